@@ -1,0 +1,29 @@
+// Tracked allocation.
+#include "core/jmalloc.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+int32_t nmallocs = 0;
+LinkedList* pMallocs = nullptr;
+
+void* jmalloc(size_t size) {
+    ++nmallocs;
+    return std::malloc(size);
+}
+
+void jfree(void* p) {
+    --nmallocs;
+    std::free(p);
+}
+
+void jstats() {
+    uint32_t bytes = 0;
+    int32_t entries = 0;
+    for (LinkedList* n = LinkedList_find_first(pMallocs); n != nullptr; n = n->next) {
+        bytes += n->size;
+        ++entries;
+    }
+    std::printf("Memory leak : %d bytes, n=%d, count=%d\n", static_cast<int>(bytes), entries,
+                nmallocs);
+}

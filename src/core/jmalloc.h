@@ -1,0 +1,20 @@
+// Tracked allocation: a thin layer over the heap that counts the blocks still
+// outstanding, so a run can end with an allocation report.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/linkedlist.h"
+
+// Tracked blocks allocated and not yet released.
+extern int32_t nmallocs;
+// The allocation register. The tracked allocator does not add to it, so the
+// report's byte total and entry count are 0.
+extern LinkedList* pMallocs;
+
+void* jmalloc(size_t size);
+// Callers never pass null.
+void jfree(void* p);
+// Prints "Memory leak : %d bytes, n=%d, count=%d\n" on the standard output.
+void jstats();

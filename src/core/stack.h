@@ -1,0 +1,17 @@
+// Stack of fixed-size records in which a push starts from a copy of the record
+// below. Popped nodes are never released, reused or changed, so records that
+// other structures point to stay valid. Nodes and records are tracked.
+#pragma once
+
+#include <cstdint>
+
+struct Stack {
+    uint32_t size;  // byte size of record
+    void* record;   // owned by the node
+    Stack* below;   // null for the bottom node
+};
+
+// `current` is the address of the holder's current-record pointer.
+Stack* Stack_push(Stack* top, void** current, uint32_t size);
+Stack* Stack_pop(Stack* top, void** current);
+Stack* Stack_free(Stack* top);

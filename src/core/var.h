@@ -1,0 +1,60 @@
+// Variables (named, typed value arrays) and variable lists, in the sense of
+// the RenderMan Interface's declared parameters.
+#pragma once
+
+#include <cstdint>
+
+#include "core/linkedlist.h"
+
+struct Var {
+    int32_t etype;       // from VAR_ETYPES
+    int32_t eclass;      // from VAR_ECLASSES
+    char* name;          // own copy made by VarListDeclare; shared by VarListAdd copies
+    const char* type;    // canonical string of VAR_TYPES
+    const char* class_;  // canonical string of VAR_CLASSES
+    void* data;          // count * elem_size bytes, tracked; null when empty
+    uint32_t elem_size;
+    uint32_t count;
+};
+
+// A list of Var records, held by its last node.
+using VarList = LinkedList*;
+
+// Type codes (VAR_ETYPES) and class codes (VAR_ECLASSES).
+enum : int32_t {
+    VAR_TYPE_FLOAT = 0,
+    VAR_TYPE_POINT = 1,
+    VAR_TYPE_COLOR = 2,
+    VAR_TYPE_STRING = 3,
+    VAR_TYPE_INTEGER = 4,
+    VAR_TYPE_VECTOR = 5,
+    VAR_TYPE_NORMAL = 6,
+    VAR_TYPE_MATRIX = 7,
+    VAR_TYPE_HPOINT = 8,
+};
+enum : int32_t {
+    VAR_CLASS_VERTEX = 0,
+    VAR_CLASS_UNIFORM = 1,
+    VAR_CLASS_VARYING = 2,
+    VAR_CLASS_CONSTANT = 3,
+};
+
+// Null-terminated tables with their parallel arrays.
+extern const char* const VAR_CLASSES[5];
+extern const int32_t VAR_ECLASSES[5];
+extern const char* const VAR_TYPES[10];
+extern const uint32_t VAR_SIZES[10];
+extern const int32_t VAR_ETYPES[10];
+
+void VarListInit(VarList* list);
+Var* VarListDeclare(VarList* list, const char* name, const char* vclass, const char* type);
+Var* VarListFindByName(VarList* list, const char* name);
+void* VarGetByName(VarList* list, const char* name);
+Var* VarListAdd(VarList* list, const Var* var);
+void* VarAlloc(Var* var, uint32_t n);
+void* VarSet(Var* var, const void* src, uint32_t n);
+void* VarGet(Var* var);
+LinkedList* VarListDel(VarList* list, Var* var);
+LinkedList* VarListDelByName(VarList* list, const char* name);
+void VarListPrint(VarList* list);
+void VarListFree(VarList* list);

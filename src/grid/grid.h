@@ -1,0 +1,28 @@
+// Grids: the diced form of a primitive. Vertices are row-major, vertex (c, r)
+// at index r*nu + c, c along u. Variables live in a VarList; per-vertex flags
+// say which micropolygons exist and which survived back-face culling.
+#pragma once
+
+#include <cstdint>
+
+#include "core/var.h"
+
+struct GridFace {
+    int32_t visible;  // cleared for a back-facing micropolygon
+    int32_t is_quad;  // the vertex starts a micropolygon
+};
+
+struct Grid {
+    uint32_t nu;  // vertices per row
+    uint32_t nv;  // rows
+    uint32_t nverts;
+    VarList vars;
+    GridFace* faces;  // nverts entries, plain heap
+};
+
+void Grid_create(Grid* grid, uint32_t nu, uint32_t nv);
+void Grid_InitUV(Grid* grid);
+void Grid_assign_derivs(Grid* grid);
+void Grid_calc_normal(Grid* grid, const char* name);
+void Grid_CopyVarByName(Grid* grid, const char* dst, const char* src);
+void Grid_free(Grid* grid);

@@ -1,0 +1,21 @@
+// The frame's pixel buffer: one 32-bit word per pixel (red in bits 0-7, green
+// 8-15, blue 16-23), row-major, shown by the board's video interface.
+#pragma once
+
+#include <cstdint>
+
+struct Image {
+    uint32_t width;
+    uint32_t height;
+    uint32_t npixels;
+    int32_t channels;     // recorded only
+    uint32_t* pPixelBuf;  // tracked allocation, owned by the Image
+};
+
+void ImageInit(Image* image, uint32_t width, uint32_t height, int32_t channels);
+// colour: red, green, blue as doubles (a Sample or a four-double colour record).
+void ImageSetPixel(Image* image, uint32_t x, uint32_t y, const double* colour);
+uint32_t* ImageCopy(const Image* src, Image* dst);
+void ImageFree(Image* image);
+int ImageLoadTiff(Image* image, const char* name);
+int ImageSaveTiff(Image* image, const char* name);

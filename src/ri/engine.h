@@ -1,0 +1,58 @@
+// The engine record that every Ri call acts on, its context stack, and the
+// standard variables declared by every RiBegin.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "core/stack.h"
+#include "core/var.h"
+#include "ri/gstate.h"
+#include "scene/object.h"
+
+enum ContextKind : uint32_t {
+    CONTEXT_NONE = 0,
+    CONTEXT_BEGIN = 1,      // level
+    CONTEXT_FRAME = 2,      // level
+    CONTEXT_WORLD = 3,      // level
+    CONTEXT_ATTRIBUTE = 4,  // block
+    CONTEXT_TRANSFORM = 5,  // block
+};
+
+enum : uint32_t { CONTEXT_SLOT_LEVEL = 0, CONTEXT_SLOT_BLOCK = 1 };
+
+// slot[0] is the level, slot[1] the block. The saved stack tops are the
+// records that were current when the Begin call that pushed this record ran;
+// its End call returns the stacks to them.
+struct ContextRecord {
+    uint32_t slot[2];
+    Stack* saved_option_stack;
+    Stack* saved_attribute_stack;
+    Stack* saved_xform_stack;
+};
+
+struct Engine {
+    FILE* rib_out;  // null: no RIB text
+    ContextRecord* context;
+    Stack* context_stack;
+    VarList declared;
+    Scene world;
+    Scene lights;
+    GraphicsState gstate;
+};
+
+extern Engine engine;
+extern Scene* pW;
+extern Scene* pL;
+extern GraphicsState* pG;
+
+// The declared standard variables (the RI_P ... name globals are in ri.h).
+extern Var *V_P, *V_PZ, *V_PW, *V_N, *V_NP, *V_CS, *V_OS, *V_S, *V_T, *V_ST, *V_WIDTH,
+    *V_CONSTANTWIDTH;
+
+void Engine_init(Engine* e, const char* name);
+void Engine_free(Engine* e);
+uint32_t Engine_context_get(Engine* e, uint32_t slot);
+void Engine_context_set(Engine* e, uint32_t value, uint32_t slot);
+void Engine_context_push(Engine* e);
+void Engine_context_pop(Engine* e);

@@ -1,0 +1,123 @@
+// Scene objects: one record per primitive or light, with its per-type data,
+// the transformation and attributes in force when it was declared, its
+// primitive variables, its grid once diced, and its per-phase times.
+#pragma once
+
+#include <cstdint>
+
+#include "core/linkedlist.h"
+#include "core/var.h"
+#include "grid/grid.h"
+#include "math/matrix.h"
+#include "ri/gstate.h"
+
+// Type identity is by pointer.
+extern const char* const OBJECT_TYPE_VERTEX;
+extern const char* const OBJECT_TYPE_POLYGON;
+extern const char* const OBJECT_TYPE_PATCH;
+extern const char* const OBJECT_TYPE_PATCHMESH;
+extern const char* const OBJECT_TYPE_LIGHT;
+extern const char* const OBJECT_TYPE_SPHERE;
+extern const char* const OBJECT_TYPE_CURVE;
+
+enum : int { BOUND_XMIN, BOUND_XMAX, BOUND_YMIN, BOUND_YMAX, BOUND_ZMIN, BOUND_ZMAX };
+
+struct Object {
+    int32_t id;
+    uint32_t level;
+    const char* type;
+    void* data;  // per-type record, tracked
+    Matrix* xform;
+    AttributeRecord* attr;
+    float bound[6];
+    VarList vars;
+    Grid* grid;
+    double dice_time;
+    double transform_time;
+    double displace_time;
+    double shade_time;
+    double render_time;
+};
+
+struct LightData {
+    int32_t id;
+    int16_t on;
+};
+
+struct SphereData {
+    int32_t id;
+    float radius, zmin, zmax;
+    float phimin, phimax;  // radians
+    float thetamax;        // radians
+};
+
+struct PatchData {
+    int32_t id;
+    const char* patch_type;  // RI_BICUBIC or RI_BILINEAR
+};
+
+struct PatchmeshData {
+    int32_t id;
+    int32_t nu, nv;
+    const char* patch_type;
+    const char* uwrap;
+    const char* vwrap;
+};
+
+struct CurveData {
+    int32_t id;
+    const char* curve_type;
+    const char* wrap;
+    int32_t nvertices;
+};
+
+struct PolygonData {
+    int32_t id;
+    int32_t nvertices;
+};
+
+struct Scene {
+    int32_t polygons;
+    int32_t patches;
+    int32_t patchmeshes;
+    int32_t light_count;
+    int32_t spheres;
+    int32_t curves;
+    int32_t total;
+    LinkedList* objects;  // handle; each node holds a copy of an Object
+};
+
+struct Engine;
+
+void Object_init(Object* obj);
+void Light_init(Object* obj, int32_t id);
+void Sphere_init(Object* obj, int32_t id, float radius, float zmin, float zmax, float thetamax);
+void Patch_init(Object* obj, int32_t id, const char* type);
+void Patchmesh_init(Object* obj, int32_t id, const char* type, int32_t nu, const char* uwrap,
+                    int32_t nv, const char* vwrap);
+void Curve_init(Object* obj, int32_t id, const char* type, int32_t nvertices, const char* wrap);
+void Polygon_init(Object* obj, int32_t id, int32_t nvertices);
+
+void Object_set_xform(Object* obj, Matrix* m);
+void Object_set_attr(Object* obj, AttributeRecord* attr);
+void* Object_get_var(Object* obj, const char* name);
+
+void Scene_Add(Scene* scene, Object* obj);
+void Scene_Del(Scene* scene, Object* obj);
+
+void Sphere_bound_update(Object* obj);
+void Patch_bound_update(Object* obj);
+void Polygon_bound_update(Object* obj);
+void Curve_bound_update(Object* obj);
+
+void Object_free(Object* obj);
+void Light_free(Object* obj);
+void Sphere_free(Object* obj);
+void Patch_free(Object* obj);
+void Patchmesh_free(Object* obj);
+void Curve_free(Object* obj);
+void Polygon_free(Object* obj);
+
+void Polygon_dice(Object* obj);
+
+void Engine_DeleteScene(Engine* e);
