@@ -81,7 +81,9 @@ BintreeNode* node_remove(BintreeNode* node) {
     return GetParent(p != nullptr ? p : c);
 }
 
-BintreeNode* node_lookup(BintreeNode* value) { return value; }
+BintreeNode* node_lookup(BintreeNode* value) {
+    return value;
+}
 
 BintreeNode* GetParent(BintreeNode* node) {
     if (node == nullptr)

@@ -10,7 +10,9 @@ static_assert(offsetof(LinkedList, size) < offsetof(LinkedList, data));
 static_assert(offsetof(LinkedList, data) < offsetof(LinkedList, next));
 static_assert(offsetof(LinkedList, next) < offsetof(LinkedList, prev));
 
-void* LinkedList_get(LinkedList* node) { return node->data; }
+void* LinkedList_get(LinkedList* node) {
+    return node->data;
+}
 
 LinkedList* LinkedList_find_first(LinkedList* node) {
     if (node == nullptr)

@@ -23,11 +23,13 @@ const int32_t VAR_ECLASSES[5] = {VAR_CLASS_VERTEX, VAR_CLASS_UNIFORM, VAR_CLASS_
 const char* const VAR_TYPES[10] = {"float",  "point",  "color",  "string", "integer",
                                    "vector", "normal", "matrix", "hpoint", nullptr};
 const uint32_t VAR_SIZES[10] = {4, 12, 12, 1, 4, 12, 12, 64, 12, 0};
-const int32_t VAR_ETYPES[10] = {VAR_TYPE_FLOAT,   VAR_TYPE_POINT,  VAR_TYPE_COLOR,
-                                VAR_TYPE_STRING,  VAR_TYPE_INTEGER, VAR_TYPE_VECTOR,
-                                VAR_TYPE_NORMAL,  VAR_TYPE_MATRIX, VAR_TYPE_HPOINT, 0};
+const int32_t VAR_ETYPES[10] = {
+    VAR_TYPE_FLOAT,  VAR_TYPE_POINT,  VAR_TYPE_COLOR,  VAR_TYPE_STRING, VAR_TYPE_INTEGER,
+    VAR_TYPE_VECTOR, VAR_TYPE_NORMAL, VAR_TYPE_MATRIX, VAR_TYPE_HPOINT, 0};
 
-static Var* node_var(LinkedList* node) { return static_cast<Var*>(LinkedList_get(node)); }
+static Var* node_var(LinkedList* node) {
+    return static_cast<Var*>(LinkedList_get(node));
+}
 
 // Position of `s` in a null-terminated table, compared ignoring case; -1 if absent.
 static int table_find(const char* const* table, const char* s) {
@@ -48,7 +50,9 @@ static int table_find(const char* const* table, const char* s) {
     return copy;
 }
 
-void VarListInit(VarList* list) { *list = nullptr; }
+void VarListInit(VarList* list) {
+    *list = nullptr;
+}
 
 Var* VarListDeclare(VarList* list, const char* name, const char* vclass, const char* type) {
     if (VarListFindByName(list, name) != nullptr) {
@@ -131,7 +135,9 @@ void* VarSet(Var* var, const void* src, uint32_t n) {
     return data;
 }
 
-void* VarGet(Var* var) { return var != nullptr ? var->data : nullptr; }
+void* VarGet(Var* var) {
+    return var != nullptr ? var->data : nullptr;
+}
 
 LinkedList* VarListDel(VarList* list, Var* var) {
     for (LinkedList* n = LinkedList_find_first(*list); n != nullptr; n = n->next) {

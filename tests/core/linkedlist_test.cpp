@@ -13,7 +13,9 @@ struct Rec {
 };
 static_assert(sizeof(Rec) == 12);
 
-int rec_a(LinkedList* n) { return static_cast<Rec*>(LinkedList_get(n))->a; }
+int rec_a(LinkedList* n) {
+    return static_cast<Rec*>(LinkedList_get(n))->a;
+}
 
 } // namespace
 

@@ -13,7 +13,7 @@ namespace {
 const char* const NAME_P = "P";
 
 class VarListTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { VarListInit(&list); }
     void TearDown() override { VarListFree(&list); }
     VarList list = nullptr;
@@ -99,9 +99,11 @@ TEST_F(VarListTest, DeclareErrorsAreMessagesWithoutLineEnd) {
     ASSERT_NE(v, nullptr);
 
     const int32_t before = nmallocs;
-    EXPECT_EQ(declare_err(&list, "P", "vertex", "point", &v), "Variable \"P\" is already declared!");
+    EXPECT_EQ(declare_err(&list, "P", "vertex", "point", &v),
+              "Variable \"P\" is already declared!");
     EXPECT_EQ(v, nullptr);
-    EXPECT_EQ(declare_err(&list, "p", "varying", "float", &v), "Variable \"p\" is already declared!");
+    EXPECT_EQ(declare_err(&list, "p", "varying", "float", &v),
+              "Variable \"p\" is already declared!");
     EXPECT_EQ(v, nullptr);
     // refused before the name is copied
     EXPECT_EQ(nmallocs, before);
