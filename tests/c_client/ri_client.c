@@ -5,20 +5,19 @@
 
 #include "ri.h"
 
-static const char expected[] =
-    "Format 320 240 1\n"
-    "LightSource \"distantlight\" 1\n"
-    "Illuminate 1 0\n"
-    "FrameBegin 1\n"
-    "Projection \"perspective\" \"fov\" [30]\n"
-    "Translate 0 0 5\n"
-    "WorldBegin\n"
-    "Color [0.5 0.25 1]\n"
-    "Sphere 1 -1 1 360\n"
-    " \"Cs\" [ 1 0 0 ]\n"
-    "Patch \"bilinear\" \"P\" [ 0 0 0 1 0 0 0 1 0 1 1 0 ]\n"
-    "WorldEnd\n"
-    "FrameEnd\n";
+static const char expected[] = "Format 320 240 1\n"
+                               "LightSource \"distantlight\" 1\n"
+                               "Illuminate 1 0\n"
+                               "FrameBegin 1\n"
+                               "Projection \"perspective\" \"fov\" [30]\n"
+                               "Translate 0 0 5\n"
+                               "WorldBegin\n"
+                               "Color [0.5 0.25 1]\n"
+                               "Sphere 1 -1 1 360\n"
+                               " \"Cs\" [ 1 0 0 ]\n"
+                               "Patch \"bilinear\" \"P\" [ 0 0 0 1 0 0 0 1 0 1 1 0 ]\n"
+                               "WorldEnd\n"
+                               "FrameEnd\n";
 
 int main(int argc, char** argv) {
     RtFloat fov = 30.0f;

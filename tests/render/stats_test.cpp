@@ -24,30 +24,29 @@ TEST_F(Stats, SceneInfoOfAPolygonAndASphere) {
     sphere->render_time = 2.0;
     testing::internal::CaptureStdout();
     Engine_SceneInfo(&engine);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Time statistics for polygon [1]\n"
-              "Dicing     : 0 s\n"
-              "Displacing : 0 s\n"
-              "Transform  : 0 s\n"
-              "Shading    : 0 s\n"
-              "Rendering  : 0 s\n"
-              "Total      : 0 s\n"
-              "Time statistics for sphere [2]\n"
-              "Dicing     : 0.5 s\n"
-              "Displacing : 0.25 s\n"
-              "Transform  : 0.12 s\n"
-              "Shading    : 1 s\n"
-              "Rendering  : 2 s\n"
-              "Total      : 3.9 s\n"
-              "Frame # 5\n"
-              "Scene contains 2 objects\n"
-              "  1 lights\n"
-              "  1 polygons\n"
-              "  0 patches\n"
-              "  0 patchmeshes\n"
-              "  1 spheres\n"
-              "  0 curves\n"
-              "  4 vertices\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Time statistics for polygon [1]\n"
+                                                      "Dicing     : 0 s\n"
+                                                      "Displacing : 0 s\n"
+                                                      "Transform  : 0 s\n"
+                                                      "Shading    : 0 s\n"
+                                                      "Rendering  : 0 s\n"
+                                                      "Total      : 0 s\n"
+                                                      "Time statistics for sphere [2]\n"
+                                                      "Dicing     : 0.5 s\n"
+                                                      "Displacing : 0.25 s\n"
+                                                      "Transform  : 0.12 s\n"
+                                                      "Shading    : 1 s\n"
+                                                      "Rendering  : 2 s\n"
+                                                      "Total      : 3.9 s\n"
+                                                      "Frame # 5\n"
+                                                      "Scene contains 2 objects\n"
+                                                      "  1 lights\n"
+                                                      "  1 polygons\n"
+                                                      "  0 patches\n"
+                                                      "  0 patchmeshes\n"
+                                                      "  1 spheres\n"
+                                                      "  0 curves\n"
+                                                      "  4 vertices\n");
 }
 
 TEST(Stopwatch, TocMeasuresSecondsFromTheSameTic) {
@@ -58,7 +57,8 @@ TEST(Stopwatch, TocMeasuresSecondsFromTheSameTic) {
     // burn some processor time so that the clock moves
     const std::clock_t until = std::clock() + CLOCKS_PER_SEC / 20;
     volatile double sink = 0.0;
-    while (std::clock() < until) sink = sink + 1.0;
+    while (std::clock() < until)
+        sink = sink + 1.0;
     const double a = Toc(&t);
     const double b = Toc(&t);
     EXPECT_EQ(t, start);
@@ -67,4 +67,4 @@ TEST(Stopwatch, TocMeasuresSecondsFromTheSameTic) {
     EXPECT_GE(b, a);
 }
 
-}  // namespace
+} // namespace

@@ -15,7 +15,7 @@ using Blocks = RiJob;
 
 struct MisuseCase {
     const char* name;
-    std::function<void()> setup;  // runs with a file given to RiBegin, or not at all
+    std::function<void()> setup; // runs with a file given to RiBegin, or not at all
     bool begin;
     std::function<void()> call;
     const char* message;
@@ -23,7 +23,8 @@ struct MisuseCase {
 
 TEST_F(Blocks, MisuseWritesOneMessageAndChangesNothing) {
     const std::vector<MisuseCase> cases = {
-        {"end without begin", [] {}, false, [] { RiEnd(); }, "RiBegin() not declared previously!\n"},
+        {"end without begin", [] {}, false, [] { RiEnd(); },
+         "RiBegin() not declared previously!\n"},
         {"frame without begin", [] {}, false, [] { RiFrameBegin(1); },
          "RiBegin() not declared previously!\n"},
         {"world without begin", [] {}, false, [] { RiWorldBegin(); },
@@ -56,7 +57,8 @@ TEST_F(Blocks, MisuseWritesOneMessageAndChangesNothing) {
     };
     for (const MisuseCase& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.begin) Begin();
+        if (c.begin)
+            Begin();
         c.setup();
         const std::string rib_before = c.begin ? Rib() : "";
         const uint32_t level = Level();
@@ -115,7 +117,8 @@ TEST_F(Blocks, DefaultsAfterBegin) {
     EXPECT_EQ(pG->current_matrix, &pG->xform->matrix[2]);
     for (const Matrix& m : pG->xform->matrix)
         for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c) EXPECT_EQ(m.m[r][c], r == c ? 1.0f : 0.0f);
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(m.m[r][c], r == c ? 1.0f : 0.0f);
     // the twelve standard variables, by name, class and type
     struct Std {
         RtToken token;
@@ -125,11 +128,16 @@ TEST_F(Blocks, DefaultsAfterBegin) {
         const char* type;
     };
     const Std std_vars[] = {
-        {RI_P, V_P, "P", "varying", "point"},        {RI_PZ, V_PZ, "Pz", "varying", "float"},
-        {RI_PW, V_PW, "Pw", "varying", "float"},     {RI_N, V_N, "N", "varying", "point"},
-        {RI_NP, V_NP, "Np", "uniform", "point"},     {RI_CS, V_CS, "Cs", "varying", "color"},
-        {RI_OS, V_OS, "Os", "varying", "color"},     {RI_S, V_S, "s", "varying", "float"},
-        {RI_T, V_T, "t", "varying", "float"},        {RI_ST, V_ST, "st", "varying", "float"},
+        {RI_P, V_P, "P", "varying", "point"},
+        {RI_PZ, V_PZ, "Pz", "varying", "float"},
+        {RI_PW, V_PW, "Pw", "varying", "float"},
+        {RI_N, V_N, "N", "varying", "point"},
+        {RI_NP, V_NP, "Np", "uniform", "point"},
+        {RI_CS, V_CS, "Cs", "varying", "color"},
+        {RI_OS, V_OS, "Os", "varying", "color"},
+        {RI_S, V_S, "s", "varying", "float"},
+        {RI_T, V_T, "t", "varying", "float"},
+        {RI_ST, V_ST, "st", "varying", "float"},
         {RI_WIDTH, V_WIDTH, "width", "varying", "float"},
         {RI_CONSTANTWIDTH, V_CONSTANTWIDTH, "constantwidth", "constant", "float"},
     };
@@ -191,9 +199,8 @@ TEST_F(Blocks, WorldWithoutFrameAndFrameEndInsideWorld) {
     EXPECT_EQ(pG->xform, xf);
     RiFrameEnd();
     EXPECT_EQ(Level(), CONTEXT_BEGIN);
-    EXPECT_EQ(Rib(),
-              "WorldBegin\nWorldEnd\nFrameBegin 1\nWorldBegin\nSphere 1 -1 1 360\nFrameEnd\n"
-              "FrameEnd\n");
+    EXPECT_EQ(Rib(), "WorldBegin\nWorldEnd\nFrameBegin 1\nWorldBegin\nSphere 1 -1 1 360\nFrameEnd\n"
+                     "FrameEnd\n");
 }
 
 TEST_F(Blocks, AttributeBlockRestoresWhileObjectsKeepTheirRecords) {
@@ -238,7 +245,8 @@ TEST_F(Blocks, TransformBlockRestoresTheMatrix) {
     RiTransformEnd();
     EXPECT_EQ(pG->current_matrix, before_ptr);
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) EXPECT_EQ(pG->current_matrix->m[r][c], before.m[r][c]);
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(pG->current_matrix->m[r][c], before.m[r][c]);
     EXPECT_EQ(Level(), CONTEXT_BEGIN);
     EXPECT_EQ(Block(), CONTEXT_NONE);
 }
@@ -355,7 +363,8 @@ TEST_F(Blocks, EndThenBeginStartsAfresh) {
     EXPECT_EQ(Level(), CONTEXT_BEGIN);
     EXPECT_EQ(VarListFindByName(&engine.declared, "Qarn"), nullptr);
     int n = 0;
-    for (LinkedList* l = LinkedList_find_first(engine.declared); l != nullptr; l = l->next) ++n;
+    for (LinkedList* l = LinkedList_find_first(engine.declared); l != nullptr; l = l->next)
+        ++n;
     EXPECT_EQ(n, 12);
     EXPECT_EQ(pG->options->xresolution, 640);
 }
@@ -383,4 +392,4 @@ TEST_F(Blocks, JobReleasesWhatItAllocated) {
     EXPECT_EQ(static_cast<LightData*>(l)->id, 1);
 }
 
-}  // namespace
+} // namespace

@@ -96,4 +96,4 @@ TEST_F(Camera, AimZRotations) {
     }
 }
 
-}  // namespace
+} // namespace

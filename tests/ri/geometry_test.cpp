@@ -10,7 +10,7 @@
 namespace {
 
 class Geometry : public RiJob {
-protected:
+  protected:
     void BeginWorld() {
         Begin();
         RiWorldBegin();
@@ -18,7 +18,8 @@ protected:
     static Object* Last() { return static_cast<Object*>(LinkedList_find_last(pW->objects)->data); }
     static int Count() {
         int n = 0;
-        for (LinkedList* l = LinkedList_find_first(pW->objects); l != nullptr; l = l->next) ++n;
+        for (LinkedList* l = LinkedList_find_first(pW->objects); l != nullptr; l = l->next)
+            ++n;
         return n;
     }
 };
@@ -93,8 +94,10 @@ TEST_F(Geometry, UndeclaredTokenAbandonsTheObjectButKeepsTheCount) {
         {[&] { RiPatch(RI_BICUBIC, RI_P, pts, "bogus", &x, RI_NULL); },
          "RiPatch(): Variable \"bogus\" not found!\n", &pW->patches},
         // the mesh reports under RiPatch's name
-        {[&] { RiPatchMesh(RI_BICUBIC, 4, RI_NONPERIODIC, 4, RI_NONPERIODIC, RI_P, pts, "bogus",
-                           &x, RI_NULL); },
+        {[&] {
+             RiPatchMesh(RI_BICUBIC, 4, RI_NONPERIODIC, 4, RI_NONPERIODIC, RI_P, pts, "bogus", &x,
+                         RI_NULL);
+         },
          "RiPatch(): Variable \"bogus\" not found!\n", &pW->patchmeshes},
         {[&] { RiPolygon(3, RI_P, pts, "bogus", &x, RI_NULL); },
          "RiPolygon(): Variable \"bogus\" not found!\n", &pW->polygons},
@@ -123,7 +126,8 @@ TEST_F(Geometry, UndeclaredTokenAbandonsTheObjectButKeepsTheCount) {
 TEST_F(Geometry, PatchAndPatchMeshValueCounts) {
     BeginWorld();
     RtPoint pts[28] = {};
-    for (int i = 0; i < 28; ++i) pts[i][0] = static_cast<float>(i);
+    for (int i = 0; i < 28; ++i)
+        pts[i][0] = static_cast<float>(i);
     RiPatch(RI_BICUBIC, RI_P, pts, RI_NULL);
     EXPECT_EQ(VarListFindByName(&Last()->vars, RI_P)->count, 16u);
     EXPECT_EQ(static_cast<PatchData*>(Last()->data)->patch_type, RI_BICUBIC);
@@ -190,7 +194,8 @@ TEST_F(Geometry, CurvesSplitTheValuesAcrossCurves) {
     BeginWorld();
     float w[8] = {0, 1, 2, 3, 4, 5, 6, 7};
     RtPoint pts[8] = {};
-    for (int i = 0; i < 8; ++i) pts[i][1] = static_cast<float>(10 + i);
+    for (int i = 0; i < 8; ++i)
+        pts[i][1] = static_cast<float>(10 + i);
     RtInt nv[2] = {4, 4};
     RiCurves(RI_CUBIC, 2, nv, RI_NONPERIODIC, RI_P, pts, RI_WIDTH, w, RI_NULL);
     ASSERT_EQ(Count(), 2);
@@ -301,6 +306,13 @@ void Job(bool arrays) {
         pts[i][2] = 0.5f * static_cast<float>(i);
     }
     static RtColor cs = {0.1f, 0.2f, 0.3f};
+    // a patch takes 16 values of every parameter, a polygon one per vertex
+    static RtColor csv[16];
+    for (int i = 0; i < 16; ++i) {
+        csv[i][0] = 0.1f;
+        csv[i][1] = 0.01f * static_cast<float>(i);
+        csv[i][2] = 0.3f;
+    }
     static float w[4] = {1, 2, 3, 4};
     static RtInt nv[2] = {2, 2};
     static RtInt idx[4] = {0, 1, 2, 3};
@@ -308,17 +320,19 @@ void Job(bool arrays) {
     RtToken t_fov[] = {RI_FOV};
     RtPointer v_fov[] = {&fov};
     RtToken t_p[] = {RI_P, RI_CS};
-    RtPointer v_p[] = {pts, cs};
+    RtPointer v_p[] = {pts, csv};
+    RtToken t_cs[] = {RI_CS};
+    RtPointer v_cs[] = {cs};
     RtToken t_w[] = {RI_P, RI_WIDTH};
     RtPointer v_w[] = {pts, w};
     if (arrays) {
         RiProjectionV(RI_PERSPECTIVE, 1, t_fov, v_fov);
         RiDisplayV("x.tif", RI_FILE, RI_RGB, 0, nullptr, nullptr);
-        RiLightSourceV("pointlight", 1, &t_p[1], &v_p[1]);
+        RiLightSourceV("pointlight", 1, t_cs, v_cs);
         RiWorldBegin();
         RiSurfaceV("matte", 0, nullptr, nullptr);
         RiDisplacementV("dented", 0, nullptr, nullptr);
-        RiSphereV(1, -1, 1, 360, 1, &t_p[1], &v_p[1]);
+        RiSphereV(1, -1, 1, 360, 1, t_cs, v_cs);
         RiPatchV(RI_BICUBIC, 2, t_p, v_p);
         RiPatchMeshV(RI_BILINEAR, 4, RI_NONPERIODIC, 2, RI_PERIODIC, 1, t_p, v_p);
         RiPolygonV(3, 2, t_p, v_p);
@@ -332,9 +346,9 @@ void Job(bool arrays) {
         RiSurface("matte", RI_NULL);
         RiDisplacement("dented", RI_NULL);
         RiSphere(1, -1, 1, 360, RI_CS, cs, RI_NULL);
-        RiPatch(RI_BICUBIC, RI_P, pts, RI_CS, cs, RI_NULL);
+        RiPatch(RI_BICUBIC, RI_P, pts, RI_CS, csv, RI_NULL);
         RiPatchMesh(RI_BILINEAR, 4, RI_NONPERIODIC, 2, RI_PERIODIC, RI_P, pts, RI_NULL);
-        RiPolygon(3, RI_P, pts, RI_CS, cs, RI_NULL);
+        RiPolygon(3, RI_P, pts, RI_CS, csv, RI_NULL);
         RiPointsPolygons(2, nv, idx, RI_P, pts, RI_NULL);
         RiCurves(RI_LINEAR, 2, nv, RI_NONPERIODIC, RI_P, pts, RI_WIDTH, w, RI_NULL);
     }
@@ -381,4 +395,4 @@ TEST_F(Geometry, LongParameterListsAreGatheredWhole) {
     }
 }
 
-}  // namespace
+} // namespace

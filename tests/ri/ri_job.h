@@ -16,7 +16,7 @@
 #include "scene/object.h"
 
 class RiJob : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { Reset(); }
     void TearDown() override { Reset(); }
 
@@ -27,8 +27,10 @@ protected:
         const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(t->test_suite_name()) + "_" + t->name();
         for (char& c : name)
-            if (c == '/') c = '_';
-        return ::testing::TempDir() + "microreyes_" + name + "_" + std::to_string(getpid()) + ".rib";
+            if (c == '/')
+                c = '_';
+        return ::testing::TempDir() + "microreyes_" + name + "_" + std::to_string(getpid()) +
+               ".rib";
     }
 
     // A job whose RIB text goes to this test's file.
@@ -40,7 +42,8 @@ protected:
 
     // The RIB text written so far.
     std::string Rib() {
-        if (engine.rib_out != nullptr) std::fflush(engine.rib_out);
+        if (engine.rib_out != nullptr)
+            std::fflush(engine.rib_out);
         std::ifstream in(path_, std::ios::binary);
         std::stringstream ss;
         ss << in.rdbuf();
@@ -50,16 +53,20 @@ protected:
     // Ends any job, closes its file, releases the lights (which no Ri call
     // ever releases) and clears the counters, which live across jobs.
     void Reset() {
-        if (Level() != CONTEXT_NONE) RiEnd();
-        if (engine.rib_out != nullptr && engine.rib_out != stderr) std::fclose(engine.rib_out);
+        if (Level() != CONTEXT_NONE)
+            RiEnd();
+        if (engine.rib_out != nullptr && engine.rib_out != stderr)
+            std::fclose(engine.rib_out);
         engine.rib_out = nullptr;
-        for (LinkedList* n = LinkedList_find_first(engine.lights.objects); n != nullptr; n = n->next)
+        for (LinkedList* n = LinkedList_find_first(engine.lights.objects); n != nullptr;
+             n = n->next)
             Light_free(static_cast<Object*>(n->data));
         LinkedList_free(engine.lights.objects);
         engine.lights = Scene{};
         LinkedList_free(engine.world.objects);
         engine.world = Scene{};
-        if (!path_.empty()) std::remove(path_.c_str());
+        if (!path_.empty())
+            std::remove(path_.c_str());
         path_.clear();
     }
 

@@ -172,12 +172,14 @@ TEST_F(State, TransformAndConcatTransform) {
     RtMatrix m = {{1, 2, 0, 1}, {0, 1, 0, 2}, {0, 0, 1, 3}, {0, 0, 0, 1}};
     RiTransform(m);
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) EXPECT_EQ(pG->current_matrix->m[r][c], m[r][c]);
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(pG->current_matrix->m[r][c], m[r][c]);
     RiConcatTransform(m);
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) {
             float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) sum += m[r][k] * m[k][c];
+            for (int k = 0; k < 4; ++k)
+                sum += m[r][k] * m[k][c];
             EXPECT_EQ(pG->current_matrix->m[r][c], sum) << r << "," << c;
         }
     }
@@ -256,4 +258,4 @@ TEST_F(State, CallsWithoutAJobAreRefused) {
     EXPECT_EQ(Rib(), "");
 }
 
-}  // namespace
+} // namespace

@@ -18,13 +18,12 @@ std::string G(float f) {
 }
 
 // The demo's surface of revolution.
-const float kProfile[10][2] = {{0, 1.5f},          {0.0703f, 1.5f},   {0.1273f, 1.4293f},
-                               {0.1273f, 1.3727f}, {0.1273f, 1.23f},  {0.0899f, 1.16f},
-                               {0.0899f, 1.0f},    {0.0899f, 0.75f},  {0.41f, 0.678f},
-                               {0.125f, 0}};
+const float kProfile[10][2] = {
+    {0, 1.5f},        {0.0703f, 1.5f}, {0.1273f, 1.4293f}, {0.1273f, 1.3727f}, {0.1273f, 1.23f},
+    {0.0899f, 1.16f}, {0.0899f, 1.0f}, {0.0899f, 0.75f},   {0.41f, 0.678f},    {0.125f, 0}};
 constexpr float kK = 0.5522847f;
-const float kCircle[12][2] = {{1, 0},   {1, kK},   {kK, 1},   {0, 1},   {-kK, 1}, {-1, kK},
-                              {-1, 0},  {-1, -kK}, {-kK, -1}, {0, -1},  {kK, -1}, {1, -kK}};
+const float kCircle[12][2] = {{1, 0},  {1, kK},   {kK, 1},   {0, 1},  {-kK, 1}, {-1, kK},
+                              {-1, 0}, {-1, -kK}, {-kK, -1}, {0, -1}, {kK, -1}, {1, -kK}};
 
 void DemoFrame(int frame, RtPoint* mesh) {
     RiFrameBegin(frame);
@@ -63,7 +62,10 @@ TEST_F(RibText, DemoSequenceByteForByte) {
             mesh[12 * i + j][0] = r * kCircle[j][0];
             mesh[12 * i + j][1] = r * kCircle[j][1];
             mesh[12 * i + j][2] = h;
-            points += " " + G(r * kCircle[j][0]) + " " + G(r * kCircle[j][1]) + " " + G(h);
+            for (float f : {r * kCircle[j][0], r * kCircle[j][1], h}) {
+                points += ' ';
+                points += G(f);
+            }
         }
     }
 
@@ -84,21 +86,22 @@ TEST_F(RibText, DemoSequenceByteForByte) {
     const std::string stats = testing::internal::GetCapturedStdout();
     RiEnd();
 
-    std::string want =
-        "ShadingRate 20\n"
-        "Format 800 600 -1\n"
-        "TransformBegin\n"
-        "LightSource \"distantlight\" 1\n"
-        "TransformEnd\n"
-        "Illuminate 1 1\n"
-        "CropWindow 0 1 0 1\n"
-        "Projection \"perspective\" \"fov\" [41.1121]\n"
-        "FrameAspectRatio 1.33333\n"
-        "Clipping 0.001 1e+38\n";
+    std::string want = "ShadingRate 20\n"
+                       "Format 800 600 -1\n"
+                       "TransformBegin\n"
+                       "LightSource \"distantlight\" 1\n"
+                       "TransformEnd\n"
+                       "Illuminate 1 1\n"
+                       "CropWindow 0 1 0 1\n"
+                       "Projection \"perspective\" \"fov\" [41.1121]\n"
+                       "FrameAspectRatio 1.33333\n"
+                       "Clipping 0.001 1e+38\n";
     for (int frame = 0; frame < 2; ++frame) {
-        want += "FrameBegin " + std::to_string(frame) + "\n";
-        want += std::string("Display \"R:\\ri00") + std::to_string(frame) +
-                ".tif\" \"framebuffer\" \"rgba\"\n";
+        char head[96];
+        std::snprintf(head, sizeof head,
+                      "FrameBegin %d\nDisplay \"R:\\ri%03d.tif\" \"framebuffer\" \"rgba\"\n", frame,
+                      frame);
+        want += head;
         want += "Identity\nRotate -11.3099 1 0 0\nTranslate -0 -1 4\n";
         want += "WorldBegin\n";
         want += "Surface \"matte\"\n";
@@ -106,8 +109,9 @@ TEST_F(RibText, DemoSequenceByteForByte) {
         want += "Color [0.9 0.9 0.5]\n";
         want += "Rotate -90 1 0 0\n";
         want += "Basis \"bezier\" 3 \"bezier\" 3\n";
-        want += "PatchMesh \"bicubic\" 12 \"periodic\" 10 \"nonperiodic\" \"P\" [" + points +
-                " ]\n";
+        want += "PatchMesh \"bicubic\" 12 \"periodic\" 10 \"nonperiodic\" \"P\" [";
+        want += points;
+        want += " ]\n";
         want += "Color [0.6 0.8 0.2]\n";
         want += "TransformBegin\nTranslate 0 0.5 0\nDisplacement \"dented\"\n";
         want += "Sphere 0.5 -0.5 0.5 360\n";
@@ -121,8 +125,11 @@ TEST_F(RibText, DemoSequenceByteForByte) {
         "  1 spheres\n  0 curves\n  0 vertices\n";
     EXPECT_NE(stats.find("Time statistics for patchmesh [1]\n"), std::string::npos);
     EXPECT_NE(stats.find("Time statistics for sphere [2]\n"), std::string::npos);
-    EXPECT_NE(stats.find("Frame # 0\n" + block), std::string::npos);
-    EXPECT_NE(stats.find("Frame # 1\n" + block), std::string::npos);
+    for (const char* frame : {"Frame # 0\n", "Frame # 1\n"}) {
+        std::string lines = frame;
+        lines += block;
+        EXPECT_NE(stats.find(lines), std::string::npos) << frame;
+    }
 }
 
 TEST_F(RibText, ParameterFragments) {
@@ -141,16 +148,15 @@ TEST_F(RibText, ParameterFragments) {
     RiPolygon(4, RI_NULL);
     RtColor c = {0.6f, 0.8f, 0.2f};
     RiSphere(1, -1, 1, 180, RI_CS, c, RI_NULL);
-    EXPECT_EQ(Rib(),
-              "WorldBegin\n"
-              "Polygon \"s\" [ 1 2.5 1e-07 ]\n"
-              "PointsPolygons [ 4 ] [ 0 1 2 3 ]\n"
-              " \"P\" [ 0 0 0 1 0 0 1 1 0 0 1 0 ]\n"
-              " \"N\" [ -0 -0 -1 -0 -0 -1 -0 -0.5 -1 -0 -0 1 ]\n"
-              "PointsPolygons \"N\" [ ]\n [ 4 ] [ 0 1 2 3 ]\n"
-              " \"P\" [ 0 0 0 1 0 0 1 1 0 0 1 0 ]\n"
-              "Patch \"bilinear\"Polygon"
-              "Sphere 1 -1 1 180\n \"Cs\" [ 0.6 0.8 0.2 ]\n");
+    EXPECT_EQ(Rib(), "WorldBegin\n"
+                     "Polygon \"s\" [ 1 2.5 1e-07 ]\n"
+                     "PointsPolygons [ 4 ] [ 0 1 2 3 ]\n"
+                     " \"P\" [ 0 0 0 1 0 0 1 1 0 0 1 0 ]\n"
+                     " \"N\" [ -0 -0 -1 -0 -0 -1 -0 -0.5 -1 -0 -0 1 ]\n"
+                     "PointsPolygons \"N\" [ ]\n [ 4 ] [ 0 1 2 3 ]\n"
+                     " \"P\" [ 0 0 0 1 0 0 1 1 0 0 1 0 ]\n"
+                     "Patch \"bilinear\"Polygon"
+                     "Sphere 1 -1 1 180\n \"Cs\" [ 0.6 0.8 0.2 ]\n");
 }
 
 TEST_F(RibText, UnsupportedParameterTypes) {
@@ -215,4 +221,4 @@ TEST_F(RibText, NullStreamWritesNothing) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-}  // namespace
+} // namespace

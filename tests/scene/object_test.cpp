@@ -40,7 +40,8 @@ TEST(Object, SphereInit) {
         EXPECT_EQ(o.grid, nullptr);
         Sphere_bound_update(&o);
         const float want[6] = {-c.radius, c.radius, -c.radius, c.radius, c.zmin, c.zmax};
-        for (int i = 0; i < 6; ++i) EXPECT_EQ(o.bound[i], want[i]);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(o.bound[i], want[i]);
         Sphere_free(&o);
         EXPECT_EQ(o.data, nullptr);
     }
@@ -91,7 +92,7 @@ TEST(Object, FreeReleasesDataAndGrid) {
 }
 
 class PatchBound : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { p_ = VarListDeclare(&decl_, "P", "varying", "point"); }
     void TearDown() override { VarListFree(&decl_); }
     void SetPoints(Object* o, const float (*pts)[3], uint32_t n) {
@@ -114,11 +115,13 @@ TEST_F(PatchBound, ReadsFourOrSixteenPoints) {
     SetPoints(&o, pts, 17);
     Patch_bound_update(&o);
     const float bilinear[6] = {0, 3, -3, 0, 0, 2};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(o.bound[i], bilinear[i]) << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(o.bound[i], bilinear[i]) << i;
     static_cast<PatchData*>(o.data)->patch_type = RI_BICUBIC;
     Patch_bound_update(&o);
     const float bicubic[6] = {0, 15, -15, 0, 0, 2};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(o.bound[i], bicubic[i]) << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(o.bound[i], bicubic[i]) << i;
     Patch_free(&o);
 }
 
@@ -132,7 +135,8 @@ TEST_F(PatchBound, MissingOrShortPointsReadNoFurther) {
     SetPoints(&o, two, 2);
     Patch_bound_update(&o);
     const float want[6] = {-1, 1, -2, 2, -3, 3};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(o.bound[i], want[i]);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(o.bound[i], want[i]);
     Patch_free(&o);
 }
 
@@ -157,7 +161,8 @@ TEST(Scene, AddGivesRunningIdsAndCopies) {
     EXPECT_EQ(static_cast<Object*>(first->data)->data, a.data);
     EXPECT_NE(first->data, static_cast<void*>(&a));
     EXPECT_EQ(world.objects, first->next);
-    for (LinkedList* n = first; n != nullptr; n = n->next) Polygon_free(static_cast<Object*>(n->data));
+    for (LinkedList* n = first; n != nullptr; n = n->next)
+        Polygon_free(static_cast<Object*>(n->data));
     LinkedList_free(world.objects);
     Light_free(static_cast<Object*>(lights.objects->data));
     LinkedList_free(lights.objects);
@@ -202,4 +207,4 @@ TEST_F(Objects, DeleteSceneRemovesOnlyTheCurrentLevel) {
     EXPECT_EQ(nmallocs, before);
 }
 
-}  // namespace
+} // namespace

@@ -9,13 +9,14 @@
 namespace {
 
 class Patchmesh : public RiJob {
-protected:
+  protected:
     void SetUp() override {
         RiJob::SetUp();
         Begin();
     }
     void TearDown() override {
-        for (Object& m : meshes_) Patchmesh_free(&m);
+        for (Object& m : meshes_)
+            Patchmesh_free(&m);
         meshes_.clear();
         RiJob::TearDown();
     }
@@ -63,15 +64,60 @@ TEST_F(Patchmesh, CountsAndExtraction) {
         std::vector<int> points;
     };
     const std::vector<Case> cases = {
-        {"bicubic 7x4", RI_BICUBIC, 7, RI_NONPERIODIC, 4, RI_NONPERIODIC, 2, 1, 6, 1,
+        {"bicubic 7x4",
+         RI_BICUBIC,
+         7,
+         RI_NONPERIODIC,
+         4,
+         RI_NONPERIODIC,
+         2,
+         1,
+         6,
+         1,
          {3, 4, 5, 6, 10, 11, 12, 13, 17, 18, 19, 20, 24, 25, 26, 27}},
-        {"bicubic 12x4 periodic in u", RI_BICUBIC, 12, RI_PERIODIC, 4, RI_NONPERIODIC, 4, 1, 8, 3,
+        {"bicubic 12x4 periodic in u",
+         RI_BICUBIC,
+         12,
+         RI_PERIODIC,
+         4,
+         RI_NONPERIODIC,
+         4,
+         1,
+         8,
+         3,
          {9, 10, 11, 0, 21, 22, 23, 12, 33, 34, 35, 24, 45, 46, 47, 36}},
-        {"bicubic 3x4", RI_BICUBIC, 3, RI_NONPERIODIC, 4, RI_NONPERIODIC, 1, 1, 4, 0,
+        {"bicubic 3x4",
+         RI_BICUBIC,
+         3,
+         RI_NONPERIODIC,
+         4,
+         RI_NONPERIODIC,
+         1,
+         1,
+         4,
+         0,
          {0, 1, 2, 0, 3, 4, 5, 3, 6, 7, 8, 6, 9, 10, 11, 9}},
-        {"bilinear 3x2", RI_BILINEAR, 3, RI_NONPERIODIC, 2, RI_NONPERIODIC, 2, 1, 6, 1,
+        {"bilinear 3x2",
+         RI_BILINEAR,
+         3,
+         RI_NONPERIODIC,
+         2,
+         RI_NONPERIODIC,
+         2,
+         1,
+         6,
+         1,
          {1, 2, 4, 5}},
-        {"bilinear 3x2 periodic in u", RI_BILINEAR, 3, RI_PERIODIC, 2, RI_NONPERIODIC, 3, 1, 6, 2,
+        {"bilinear 3x2 periodic in u",
+         RI_BILINEAR,
+         3,
+         RI_PERIODIC,
+         2,
+         RI_NONPERIODIC,
+         3,
+         1,
+         6,
+         2,
          {2, 0, 5, 3}},
     };
     for (const Case& c : cases) {
@@ -109,7 +155,8 @@ TEST_F(Patchmesh, BicubicBoundCoversTheUsedPointsOnly) {
             }
         }
     }
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(m->bound[i], want[i]) << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(m->bound[i], want[i]) << i;
     EXPECT_EQ(m->bound[BOUND_XMAX], 30.0f);
 }
 
@@ -117,7 +164,8 @@ TEST_F(Patchmesh, BilinearBoundTakesTheFirstCornerCountPoints) {
     Object* m = Mesh(RI_BILINEAR, 3, RI_NONPERIODIC, 2, RI_NONPERIODIC, 3, 3);
     Patchmesh_bound_update(m);
     const float want[6] = {0, 5, -25, 0, -5, 0};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(m->bound[i], want[i]) << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(m->bound[i], want[i]) << i;
 }
 
 TEST_F(Patchmesh, DegenerateMeshesReadNothingOutside) {
@@ -146,7 +194,8 @@ TEST_F(Patchmesh, DegenerateMeshesReadNothingOutside) {
         EXPECT_GE(corners, 0);
         Object patch;
         Patchmesh_get_patch(m, &patch, 5);
-        for (int i : Indices(&patch)) EXPECT_EQ(i, 0);
+        for (int i : Indices(&patch))
+            EXPECT_EQ(i, 0);
         Patch_free(&patch);
         Patchmesh_bound_update(m);
         Patchmesh_free(m);
@@ -154,4 +203,4 @@ TEST_F(Patchmesh, DegenerateMeshesReadNothingOutside) {
     }
 }
 
-}  // namespace
+} // namespace
