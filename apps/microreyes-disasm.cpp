@@ -29,8 +29,11 @@ void usage(std::FILE* out) {
                "\n"
                "output: one line per word, \"AAAAAAAA: WWWWWWWW  TEXT\", where AAAAAAAA is the\n"
                "word's address and WWWWWWWW the word, both eight lower-case hexadecimal digits,\n"
-               "and TEXT the instruction: mnemonic, a tab, operands separated by commas, e.g.\n"
+               "and TEXT the instruction: the mnemonic, a tab (shown here as \\t) and the\n"
+               "operands separated by commas; jump and branch targets are absolute addresses\n"
+               "in hexadecimal, e.g.\n"
                "  40000000: 00851021  addu\\tv0,a0,a1\n"
+               "  40000004: 1000ffff  b.T\\t0x40000004\n"
                "\n"
                "exit status: 0 on success; 2 for a bad command line, a missing or unreadable\n"
                "file, a length that is not a multiple of 4 or a bad address.\n",
