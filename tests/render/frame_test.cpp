@@ -1,0 +1,121 @@
+// The frame driver's picture size and projection, and its refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "render/frame.h"
+#include "render/render.h"
+#include "ri/gstate.h"
+
+namespace {
+
+OptionRecord default_options() {
+    OptionRecord opt{};
+    opt.fov = 90.0f;
+    opt.xresolution = 640;
+    opt.yresolution = 480;
+    opt.frame_aspect = 1.0f;
+    opt.screen_left = -1.33f;
+    opt.screen_right = 1.33f;
+    opt.screen_bottom = -1.0f;
+    opt.screen_top = 1.0f;
+    return opt;
+}
+
+TEST(PictureSize, HeightFollowsTheFrameAspect) {
+    struct Case {
+        int32_t xres, yres;
+        float aspect;
+        uint32_t height;
+    } cases[] = {
+        {640, 480, 1.0f, 640},
+        {640, 480, 640.0f / 480.0f, 480},
+        {640, 480, 2.0f, 320},
+        {640, 480, 3.0f, 213},
+        {640, 480, 1.28f, 500},
+        {800, 600, 800.0f / 600.0f, 600},
+        {3, 4, 2.0f, 2},  // 1.5 rounds up
+    };
+    for (const Case& c : cases) {
+        OptionRecord opt = default_options();
+        opt.xresolution = c.xres;
+        opt.yresolution = c.yres;
+        opt.frame_aspect = c.aspect;
+        uint32_t w = 0;
+        uint32_t h = 0;
+        ASSERT_TRUE(Render_picture_size(&opt, &w, &h)) << c.aspect;
+        EXPECT_EQ(w, static_cast<uint32_t>(c.xres));
+        EXPECT_EQ(h, c.height) << c.aspect;
+    }
+}
+
+TEST(PictureSize, OptionsWithoutAPictureAreRefusedWithOneLine) {
+    struct Case {
+        int32_t xres, yres;
+        float aspect;
+    } cases[] = {
+        {0, 480, 1.0f},
+        {640, 0, 1.0f},
+        {-640, 480, 1.0f},
+        {640, 480, 0.0f},
+        {640, 480, -1.0f},
+        {640, 480, std::numeric_limits<float>::quiet_NaN()},
+        {640, 480, 1e-30f},  // a height beyond 32 bits
+        {65536, 480, 640.0f / 480.0f * 1e-3f},
+    };
+    for (const Case& c : cases) {
+        OptionRecord opt = default_options();
+        opt.xresolution = c.xres;
+        opt.yresolution = c.yres;
+        opt.frame_aspect = c.aspect;
+        uint32_t w = 0;
+        uint32_t h = 0;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(Render_picture_size(&opt, &w, &h)) << c.xres << " " << c.yres << " " << c.aspect;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.rfind("Engine_Render(): ", 0), 0u) << err;
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+    }
+}
+
+TEST(Projection, DefaultsGiveUnitFocalLength) {
+    const OptionRecord opt = default_options();
+    RenderContext ctx{};
+    ASSERT_TRUE(Render_projection(&opt, &ctx));
+    EXPECT_EQ(ctx.screen_width, 2.66f);
+    EXPECT_EQ(ctx.screen_height, 2.0f);
+    EXPECT_EQ(ctx.xscale, 1.0f / 2.66f);  // f is exactly 1
+    EXPECT_EQ(ctx.yscale, 0.5f);
+}
+
+TEST(Projection, OnlyTheExtentsOfTheWindowCount) {
+    OptionRecord opt = default_options();
+    opt.screen_left = 3.0f;
+    opt.screen_right = 1.0f;
+    opt.screen_bottom = 5.0f;
+    opt.screen_top = 1.0f;
+    opt.fov = 60.0f;
+    RenderContext ctx{};
+    ASSERT_TRUE(Render_projection(&opt, &ctx));
+    const float f = static_cast<float>(1.0 / std::tan(60.0 * 1.5707963267948966 / 180.0));
+    EXPECT_EQ(ctx.xscale, f / 2.0f);
+    EXPECT_EQ(ctx.yscale, f / 4.0f);
+}
+
+TEST(Projection, EmptyScreenWindowIsRefused) {
+    OptionRecord opt = default_options();
+    opt.screen_left = opt.screen_right = 0.5f;
+    RenderContext ctx{};
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Render_projection(&opt, &ctx));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Engine_Render(): Empty screen window!\n");
+    opt = default_options();
+    opt.screen_top = opt.screen_bottom;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Render_projection(&opt, &ctx));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Engine_Render(): Empty screen window!\n");
+}
+
+}  // namespace
