@@ -210,7 +210,9 @@ TEST_F(DriverTest, PatchMeshWithoutPatchesDrawsNothing) {
 }
 
 TEST_F(DriverTest, BilinearMeshIsDrawnPatchByPatch) {
-    // 3 x 2 points: two patches side by side, x at pixels 12, 50, 87 and y at 25, 75
+    // 3 x 2 points: two patches side by side, x at pixels 12, 50, 87 and y at 25, 75;
+    // the patches are cut with the declared "P" of a begun interface
+    RiBegin(RI_NULL);
     Patchmesh_init(&obj, 1, RI_BILINEAR, 3, RI_NONPERIODIC, 2, RI_NONPERIODIC);
     const Point P[6] = {{-0.375f, -0.25f, 1}, {0, -0.25f, 1}, {0.375f, -0.25f, 1},
                         {-0.375f, 0.25f, 1},  {0, 0.25f, 1},  {0.375f, 0.25f, 1}};
@@ -224,6 +226,9 @@ TEST_F(DriverTest, BilinearMeshIsDrawnPatchByPatch) {
     EXPECT_NE(pixel(50, 30), 0u);  // the shared edge
     EXPECT_NE(pixel(87, 30), 0u);  // right edge of patch 1
     EXPECT_EQ(pixel(88, 30), 0u);
+    Patchmesh_free(&obj);
+    obj = Object{};
+    RiEnd();
 }
 
 class PolygonTest : public RenderFixture {

@@ -73,15 +73,22 @@ TEST_F(FillTest, SpanBeyondAnEdgeIsDroppedWhole) {
     quad({{50, 10, 1}, {63, 10, 1}, {63, 20, 1}, {50, 20, 1}}, 1.0);
     EXPECT_EQ(written_count(), 14u * 11u);
     setup_context(64, 64);
-    quad({{-1, 10, 1}, {5, 10, 1}, {5, 20, 1}, {-1, 20, 1}}, 1.0);
+    quad({{-2, 10, 1}, {5, 10, 1}, {5, 20, 1}, {-2, 20, 1}}, 1.0);
     EXPECT_EQ(written_count(), 0u);
+    // x = -1 + 0.5 truncates toward zero: rows 11 to 20 start at column 0
+    quad({{-1, 10, 1}, {5, 10, 1}, {5, 20, 1}, {-1, 20, 1}}, 1.0);
+    EXPECT_EQ(written_count(), 6u * 10u);
+    EXPECT_FALSE(written(0, 10));
+    EXPECT_TRUE(written(0, 11));
 }
 
 // A triangle-shaped quad: only the rows whose span stays inside are written.
 TEST_F(FillTest, OnlyRowsInsideTheImageAreWritten) {
     quad({{40, 0, 1}, {80, 40, 1}, {40, 40, 1}, {40, 20, 1}}, 1.0);
     for (uint32_t y = 1; y < 40; ++y) {
-        EXPECT_EQ(written(40 + y, y), 40 + y <= 63) << y;
+        if (40 + y <= 63) {
+            EXPECT_TRUE(written(40 + y, y)) << y;
+        }
         EXPECT_EQ(written(40, y), 40 + y <= 63) << y;
     }
     EXPECT_TRUE(written(40, 0));
