@@ -6,6 +6,7 @@
 #include <string>
 
 #include "render/frame.h"
+#include "ri.h"
 #include "render/render.h"
 #include "ri/gstate.h"
 
@@ -116,6 +117,84 @@ TEST(Projection, EmptyScreenWindowIsRefused) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(Render_projection(&opt, &ctx));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Engine_Render(): Empty screen window!\n");
+}
+
+}  // namespace
+
+// Whole frames through the Ri calls.
+namespace {
+
+std::string render_world(void (*scene)(), std::string* err = nullptr) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    RiWorldBegin();
+    scene();
+    RiWorldEnd();
+    const std::string e = testing::internal::GetCapturedStderr();
+    if (err != nullptr) {
+        *err = e;
+    }
+    return testing::internal::GetCapturedStdout();
+}
+
+class FrameTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        RiBegin("/dev/null");
+        RiShadingRate(20.0f);
+    }
+    void TearDown() override { RiEnd(); }
+};
+
+TEST_F(FrameTest, AFrameShowsTheStoreThenTheTimeThenTheStatistics) {
+    RiFormat(64, 48, 1.0f);
+    const std::string out = render_world([] {
+        RiTranslate(0.0f, 0.0f, 5.0f);
+        RiSphere(1.0f, -1.0f, 1.0f, 360.0f, RI_NULL);
+    });
+    EXPECT_TRUE(testing::internal::RE::PartialMatch(
+        out, testing::internal::RE("^pPixelBuf  : [0-9A-F]{8}\nScene rendering time : [-+.0-9e]+ s\n"
+                                   "Time statistics for sphere \\[1\\]\n")))
+        << out;
+}
+
+TEST_F(FrameTest, AnEmptyWorldStillGivesAPictureAndTheTime) {
+    const std::string out = render_world([] {});
+    EXPECT_EQ(out.find("pPixelBuf  : "), 0u) << out;
+    EXPECT_NE(out.find("Scene rendering time : "), std::string::npos) << out;
+}
+
+TEST_F(FrameTest, OptionsWithoutAPictureRenderNothing) {
+    struct Case {
+        void (*options)();
+        const char* message;
+    } cases[] = {
+        {[] { RiFormat(0, 480, 1.0f); }, "Engine_Render(): Invalid resolution 0 x 480!\n"},
+        {[] { RiFormat(640, -1, 1.0f); }, "Engine_Render(): Invalid resolution 640 x -1!\n"},
+        {[] { RiFrameAspectRatio(0.0f); }, "Engine_Render(): Invalid frame aspect ratio 0!\n"},
+        {[] { RiScreenWindow(1.0f, 1.0f, -1.0f, 1.0f); }, "Engine_Render(): Empty screen window!\n"},
+    };
+    for (const Case& c : cases) {
+        RiFrameBegin(1);
+        testing::internal::CaptureStderr();
+        RiFormat(64, 64, 1.0f);  // options outlive a frame: start from a valid picture
+        RiScreenWindow(-1.0f, 1.0f, -1.0f, 1.0f);
+        c.options();
+        testing::internal::GetCapturedStderr();  // the RIB echo is not looked at
+        std::string err;
+        const std::string out = render_world(
+            [] {
+                RiTranslate(0.0f, 0.0f, 5.0f);
+                RiSphere(1.0f, -1.0f, 1.0f, 360.0f, RI_NULL);
+            },
+            &err);
+        RiFrameEnd();
+        EXPECT_EQ(err, c.message);
+        EXPECT_EQ(out.find("pPixelBuf"), std::string::npos) << out;
+        EXPECT_EQ(out.find("Scene rendering time"), std::string::npos) << out;
+        // the statistics still follow
+        EXPECT_NE(out.find("Time statistics for sphere"), std::string::npos) << out;
+    }
 }
 
 }  // namespace
