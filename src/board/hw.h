@@ -6,6 +6,75 @@
 
 #include <cstdint>
 
+#if defined(__mips__)
+
+// The board: registers and memory are where their addresses say; coprocessor
+// 0 is reached with mfc0 and mtc0.
+inline uint32_t hw_read32(uint32_t addr) {
+    return *reinterpret_cast<volatile uint32_t*>(static_cast<uintptr_t>(addr));
+}
+inline void hw_write32(uint32_t addr, uint32_t value) {
+    *reinterpret_cast<volatile uint32_t*>(static_cast<uintptr_t>(addr)) = value;
+}
+inline uint32_t hw_mem_read32(uint32_t addr) { return hw_read32(addr); }
+inline void hw_mem_write32(uint32_t addr, uint32_t value) { hw_write32(addr, value); }
+inline uint32_t hw_address_of(const void* p, uint32_t) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+}
+inline void hw_address_release(const void*) {}
+inline void* hw_pointer(uint32_t addr) {
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(addr));
+}
+inline uint32_t hw_address(const void* p) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+}
+
+inline uint32_t CP0_SR_read() {
+    uint32_t v;
+    __asm__ __volatile__("mfc0 %0, $12" : "=r"(v));
+    return v;
+}
+inline void CP0_SR_write(uint32_t value) {
+    __asm__ __volatile__("mtc0 %0, $12\n\tnop" : : "r"(value) : "memory");
+}
+inline uint32_t CP0_CR_read() {
+    uint32_t v;
+    __asm__ __volatile__("mfc0 %0, $13" : "=r"(v));
+    return v;
+}
+inline void CP0_CR_write(uint32_t value) {
+    __asm__ __volatile__("mtc0 %0, $13\n\tnop" : : "r"(value) : "memory");
+}
+inline uint32_t CP0_PRID_read() {
+    uint32_t v;
+    __asm__ __volatile__("mfc0 %0, $15" : "=r"(v));
+    return v;
+}
+inline uint32_t CP0_TR_read() {
+    uint32_t v;
+    __asm__ __volatile__("mfc0 %0, $31" : "=r"(v));
+    return v;
+}
+inline void CP0_TR_write(uint32_t value) {
+    __asm__ __volatile__("mtc0 %0, $31\n\tnop" : : "r"(value) : "memory");
+}
+inline void CP0_TR_read_ptr(uint32_t* dst) { *dst = CP0_TR_read(); }
+inline void CP0_TR_write_ptr(const uint32_t* src) { CP0_TR_write(*src); }
+
+// the board's cache operations are coprocessor-0 functions 0x20 to 0x23
+inline void ICACHE_invalidate_all() { __asm__ __volatile__(".word 0x42000020" : : : "memory"); }
+inline void ICACHE_invalidate_at(uint32_t addr) {
+    CP0_TR_write(addr);
+    __asm__ __volatile__(".word 0x42000021" : : : "memory");
+}
+inline void DCACHE_invalidate_all() { __asm__ __volatile__(".word 0x42000022" : : : "memory"); }
+inline void DCACHE_invalidate_at(uint32_t addr) {
+    CP0_TR_write(addr);
+    __asm__ __volatile__(".word 0x42000023" : : : "memory");
+}
+
+#else
+
 // A device register (32-bit board address), read or written as a whole word.
 uint32_t hw_read32(uint32_t addr);
 void hw_write32(uint32_t addr, uint32_t value);
@@ -38,3 +107,14 @@ void ICACHE_invalidate_all();
 void ICACHE_invalidate_at(uint32_t addr);
 void DCACHE_invalidate_all();
 void DCACHE_invalidate_at(uint32_t addr);
+
+// The object at a board address (for instance a text a system call names):
+// on the board the address itself; on the host null for an address that is
+// not board memory or a mapped object.
+void* hw_pointer(uint32_t addr);
+// The board address of an object without mapping it: on the board the
+// pointer itself; on the host the address of a pointer into board memory or
+// a mapped object, and the low 32 bits of any other pointer.
+uint32_t hw_address(const void* p);
+
+#endif

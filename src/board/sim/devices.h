@@ -1,0 +1,47 @@
+// Inside the simulated board: how the bus reaches each device model and the
+// memory. Not for the board runtime or tests (they use sim.h).
+#pragma once
+
+#include <cstdint>
+
+namespace sim::detail {
+
+// Each device answers reads and writes of its own register addresses; `hit`
+// is set when the address is one of its registers.
+uint32_t timer_read(uint32_t addr, bool& hit);
+bool timer_write(uint32_t addr, uint32_t value);
+void timer_reset();
+
+uint32_t uart_read(uint32_t addr, bool& hit);
+bool uart_write(uint32_t addr, uint32_t value);
+void uart_reset();
+
+uint32_t ps2_read(uint32_t addr, bool& hit);
+bool ps2_write(uint32_t addr, uint32_t value);
+void ps2_reset();
+
+uint32_t video_read(uint32_t addr, bool& hit);
+bool video_write(uint32_t addr, uint32_t value);
+void video_reset();
+// The object at [base, base + size) is about to be released.
+void video_object_released(uint32_t base, uint32_t size);
+
+void sysregs_reset();
+uint32_t sysregs_read(uint32_t addr, bool& hit);
+bool sysregs_write(uint32_t addr, uint32_t value);
+
+// Board memory and mapped objects.
+void memory_reset();
+bool memory_read32(uint32_t addr, uint32_t& value);
+bool memory_write32(uint32_t addr, uint32_t value);
+// Maps and retires host objects (hw_address_of, hw_address_release).
+uint32_t memory_map(const void* p, uint32_t size);
+void memory_unmap(const void* p);
+// The mapped object whose range holds addr: its base and size; false if none.
+bool memory_mapping_at(uint32_t addr, uint32_t& base, uint32_t& size);
+
+void cpu_reset();
+// Logs a cache operation with the cache-address register as it is.
+void cache_op(uint32_t op);
+
+}  // namespace sim::detail

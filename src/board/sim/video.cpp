@@ -1,0 +1,223 @@
+// Video interface model: the character screen (8 x 16 cells over the screen
+// resolution), the control and cursor registers, the screen-information
+// register and the two frame-buffer addresses whose store it scans out.
+#include <optional>
+
+#include "board/regs.h"
+#include "board/sim/devices.h"
+#include "board/sim/sim.h"
+
+namespace sim {
+namespace {
+
+struct Video {
+    uint32_t width = 800, height = 600, rate = 60;
+    uint32_t cols = 100, rows = 37;
+    std::vector<uint8_t> cells = std::vector<uint8_t>(100 * 37, ' ');
+    uint32_t col = 0, row = 0;
+    uint32_t control = 0;  // the stored bits, without ready and the commands
+    uint32_t fb[2] = {0, 0};
+    // the frame shown after its store was released, until repointed
+    std::optional<Frame> held;
+    std::function<void(const Frame&)> release_hook;
+};
+
+Video& video() {
+    static Video v;
+    return v;
+}
+
+void resize(Video& v) {
+    v.cols = v.width / 8 > 0 ? v.width / 8 : 1;
+    v.rows = v.height / 16 > 0 ? v.height / 16 : 1;
+    v.cells.assign(size_t{v.cols} * v.rows, ' ');
+    v.col = 0;
+    v.row = 0;
+}
+
+void clear_line(Video& v, uint32_t row) {
+    for (uint32_t c = 0; c < v.cols; ++c) {
+        v.cells[size_t{row} * v.cols + c] = ' ';
+    }
+}
+
+void next_row(Video& v) {
+    if (v.row + 1 < v.rows) {
+        ++v.row;
+        return;
+    }
+    // scroll: every row moves up one, the last row is emptied
+    v.cells.erase(v.cells.begin(), v.cells.begin() + v.cols);
+    v.cells.insert(v.cells.end(), v.cols, ' ');
+}
+
+void put_char(Video& v, uint8_t c) {
+    if (c == '\r') {
+        v.col = 0;
+        return;
+    }
+    if (c == '\n') {
+        next_row(v);
+        return;
+    }
+    if (v.col >= v.cols) {
+        v.col = 0;
+        next_row(v);
+    }
+    v.cells[size_t{v.row} * v.cols + v.col] = c;
+    ++v.col;
+}
+
+bool read_store(const Video& v, Frame& out) {
+    uint32_t addr = v.fb[0];
+    uint32_t base = 0, size = 0;
+    bool mapped = detail::memory_mapping_at(addr, base, size);
+    bool ram = addr >= RAM_BASE && addr < RAM_END && !(addr >= MAP_WINDOW_BASE && addr < MAP_WINDOW_END);
+    if (!mapped && !ram) {
+        return false;
+    }
+    out.width = v.width;
+    out.height = v.height;
+    out.words.assign(size_t{v.width} * v.height, 0);
+    for (size_t i = 0; i < out.words.size(); ++i) {
+        uint64_t a = uint64_t{addr} + 4 * i;
+        if (a >= RAM_END) {
+            break;
+        }
+        uint32_t w = 0;
+        detail::memory_read32(static_cast<uint32_t>(a), w);
+        out.words[i] = w;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool video_snapshot(Frame& out) {
+    Video& v = video();
+    if ((v.control & board::VGA_CTRL_SHOW_FRAME) == 0) {
+        return false;
+    }
+    if (v.held) {
+        out = *v.held;
+        return true;
+    }
+    return read_store(v, out);
+}
+
+void video_set_release_hook(std::function<void(const Frame&)> hook) {
+    video().release_hook = std::move(hook);
+}
+
+std::string screen_text() {
+    const Video& v = video();
+    std::string text;
+    for (uint32_t r = 0; r < v.rows; ++r) {
+        std::string line(v.cells.begin() + static_cast<ptrdiff_t>(size_t{r} * v.cols),
+                         v.cells.begin() + static_cast<ptrdiff_t>(size_t{r + 1} * v.cols));
+        line.erase(line.find_last_not_of(' ') + 1);
+        if (r > 0) {
+            text += '\n';
+        }
+        text += line;
+    }
+    return text;
+}
+
+uint32_t screen_columns() { return video().cols; }
+uint32_t screen_rows() { return video().rows; }
+uint32_t screen_cursor_col() { return video().col; }
+uint32_t screen_cursor_row() { return video().row; }
+
+void video_set_mode(uint32_t width, uint32_t height, uint32_t rate) {
+    Video& v = video();
+    v.width = width & 0xfff;
+    v.height = height & 0xfff;
+    v.rate = rate & 0xff;
+    resize(v);
+}
+
+namespace detail {
+
+void video_reset() {
+    video() = Video{};
+    resize(video());
+}
+
+uint32_t video_read(uint32_t addr, bool& hit) {
+    Video& v = video();
+    hit = true;
+    switch (addr) {
+    case board::VGA_CONTROL:
+        return v.control | board::VGA_CTRL_READY;
+    case board::VGA_CURSOR_COL:
+        return v.col;
+    case board::VGA_CURSOR_ROW:
+        return v.row;
+    case board::VGA_SCREEN_INFO:
+        return v.width | (v.height << 12) | (v.rate << 24);
+    case board::VGA_FB_ADDR0:
+        return v.fb[0];
+    case board::VGA_FB_ADDR1:
+        return v.fb[1];
+    case board::VGA_CHAR:
+        return 0;
+    default:
+        hit = addr >= board::VGA_BASE && addr < board::VGA_BASE + 0x20;
+        return 0;
+    }
+}
+
+bool video_write(uint32_t addr, uint32_t value) {
+    Video& v = video();
+    switch (addr) {
+    case board::VGA_CONTROL:
+        if (value & board::VGA_CTRL_CLEAR_SCREEN) {
+            v.cells.assign(v.cells.size(), ' ');
+        }
+        if (value & board::VGA_CTRL_CLEAR_LINE) {
+            clear_line(v, v.row);
+        }
+        // ready is the interface's own; the command bits act once
+        v.control = value & ~(board::VGA_CTRL_READY | board::VGA_CTRL_CLEAR_SCREEN |
+                              board::VGA_CTRL_CLEAR_LINE);
+        return true;
+    case board::VGA_CHAR:
+        put_char(v, static_cast<uint8_t>(value & 0xff));
+        return true;
+    case board::VGA_CURSOR_COL:
+        v.col = value < v.cols ? value : v.cols - 1;
+        return true;
+    case board::VGA_CURSOR_ROW:
+        v.row = value < v.rows ? value : v.rows - 1;
+        return true;
+    case board::VGA_FB_ADDR0:
+    case board::VGA_FB_ADDR1:
+        v.fb[addr == board::VGA_FB_ADDR0 ? 0 : 1] = value;
+        v.held.reset();
+        return true;
+    default:
+        return addr >= board::VGA_BASE && addr < board::VGA_BASE + 0x20;
+    }
+}
+
+void video_object_released(uint32_t base, uint32_t size) {
+    Video& v = video();
+    if ((v.control & board::VGA_CTRL_SHOW_FRAME) == 0 || v.held) {
+        return;
+    }
+    if (v.fb[0] < base || v.fb[0] - base >= (size > 0 ? size : 1)) {
+        return;
+    }
+    Frame f;
+    if (!read_store(v, f)) {
+        return;
+    }
+    v.held = f;
+    if (v.release_hook) {
+        v.release_hook(*v.held);
+    }
+}
+
+}  // namespace detail
+}  // namespace sim

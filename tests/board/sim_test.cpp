@@ -1,0 +1,144 @@
+// The simulated board through its bus: memory, mapped objects, the video
+// interface with its character screen, timer, serial and PS/2 models.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "board/hw.h"
+#include "board/regs.h"
+#include "board/sim/sim.h"
+
+using namespace board;
+
+namespace {
+
+class Sim : public ::testing::Test {
+protected:
+    void SetUp() override { sim::reset(); }
+};
+
+TEST_F(Sim, BoardMemoryHoldsWordsAndReadsZeroAfterReset) {
+    hw_mem_write32(PROGRAM_BASE + 0x100, 0x0000000d);
+    hw_mem_write32(STACK_TOP - 0x8000, 0x12345678);
+    EXPECT_EQ(hw_mem_read32(PROGRAM_BASE + 0x100), 0x0000000du);
+    EXPECT_EQ(hw_read32(STACK_TOP - 0x8000), 0x12345678u);
+    // the host pointer and the bus see the same word
+    auto* p = static_cast<uint32_t*>(hw_pointer(PROGRAM_BASE + 0x100));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(*p, 0x0000000du);
+    EXPECT_EQ(hw_address(p), PROGRAM_BASE + 0x100);
+    sim::reset();
+    EXPECT_EQ(hw_mem_read32(PROGRAM_BASE + 0x100), 0u);
+    EXPECT_EQ(hw_pointer(0x10000000), nullptr);
+}
+
+TEST_F(Sim, ByteLanesAreBigEndian) {
+    hw_mem_write32(PROGRAM_BASE, 0x11223344);
+    EXPECT_EQ(sim::bus_read8(PROGRAM_BASE), 0x11);
+    EXPECT_EQ(sim::bus_read8(PROGRAM_BASE + 3), 0x44);
+    EXPECT_EQ(sim::bus_read16(PROGRAM_BASE + 2), 0x3344);
+    sim::bus_write8(PROGRAM_BASE + 1, 0xaa);
+    EXPECT_EQ(hw_mem_read32(PROGRAM_BASE), 0x11aa3344u);
+}
+
+TEST_F(Sim, MappedObjectsGetDeterministicAlignedAddresses) {
+    std::vector<uint32_t> a(10, 7), b(3, 9);
+    uint32_t aa = hw_address_of(a.data(), 40);
+    uint32_t ab = hw_address_of(b.data(), 12);
+    EXPECT_EQ(aa, sim::MAP_WINDOW_BASE);
+    EXPECT_EQ(ab % 16, 0u);
+    EXPECT_GE(ab, aa + 40);
+    EXPECT_EQ(hw_address_of(a.data(), 40), aa);  // the same object, the same address
+    EXPECT_EQ(hw_read32(aa + 4 * 9), 7u);
+    EXPECT_EQ(hw_read32(aa + 40), 0u);  // beyond the object
+    hw_write32(ab + 4, 5);
+    EXPECT_EQ(b[1], 5u);
+    hw_address_release(a.data());
+    EXPECT_EQ(hw_read32(aa), 0u);
+    // a store made again after its release lands where the first one was
+    std::vector<uint32_t> c(10, 1);
+    EXPECT_EQ(hw_address_of(c.data(), 40), aa);
+}
+
+TEST_F(Sim, CharacterScreenPrintsScrollsAndClears) {
+    EXPECT_EQ(hw_read32(VGA_CONTROL) & VGA_CTRL_READY, VGA_CTRL_READY);
+    for (char c : std::string("ab\ncd\r\nx")) {
+        hw_write32(VGA_CHAR, static_cast<uint32_t>(c));
+    }
+    // the line feed keeps the column, the carriage return goes to column 0
+    EXPECT_EQ(sim::screen_text().substr(0, 10), "ab\n  cd\nx\n");
+    hw_write32(VGA_CURSOR_COL, 0);
+    hw_write32(VGA_CURSOR_ROW, 1);
+    hw_write32(VGA_CONTROL, VGA_CTRL_CLEAR_LINE);
+    EXPECT_EQ(sim::screen_text().substr(0, 5), "ab\n\nx");
+    // scrolling at the bottom row
+    hw_write32(VGA_CURSOR_ROW, sim::screen_rows() - 1);
+    hw_write32(VGA_CHAR, 'z');
+    hw_write32(VGA_CHAR, '\n');
+    std::string t = sim::screen_text();
+    EXPECT_EQ(t.substr(0, 3), "\nx\n");
+    EXPECT_EQ(t.substr(t.size() - 2), "z\n");
+    hw_write32(VGA_CONTROL, VGA_CTRL_CLEAR_SCREEN);
+    EXPECT_EQ(sim::screen_text(), std::string(sim::screen_rows() - 1, '\n'));
+}
+
+TEST_F(Sim, ScreenInformationHoldsTheMode) {
+    uint32_t info = hw_read32(VGA_SCREEN_INFO);
+    EXPECT_EQ(info & 0xfff, 800u);
+    EXPECT_EQ((info >> 12) & 0xfff, 600u);
+    EXPECT_EQ(info >> 24, 60u);
+    sim::video_set_mode(640, 640, 25);
+    EXPECT_EQ(hw_read32(VGA_SCREEN_INFO), 640u | (640u << 12) | (25u << 24));
+}
+
+// What the image module does with a pixel store, and what the screen shows.
+TEST_F(Sim, VideoShowsTheStoreUntilItIsRepointed) {
+    sim::video_set_mode(4, 2, 60);
+    std::vector<uint32_t> store = {1, 2, 3, 4, 5, 6, 7, 8};
+    sim::Frame f;
+    uint32_t addr = hw_address_of(store.data(), 32);
+    hw_write32(VGA_FB_ADDR0, addr);
+    hw_write32(VGA_FB_ADDR1, addr);
+    EXPECT_FALSE(sim::video_snapshot(f));  // control bit 1 not set
+    hw_write32(VGA_CONTROL, hw_read32(VGA_CONTROL) | VGA_CTRL_SHOW_FRAME);
+    ASSERT_TRUE(sim::video_snapshot(f));
+    EXPECT_EQ(f.width, 4u);
+    EXPECT_EQ(f.height, 2u);
+    EXPECT_EQ(f.words, store);
+    store[7] = 80;  // drawn while shown
+    ASSERT_TRUE(sim::video_snapshot(f));
+    EXPECT_EQ(f.words[7], 80u);
+
+    std::vector<sim::Frame> released;
+    sim::video_set_release_hook([&](const sim::Frame& fr) { released.push_back(fr); });
+    hw_address_release(store.data());
+    store.assign(8, 0);
+    ASSERT_EQ(released.size(), 1u);
+    EXPECT_EQ(released[0].words[7], 80u);
+    ASSERT_TRUE(sim::video_snapshot(f));
+    EXPECT_EQ(f.words[7], 80u);  // still shown after the release
+
+    std::vector<uint32_t> small = {9};  // smaller than the screen
+    hw_write32(VGA_FB_ADDR0, hw_address_of(small.data(), 4));
+    ASSERT_TRUE(sim::video_snapshot(f));
+    EXPECT_EQ(f.words, (std::vector<uint32_t>{9, 0, 0, 0, 0, 0, 0, 0}));
+    hw_address_release(small.data());
+    EXPECT_EQ(released.size(), 2u);
+
+    hw_write32(VGA_FB_ADDR0, 0xa0000000);  // a device address shows nothing
+    EXPECT_FALSE(sim::video_snapshot(f));
+}
+
+TEST_F(Sim, ReleasingAStoreNotShownDoesNotCallTheHook) {
+    int calls = 0;
+    sim::video_set_release_hook([&](const sim::Frame&) { ++calls; });
+    std::vector<uint32_t> a(4), b(4);
+    hw_write32(VGA_FB_ADDR0, hw_address_of(a.data(), 16));
+    hw_address_of(b.data(), 16);
+    hw_address_release(a.data());  // control bit 1 clear: nothing shown
+    hw_write32(VGA_CONTROL, VGA_CTRL_SHOW_FRAME);
+    hw_address_release(b.data());  // not the shown store
+    EXPECT_EQ(calls, 0);
+}
+
+}  // namespace
