@@ -3,8 +3,11 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
+#include "board/regs.h"
+#include "board/sim/sim.h"
 #include "core/jmalloc.h"
 #include "image/image.h"
 
@@ -100,6 +103,70 @@ TEST(Image, TiffOperationsDoNothing) {
     EXPECT_EQ(ImageSaveTiff(&image, "x.tif"), 0);
     EXPECT_EQ(word, 7u);
     EXPECT_EQ(image.width, 1u);
+}
+
+}  // namespace
+
+// The image on the simulated board's video interface.
+
+namespace {
+
+class ImageOnBoardTest : public testing::Test {
+  protected:
+    void SetUp() override { sim::reset(); }
+    void TearDown() override { sim::reset(); }
+};
+
+TEST_F(ImageOnBoardTest, InitClearsPrintsAndPointsTheVideoAtTheStore) {
+    sim::bus_write32(board::VGA_CONTROL, 0x4);  // a control bit that must survive
+    Image image{};
+    testing::internal::CaptureStdout();
+    ImageInit(&image, 640, 640, 4);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_NE(image.pPixelBuf, nullptr);
+    EXPECT_EQ(image.npixels, 409600u);
+    EXPECT_EQ(image.channels, 4);
+    for (uint32_t i = 0; i < image.npixels; ++i) {
+        ASSERT_EQ(image.pPixelBuf[i], 0u) << i;
+    }
+    ASSERT_TRUE(testing::internal::RE::FullMatch(
+        out, testing::internal::RE("pPixelBuf  : [0-9A-F]{8}\n")))
+        << out;
+    const uint32_t printed = static_cast<uint32_t>(std::stoul(out.substr(13, 8), nullptr, 16));
+    EXPECT_EQ(sim::bus_read32(board::VGA_FB_ADDR0), printed);
+    EXPECT_EQ(sim::bus_read32(board::VGA_FB_ADDR1), printed);
+    EXPECT_EQ(sim::bus_read32(board::VGA_CONTROL) & 0x6u, 0x6u);
+    EXPECT_EQ(sim::mem_pointer(printed), image.pPixelBuf);
+    ImageFree(&image);
+}
+
+TEST_F(ImageOnBoardTest, TheScreenShowsTheFrameUntilAndAfterItsRelease) {
+    sim::video_set_mode(8, 4, 60);
+    Image image{};
+    testing::internal::CaptureStdout();
+    ImageInit(&image, 8, 4, 3);
+    testing::internal::GetCapturedStdout();
+    const double colour[3] = {1.0, 0.5, 0.0};
+    ImageSetPixel(&image, 2, 1, colour);
+    sim::Frame shown;
+    ASSERT_TRUE(sim::video_snapshot(shown));
+    ASSERT_EQ(shown.words.size(), 32u);
+    EXPECT_EQ(shown.words[1 * 8 + 2], 0x00007FFFu);
+    EXPECT_EQ(shown.words[0], 0u);
+
+    sim::Frame released;
+    int calls = 0;
+    sim::video_set_release_hook([&](const sim::Frame& f) {
+        released = f;
+        ++calls;
+    });
+    ImageFree(&image);
+    EXPECT_EQ(image.pPixelBuf, nullptr);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(released.words, shown.words);
+    sim::Frame after;
+    ASSERT_TRUE(sim::video_snapshot(after));
+    EXPECT_EQ(after.words, shown.words);
 }
 
 }  // namespace

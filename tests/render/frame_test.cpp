@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "board/sim/sim.h"
+#include "render/drivers.h"
 #include "render/frame.h"
 #include "ri.h"
 #include "render/render.h"
@@ -194,6 +196,91 @@ TEST_F(FrameTest, OptionsWithoutAPictureRenderNothing) {
         EXPECT_EQ(out.find("Scene rendering time"), std::string::npos) << out;
         // the statistics still follow
         EXPECT_NE(out.find("Time statistics for sphere"), std::string::npos) << out;
+    }
+}
+
+}  // namespace
+
+// What the screen shows at the end of a frame, outlined and filled.
+
+namespace {
+
+class ShownFrameTest : public FrameTest {
+  protected:
+    void SetUp() override {
+        sim::reset();
+        sim::video_set_mode(64, 64, 60);
+        sim::video_set_release_hook([this](const sim::Frame& f) { shown = f; });
+        FrameTest::SetUp();
+        RiFormat(64, 64, 1.0f);
+    }
+    void TearDown() override {
+        Render_set_filled(false);
+        FrameTest::TearDown();
+        sim::reset();
+    }
+    uint32_t at(uint32_t x, uint32_t y) const { return shown.words[y * 64 + x]; }
+    size_t lit() const {
+        size_t n = 0;
+        for (uint32_t w : shown.words) {
+            n += w != 0 ? 1u : 0u;
+        }
+        return n;
+    }
+    sim::Frame shown;
+};
+
+// A square facing the light behind it at z = 10; x within +-5 and y within
+// +-4 at depth z cover about columns 8 to 56 and rows 6 to 57 at z = 5.
+void square(float z, float r, float g, float b) {
+    RtColor colour = {r, g, b};
+    RiColor(colour);
+    RtPoint P[4] = {{-5, -4, z}, {5, -4, z}, {-5, 4, z}, {5, 4, z}};
+    RiPatch(RI_BILINEAR, RI_P, P, RI_NULL);
+}
+
+void light_behind() {
+    RiTransformBegin();
+    RiTranslate(0.0f, 0.0f, 10.0f);
+    RiLightSource("pointlight", RI_NULL);
+    RiTransformEnd();
+}
+
+TEST_F(ShownFrameTest, OutlinesAreDrawnStraightIntoTheImage) {
+    render_world([] {
+        light_behind();
+        square(5.0f, 1.0f, 0.0f, 0.0f);
+    });
+    ASSERT_EQ(shown.words.size(), 64u * 64u);
+    EXPECT_GT(lit(), 0u);
+    EXPECT_LT(lit(), 64u * 64u / 4);
+    // the constant shader: the attribute colour itself
+    for (uint32_t w : shown.words) {
+        EXPECT_TRUE(w == 0 || w == 0x000000FFu) << std::hex << w;
+    }
+}
+
+void red_near_then_blue_far() {
+    light_behind();
+    square(5.0f, 1.0f, 0.0f, 0.0f);
+    square(6.0f, 0.0f, 0.0f, 1.0f);
+}
+
+void blue_far_then_red_near() {
+    light_behind();
+    square(6.0f, 0.0f, 0.0f, 1.0f);
+    square(5.0f, 1.0f, 0.0f, 0.0f);
+}
+
+TEST_F(ShownFrameTest, FilledSquaresAreLitAndTheNearerOneWins) {
+    Render_set_filled(true);
+    for (void (*scene)() : {red_near_then_blue_far, blue_far_then_red_near}) {
+        render_world(scene);
+        ASSERT_EQ(shown.words.size(), 64u * 64u);
+        EXPECT_GT(lit(), 64u * 64u / 2);
+        const uint32_t centre = at(28, 28);
+        EXPECT_GT(centre & 0xffu, 0u) << std::hex << centre;
+        EXPECT_EQ(centre & 0xffff00u, 0u) << std::hex << centre;
     }
 }
 
