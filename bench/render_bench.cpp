@@ -50,13 +50,12 @@ class QuietStdout {
 
 // The demo's surface of revolution: a ten-point profile turned about z.
 void add_surface_of_revolution() {
-    static const float profile[10][2] = {{0.0f, 1.5f},       {0.0703f, 1.5f},  {0.1273f, 1.4293f},
-                                         {0.1273f, 1.3727f}, {0.1273f, 1.23f}, {0.0899f, 1.16f},
-                                         {0.0899f, 1.0f},    {0.0899f, 0.75f}, {0.41f, 0.678f},
-                                         {0.125f, 0.0f}};
+    static const float profile[10][2] = {
+        {0.0f, 1.5f},     {0.0703f, 1.5f}, {0.1273f, 1.4293f}, {0.1273f, 1.3727f}, {0.1273f, 1.23f},
+        {0.0899f, 1.16f}, {0.0899f, 1.0f}, {0.0899f, 0.75f},   {0.41f, 0.678f},    {0.125f, 0.0f}};
     const float k = 0.5522847f;
-    const float circle[12][2] = {{1, 0},  {1, k},   {k, 1},   {0, 1},   {-k, 1}, {-1, k},
-                                 {-1, 0}, {-1, -k}, {-k, -1}, {0, -1},  {k, -1}, {1, -k}};
+    const float circle[12][2] = {{1, 0},  {1, k},   {k, 1},   {0, 1},  {-k, 1}, {-1, k},
+                                 {-1, 0}, {-1, -k}, {-k, -1}, {0, -1}, {k, -1}, {1, -k}};
     static RtPoint mesh[120];
     for (int i = 0; i < 10; ++i) {
         for (int j = 0; j < 12; ++j) {
@@ -161,8 +160,7 @@ BENCHMARK(BM_DemoFrameFilledOverOutline)->Unit(benchmark::kMillisecond);
 // A bicubic patch filling most of a 512 x 512 image, diced n x n.
 class GridBench {
   public:
-    GridBench()
-        : pixels_(512u * 512u), columns_(512, std::vector<Sample>(512)), column_ptrs_(512) {
+    GridBench() : pixels_(512u * 512u), columns_(512, std::vector<Sample>(512)), column_ptrs_(512) {
         image_ = Image{512, 512, 512u * 512u, 4, pixels_.data()};
         for (size_t x = 0; x < columns_.size(); ++x) {
             column_ptrs_[x] = columns_[x].data();
@@ -173,7 +171,8 @@ class GridBench {
         IdentityMatrix(&object_);
         gstate_.xform = &xform_;
         attr_ = AttributeRecord{{0.9f, 0.9f, 0.5f}, 1.0f, RiBezierBasis, RiBezierBasis, 3, 3, 2};
-        ctx_ = RenderContext{&image_, 1.0f, 1.0f, 2.0f, 2.0f, &gstate_, nullptr, column_ptrs_.data()};
+        ctx_ =
+            RenderContext{&image_, 1.0f, 1.0f, 2.0f, 2.0f, &gstate_, nullptr, column_ptrs_.data()};
         for (int j = 0; j < 4; ++j) {
             for (int i = 0; i < 4; ++i) {
                 const float bulge = (i == 1 || i == 2) && (j == 1 || j == 2) ? 0.5f : 0.0f;
@@ -254,4 +253,4 @@ void BM_RasteriseGrid(benchmark::State& state, bool filled) {
 BENCHMARK_CAPTURE(BM_RasteriseGrid, outline, false)->Arg(32)->Arg(128);
 BENCHMARK_CAPTURE(BM_RasteriseGrid, filled, true)->Arg(32)->Arg(128);
 
-}  // namespace
+} // namespace

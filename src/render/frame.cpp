@@ -20,7 +20,7 @@ namespace {
 // The pixel store's size in bytes must fit the board's 32-bit addresses.
 constexpr uint64_t kMaxPixels = 0x3fffffffu;
 
-}  // namespace
+} // namespace
 
 bool Render_picture_size(const OptionRecord* opt, uint32_t* width, uint32_t* height) {
     if (opt->xresolution <= 0 || opt->yresolution <= 0) {
@@ -97,7 +97,8 @@ void Engine_Render(Engine* e) {
         ctx.samples[x] = column;
     }
 
-    LinkedList* first = e->world.objects != nullptr ? LinkedList_find_first(e->world.objects) : nullptr;
+    LinkedList* first =
+        e->world.objects != nullptr ? LinkedList_find_first(e->world.objects) : nullptr;
     for (LinkedList* node = first; node != nullptr; node = node->next) {
         Object* obj = static_cast<Object*>(LinkedList_get(node));
         if (obj == nullptr) {

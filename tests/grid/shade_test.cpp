@@ -68,7 +68,9 @@ class ShadeTest : public testing::Test {
             p[i] = value;
         }
     }
-    const Point& ci(uint32_t i) { return static_cast<const Point*>(VarGetByName(&g.vars, "Ci"))[i]; }
+    const Point& ci(uint32_t i) {
+        return static_cast<const Point*>(VarGetByName(&g.vars, "Ci"))[i];
+    }
     Grid g{};
     Lights lights;
 };
@@ -115,7 +117,7 @@ TEST_F(ShadeTest, TwoColouredLightsAtOnePlaceAdd) {
     lights.add({3, 0, 4}, {0, 0, 1});
     const Point N = {0, 0, 2}, P = {0, 0, 0};
     const float* d = Diffuse(lights.list, &N, &P);
-    EXPECT_NEAR(d[0], 0.8f, 1e-6f);  // cos of the angle to (3, 0, 4)
+    EXPECT_NEAR(d[0], 0.8f, 1e-6f); // cos of the angle to (3, 0, 4)
     EXPECT_EQ(d[1], 0.0f);
     EXPECT_NEAR(d[2], 0.8f, 1e-6f);
 }
@@ -130,7 +132,7 @@ TEST_F(ShadeTest, DiffuseAndSpecularKeepSeparateResults) {
     EXPECT_NEAR(s[0], 1.0f, 1e-6f);
     const Point away = {0, 0, -1};
     Diffuse(lights.list, &away, &P);
-    EXPECT_EQ(d[0], 0.0f);  // reset at every call
+    EXPECT_EQ(d[0], 0.0f); // reset at every call
     EXPECT_NEAR(s[0], 1.0f, 1e-6f);
 }
 
@@ -171,7 +173,7 @@ TEST(Displace, PositionsStayAndNormalIsRecomputed) {
         P[i] = {static_cast<float>(i % 4), static_cast<float>(i / 4), 0.0f};
         Ng[i] = {1.0f, 2.0f, 3.0f};
     }
-    Ng[5] = {0, 0, 0};  // no direction: this vertex must not become NaN
+    Ng[5] = {0, 0, 0}; // no direction: this vertex must not become NaN
     Grid_displace(&g);
     P = static_cast<Point*>(VarGetByName(&g.vars, "P"));
     Ng = static_cast<Point*>(VarGetByName(&g.vars, "Ng"));
@@ -205,4 +207,4 @@ TEST(VectorOps, NormalizeNegateMinMax) {
     EXPECT_EQ(smax(2.0, 1.0), 2.0);
 }
 
-}  // namespace
+} // namespace

@@ -34,11 +34,11 @@ TEST_F(PixelTest, ChannelsTruncateAndKeepTheLowByte) {
     } cases[] = {
         {1.0, 0.5, 0.0, 0x00007FFFu},
         {0.0, 0.0, 1.0, 0x00FF0000u},
-        {256.0 / 255.0, 0.0, 0.0, 0x00000000u},  // 256 wraps to 0
-        {1.2, 0.0, 0.0, 50u},                    // 306 & 0xff
-        {-0.1, 0.0, 0.0, 231u},                  // -25 in two's complement
+        {256.0 / 255.0, 0.0, 0.0, 0x00000000u}, // 256 wraps to 0
+        {1.2, 0.0, 0.0, 50u},                   // 306 & 0xff
+        {-0.1, 0.0, 0.0, 231u},                 // -25 in two's complement
         {0.0, -0.1, 1.2, (231u << 8) | (50u << 16)},
-        {0.999, 0.0, 0.0, 254u},  // 254.745 truncates
+        {0.999, 0.0, 0.0, 254u}, // 254.745 truncates
         // out of every integer range: defined, the low byte of a huge value is 0
         {1e300, inf, -inf, 0u},
         {nan, 1.0, 0.0, 0x0000FF00u},
@@ -105,7 +105,7 @@ TEST(Image, TiffOperationsDoNothing) {
     EXPECT_EQ(image.width, 1u);
 }
 
-}  // namespace
+} // namespace
 
 // The image on the simulated board's video interface.
 
@@ -118,7 +118,7 @@ class ImageOnBoardTest : public testing::Test {
 };
 
 TEST_F(ImageOnBoardTest, InitClearsPrintsAndPointsTheVideoAtTheStore) {
-    sim::bus_write32(board::VGA_CONTROL, 0x4);  // a control bit that must survive
+    sim::bus_write32(board::VGA_CONTROL, 0x4); // a control bit that must survive
     Image image{};
     testing::internal::CaptureStdout();
     ImageInit(&image, 640, 640, 4);
@@ -129,8 +129,8 @@ TEST_F(ImageOnBoardTest, InitClearsPrintsAndPointsTheVideoAtTheStore) {
     for (uint32_t i = 0; i < image.npixels; ++i) {
         ASSERT_EQ(image.pPixelBuf[i], 0u) << i;
     }
-    ASSERT_TRUE(testing::internal::RE::FullMatch(
-        out, testing::internal::RE("pPixelBuf  : [0-9A-F]{8}\n")))
+    ASSERT_TRUE(
+        testing::internal::RE::FullMatch(out, testing::internal::RE("pPixelBuf  : [0-9A-F]{8}\n")))
         << out;
     const uint32_t printed = static_cast<uint32_t>(std::stoul(out.substr(13, 8), nullptr, 16));
     EXPECT_EQ(sim::bus_read32(board::VGA_FB_ADDR0), printed);
@@ -169,4 +169,4 @@ TEST_F(ImageOnBoardTest, TheScreenShowsTheFrameUntilAndAfterItsRelease) {
     EXPECT_EQ(after.words, shown.words);
 }
 
-}  // namespace
+} // namespace

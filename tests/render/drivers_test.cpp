@@ -69,7 +69,7 @@ TEST_F(RenderFixture, ScreenMappingWithTheDefaultOptions) {
 TEST(ScreenPixel, PositionsThatDoNotFitAreOffScreen) {
     int32_t p = 7;
     EXPECT_TRUE(Render_pixel(-0.75, &p));
-    EXPECT_EQ(p, 0);  // truncation toward zero
+    EXPECT_EQ(p, 0); // truncation toward zero
     EXPECT_TRUE(Render_pixel(2147483647.5, &p));
     EXPECT_EQ(p, 2147483647);
     EXPECT_FALSE(Render_pixel(2147483648.0, &p));
@@ -84,10 +84,10 @@ TEST(DiceCounts, FollowTheCoverageAndTheRate) {
         uint32_t patch_u, patch_v, sphere_u, sphere_v;
     } cases[] = {
         {100, 50, 20, 5, 2, 7, 7},
-        {10, 10, 20, 1, 1, 1, 1},          // below one unit: at least one micropolygon
-        {-5, 100, 20, 1, 5, 15, 1},        // negative coverage
-        {100, 50, -20, 1, 1, 1, 1},        // negative rate
-        {0, 0, 0, 1, 1, 1, 1},             // 0 / 0
+        {10, 10, 20, 1, 1, 1, 1},   // below one unit: at least one micropolygon
+        {-5, 100, 20, 1, 5, 15, 1}, // negative coverage
+        {100, 50, -20, 1, 1, 1, 1}, // negative rate
+        {0, 0, 0, 1, 1, 1, 1},      // 0 / 0
         {1024 * 20, 1023.5f * 20, 20, 1024, 1023, 1024, 1024},
     };
     testing::internal::CaptureStderr();
@@ -137,8 +137,8 @@ class DriverTest : public RenderFixture {
 
 // The box projects to x 0..100 and y 25..75 at its near face (z = 1).
 TEST_F(DriverTest, CoverageOfABoxAndThePatchCounts) {
-    const Point corners[4] = {{-0.5f, -0.25f, 1}, {0.5f, -0.25f, 1}, {-0.5f, 0.25f, 1},
-                              {0.5f, 0.25f, 1}};
+    const Point corners[4] = {
+        {-0.5f, -0.25f, 1}, {0.5f, -0.25f, 1}, {-0.5f, 0.25f, 1}, {0.5f, 0.25f, 1}};
     make_bilinear(&obj, corners);
     const float bound[6] = {-0.5f, 0.5f, -0.25f, 0.25f, 1.0f, 2.0f};
     std::copy(bound, bound + 6, obj.bound);
@@ -150,7 +150,7 @@ TEST_F(DriverTest, CoverageOfABoxAndThePatchCounts) {
 
     Render_patch(&ctx, &obj);
     ASSERT_NE(obj.grid, nullptr);
-    EXPECT_EQ(obj.grid->nu, 6u);  // counts (5, 2)
+    EXPECT_EQ(obj.grid->nu, 6u); // counts (5, 2)
     EXPECT_EQ(obj.grid->nv, 3u);
     EXPECT_GT(lit_pixels(), 0u);
 }
@@ -163,8 +163,8 @@ TEST_F(DriverTest, SphereCountsCrossTheExtents) {
     obj.attr = &attr;
     Render_sphere(&ctx, &obj);
     ASSERT_NE(obj.grid, nullptr);
-    EXPECT_EQ(obj.grid->nu, 8u);  // 50 pi / 20 = 7.85
-    EXPECT_EQ(obj.grid->nv, 8u);  // 100 * 1.42 / 20 = 7.1
+    EXPECT_EQ(obj.grid->nu, 8u); // 50 pi / 20 = 7.85
+    EXPECT_EQ(obj.grid->nv, 8u); // 100 * 1.42 / 20 = 7.1
 }
 
 TEST_F(DriverTest, SphereBehindTheCameraDrawsNothing) {
@@ -220,11 +220,11 @@ TEST_F(DriverTest, BilinearMeshIsDrawnPatchByPatch) {
     obj.xform = &object_matrix;
     obj.attr = &attr;
     Render_patchmesh(&ctx, &obj);
-    EXPECT_EQ(obj.grid, nullptr);  // the mesh itself is never diced
+    EXPECT_EQ(obj.grid, nullptr); // the mesh itself is never diced
     EXPECT_GE(obj.dice_time, 0.0);
-    EXPECT_NE(pixel(12, 30), 0u);  // left edge of patch 0
-    EXPECT_NE(pixel(50, 30), 0u);  // the shared edge
-    EXPECT_NE(pixel(87, 30), 0u);  // right edge of patch 1
+    EXPECT_NE(pixel(12, 30), 0u); // left edge of patch 0
+    EXPECT_NE(pixel(50, 30), 0u); // the shared edge
+    EXPECT_NE(pixel(87, 30), 0u); // right edge of patch 1
     EXPECT_EQ(pixel(88, 30), 0u);
     Patchmesh_free(&obj);
     obj = Object{};
@@ -259,11 +259,11 @@ TEST_F(PolygonTest, EachEdgeTakesTheColourOfItsEndVertex) {
     const uint32_t green = rgb_word(0, 255, 0);
     const uint32_t blue = rgb_word(0, 0, 255);
     EXPECT_EQ(pixel(11, 10), green);
-    EXPECT_EQ(pixel(30, 10), green);  // end of 0 -> 1; 1 -> 2 leaves out its start
+    EXPECT_EQ(pixel(30, 10), green); // end of 0 -> 1; 1 -> 2 leaves out its start
     EXPECT_EQ(pixel(20, 20), blue);
     EXPECT_EQ(pixel(10, 30), blue);
     EXPECT_EQ(pixel(10, 20), red);
-    EXPECT_EQ(pixel(10, 10), red);  // the closing edge ends at vertex 0
+    EXPECT_EQ(pixel(10, 10), red); // the closing edge ends at vertex 0
     EXPECT_EQ(lit_pixels(), 20u + 20u + 20u);
 }
 
@@ -274,7 +274,7 @@ TEST_F(PolygonTest, WithoutColoursTheAttributeColourIsUsed) {
     make({{10, 10, 1}, {20, 10, 1}}, {});
     RenderWire_polygon(&ctx, &obj);
     EXPECT_EQ(pixel(15, 10), rgb_word(127, 0, 255));
-    EXPECT_EQ(lit_pixels(), 11u);  // there and back
+    EXPECT_EQ(lit_pixels(), 11u); // there and back
 }
 
 TEST_F(PolygonTest, SingleVertexDrawsNothing) {
@@ -320,4 +320,4 @@ TEST(FilledSetting, OffByDefaultAndSwitchable) {
     EXPECT_FALSE(Render_filled());
 }
 
-}  // namespace
+} // namespace

@@ -68,7 +68,7 @@ TEST_F(FillTest, NearerDepthWinsWhicheverComesFirst) {
 }
 
 TEST_F(FillTest, SpanBeyondAnEdgeIsDroppedWhole) {
-    quad({{50, 10, 1}, {64, 10, 1}, {64, 20, 1}, {50, 20, 1}}, 1.0);  // x = 64 is one too far
+    quad({{50, 10, 1}, {64, 10, 1}, {64, 20, 1}, {50, 20, 1}}, 1.0); // x = 64 is one too far
     EXPECT_EQ(written_count(), 0u);
     quad({{50, 10, 1}, {63, 10, 1}, {63, 20, 1}, {50, 20, 1}}, 1.0);
     EXPECT_EQ(written_count(), 14u * 11u);
@@ -141,7 +141,7 @@ TEST_F(FilledGridTest, GridIsLitAndTimed) {
     make(1.0f);
     Matrix light_matrix;
     IdentityMatrix(&light_matrix);
-    light_matrix.m[2][3] = -10.0f;  // on the camera's side
+    light_matrix.m[2][3] = -10.0f; // on the camera's side
     AttributeRecord light_attr = attr;
     Object light{};
     light.type = OBJECT_TYPE_LIGHT;
@@ -184,4 +184,4 @@ TEST_F(FilledGridTest, MicropolygonWithACornerBehindTheCameraIsSkipped) {
     EXPECT_EQ(written_count(), 0u);
 }
 
-}  // namespace
+} // namespace

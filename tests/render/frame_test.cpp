@@ -33,13 +33,9 @@ TEST(PictureSize, HeightFollowsTheFrameAspect) {
         float aspect;
         uint32_t height;
     } cases[] = {
-        {640, 480, 1.0f, 640},
-        {640, 480, 640.0f / 480.0f, 480},
-        {640, 480, 2.0f, 320},
-        {640, 480, 3.0f, 213},
-        {640, 480, 1.28f, 500},
-        {800, 600, 800.0f / 600.0f, 600},
-        {3, 4, 2.0f, 2},  // 1.5 rounds up
+        {640, 480, 1.0f, 640}, {640, 480, 640.0f / 480.0f, 480}, {640, 480, 2.0f, 320},
+        {640, 480, 3.0f, 213}, {640, 480, 1.28f, 500},           {800, 600, 800.0f / 600.0f, 600},
+        {3, 4, 2.0f, 2}, // 1.5 rounds up
     };
     for (const Case& c : cases) {
         OptionRecord opt = default_options();
@@ -65,7 +61,7 @@ TEST(PictureSize, OptionsWithoutAPictureAreRefusedWithOneLine) {
         {640, 480, 0.0f},
         {640, 480, -1.0f},
         {640, 480, std::numeric_limits<float>::quiet_NaN()},
-        {640, 480, 1e-30f},  // a height beyond 32 bits
+        {640, 480, 1e-30f}, // a height beyond 32 bits
         {65536, 480, 640.0f / 480.0f * 1e-3f},
     };
     for (const Case& c : cases) {
@@ -76,7 +72,8 @@ TEST(PictureSize, OptionsWithoutAPictureAreRefusedWithOneLine) {
         uint32_t w = 0;
         uint32_t h = 0;
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(Render_picture_size(&opt, &w, &h)) << c.xres << " " << c.yres << " " << c.aspect;
+        EXPECT_FALSE(Render_picture_size(&opt, &w, &h))
+            << c.xres << " " << c.yres << " " << c.aspect;
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(err.rfind("Engine_Render(): ", 0), 0u) << err;
         EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
@@ -89,7 +86,7 @@ TEST(Projection, DefaultsGiveUnitFocalLength) {
     ASSERT_TRUE(Render_projection(&opt, &ctx));
     EXPECT_EQ(ctx.screen_width, 2.66f);
     EXPECT_EQ(ctx.screen_height, 2.0f);
-    EXPECT_EQ(ctx.xscale, 1.0f / 2.66f);  // f is exactly 1
+    EXPECT_EQ(ctx.xscale, 1.0f / 2.66f); // f is exactly 1
     EXPECT_EQ(ctx.yscale, 0.5f);
 }
 
@@ -121,7 +118,7 @@ TEST(Projection, EmptyScreenWindowIsRefused) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Engine_Render(): Empty screen window!\n");
 }
 
-}  // namespace
+} // namespace
 
 // Whole frames through the Ri calls.
 namespace {
@@ -155,8 +152,9 @@ TEST_F(FrameTest, AFrameShowsTheStoreThenTheTimeThenTheStatistics) {
         RiSphere(1.0f, -1.0f, 1.0f, 360.0f, RI_NULL);
     });
     EXPECT_TRUE(testing::internal::RE::PartialMatch(
-        out, testing::internal::RE("^pPixelBuf  : [0-9A-F]{8}\nScene rendering time : [-+.0-9e]+ s\n"
-                                   "Time statistics for sphere \\[1\\]\n")))
+        out,
+        testing::internal::RE("^pPixelBuf  : [0-9A-F]{8}\nScene rendering time : [-+.0-9e]+ s\n"
+                              "Time statistics for sphere \\[1\\]\n")))
         << out;
 }
 
@@ -174,15 +172,16 @@ TEST_F(FrameTest, OptionsWithoutAPictureRenderNothing) {
         {[] { RiFormat(0, 480, 1.0f); }, "Engine_Render(): Invalid resolution 0 x 480!\n"},
         {[] { RiFormat(640, -1, 1.0f); }, "Engine_Render(): Invalid resolution 640 x -1!\n"},
         {[] { RiFrameAspectRatio(0.0f); }, "Engine_Render(): Invalid frame aspect ratio 0!\n"},
-        {[] { RiScreenWindow(1.0f, 1.0f, -1.0f, 1.0f); }, "Engine_Render(): Empty screen window!\n"},
+        {[] { RiScreenWindow(1.0f, 1.0f, -1.0f, 1.0f); },
+         "Engine_Render(): Empty screen window!\n"},
     };
     for (const Case& c : cases) {
         RiFrameBegin(1);
         testing::internal::CaptureStderr();
-        RiFormat(64, 64, 1.0f);  // options outlive a frame: start from a valid picture
+        RiFormat(64, 64, 1.0f); // options outlive a frame: start from a valid picture
         RiScreenWindow(-1.0f, 1.0f, -1.0f, 1.0f);
         c.options();
-        testing::internal::GetCapturedStderr();  // the RIB echo is not looked at
+        testing::internal::GetCapturedStderr(); // the RIB echo is not looked at
         std::string err;
         const std::string out = render_world(
             [] {
@@ -199,7 +198,7 @@ TEST_F(FrameTest, OptionsWithoutAPictureRenderNothing) {
     }
 }
 
-}  // namespace
+} // namespace
 
 // What the screen shows at the end of a frame, outlined and filled.
 
@@ -284,4 +283,4 @@ TEST_F(ShownFrameTest, FilledSquaresAreLitAndTheNearerOneWins) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -41,7 +41,7 @@ TEST(Bresenham, PointSequences) {
         {{2, 2}, {0, 0}, {{1, 1}, {0, 0}}},
         {{-3, 0}, {2, 0}, {{-2, 0}, {-1, 0}, {0, 0}, {1, 0}, {2, 0}}},
         {{7, 7}, {7, 7}, {}},
-        {{100, 0}, {99, 0}, {}},   // start a whole width away: silently nothing
+        {{100, 0}, {99, 0}, {}}, // start a whole width away: silently nothing
         {{0, -100}, {0, 0}, {}},
         {{50, 50}, {60, 200}, {}}, // dy too long (reported)
     };
@@ -146,8 +146,8 @@ TEST_F(OutlineTest, OneSidedFacingAwayIsCulledTwoSidedIsNot) {
 // The object matrix moves the square; "I" is measured from the camera position.
 TEST_F(OutlineTest, ObjectAndCameraMatricesAreApplied) {
     make(false);
-    object_matrix.m[2][3] = 1.0f;  // world z = 2
-    camera().m[2][3] = -1.0f;      // camera z = world z - 1
+    object_matrix.m[2][3] = 1.0f; // world z = 2
+    camera().m[2][3] = -1.0f;     // camera z = world z - 1
     camera().m[0][3] = at_pixel_x(40) - at_pixel_x(10);
     RenderGridPatches(&ctx, &obj);
     EXPECT_EQ(lit_pixels(), 40u);
@@ -160,7 +160,7 @@ TEST_F(OutlineTest, ObjectAndCameraMatricesAreApplied) {
 TEST_F(OutlineTest, CornersBeyondTheDepthRangeAreReported) {
     make(false);
     object_matrix.m[2][2] = 1e38f;
-    object_matrix.m[2][3] = 1e38f;  // z = 2e38 overflows to infinity
+    object_matrix.m[2][3] = 1e38f; // z = 2e38 overflows to infinity
     testing::internal::CaptureStderr();
     RenderGridPatches(&ctx, &obj);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "z\nz\nz\nz\n");
@@ -173,11 +173,11 @@ TEST_F(OutlineTest, GridPointsAreTheFirstCornersInObjectSpace) {
     const Point corners[4] = {{a, c, 1}, {b, c, 1}, {a, d, 1}, {b, d, 1}};
     make_bilinear(&obj, corners);
     Patch_dice(&obj, 2, 2);
-    RenderGridPoints(&ctx, &obj);  // no "Ci" yet: white
+    RenderGridPoints(&ctx, &obj); // no "Ci" yet: white
     EXPECT_EQ(lit_pixels(), 4u);
     EXPECT_EQ(pixel(10, 10), 0x00FFFFFFu);
     EXPECT_EQ(pixel(20, 20), 0x00FFFFFFu);
-    EXPECT_EQ(pixel(30, 30), 0u);  // not the start of a micropolygon
+    EXPECT_EQ(pixel(30, 30), 0u); // not the start of a micropolygon
     attr.color[1] = 0.0f;
     Patch_dice(&obj, 2, 2);
     Grid_shadeConstant(obj.grid);
@@ -185,4 +185,4 @@ TEST_F(OutlineTest, GridPointsAreTheFirstCornersInObjectSpace) {
     EXPECT_EQ(pixel(20, 10), rgb_word(255, 0, 255));
 }
 
-}  // namespace
+} // namespace

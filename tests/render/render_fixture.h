@@ -78,6 +78,8 @@ class RenderFixture : public testing::Test {
     RenderContext ctx{};
 };
 
-inline uint32_t rgb_word(uint32_t r, uint32_t g, uint32_t b) { return r | (g << 8) | (b << 16); }
+inline uint32_t rgb_word(uint32_t r, uint32_t g, uint32_t b) {
+    return r | (g << 8) | (b << 16);
+}
 
-}  // namespace render_test
+} // namespace render_test

@@ -187,4 +187,4 @@ TEST_F(DiceTest, CountsOfZeroGiveFinitePositions) {
     EXPECT_EQ(P(0, 0).z, 1.0f);
 }
 
-}  // namespace
+} // namespace
