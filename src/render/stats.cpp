@@ -6,7 +6,9 @@
 #include "ri/engine.h"
 #include "scene/object.h"
 
-void Tic(double* timer) { *timer = static_cast<double>(clock()); }
+void Tic(double* timer) {
+    *timer = static_cast<double>(clock());
+}
 
 double Toc(double* timer) {
     return (static_cast<double>(clock()) - *timer) / static_cast<double>(CLOCKS_PER_SEC);
@@ -16,16 +18,16 @@ void Engine_SceneInfo(Engine* e) {
     int32_t vertices = 0;
     for (LinkedList* n = LinkedList_find_first(e->world.objects); n != nullptr; n = n->next) {
         const Object* o = static_cast<const Object*>(n->data);
-        if (o == nullptr) continue;
+        if (o == nullptr)
+            continue;
         printf("Time statistics for %s [%d]\n", o->type != nullptr ? o->type : "", o->id);
         printf("Dicing     : %.2g s\n", o->dice_time);
         printf("Displacing : %.2g s\n", o->displace_time);
         printf("Transform  : %.2g s\n", o->transform_time);
         printf("Shading    : %.2g s\n", o->shade_time);
         printf("Rendering  : %.2g s\n", o->render_time);
-        printf("Total      : %.2g s\n",
-               o->dice_time + o->displace_time + o->transform_time + o->shade_time +
-                   o->render_time);
+        printf("Total      : %.2g s\n", o->dice_time + o->displace_time + o->transform_time +
+                                            o->shade_time + o->render_time);
         if (o->type == OBJECT_TYPE_POLYGON && o->data != nullptr)
             vertices += static_cast<const PolygonData*>(o->data)->nvertices;
     }

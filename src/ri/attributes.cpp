@@ -9,7 +9,8 @@
 #include "rib/ribgen.h"
 
 RtVoid RiColor(RtColor color) {
-    if (!Ri_have_state()) return;
+    if (!Ri_have_state())
+        return;
     GS_attr_push(pG);
     AttributeRecord* a = pG->attributes;
     a->color[0] = color[0];
@@ -19,7 +20,8 @@ RtVoid RiColor(RtColor color) {
 }
 
 RtVoid RiShadingRate(RtFloat size) {
-    if (!Ri_have_state()) return;
+    if (!Ri_have_state())
+        return;
     GS_attr_push(pG);
     pG->attributes->shading_rate = size;
     Ribgen_ShadingRate(&engine, size);
@@ -40,7 +42,8 @@ RtVoid RiBasis(RtBasis ubasis, RtInt ustep, RtBasis vbasis, RtInt vstep) {
 }
 
 RtVoid RiSides(RtInt sides) {
-    if (!Ri_have_state()) return;
+    if (!Ri_have_state())
+        return;
     pG->attributes->sides = sides;
     Ribgen_Sides(&engine, sides);
 }

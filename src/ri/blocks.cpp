@@ -11,30 +11,41 @@
 #include "rib/ribgen.h"
 
 namespace {
-uint32_t level() { return Engine_context_get(&engine, CONTEXT_SLOT_LEVEL); }
-uint32_t block() { return Engine_context_get(&engine, CONTEXT_SLOT_BLOCK); }
+uint32_t level() {
+    return Engine_context_get(&engine, CONTEXT_SLOT_LEVEL);
+}
+uint32_t block() {
+    return Engine_context_get(&engine, CONTEXT_SLOT_BLOCK);
+}
 
 bool in_chain(Stack* top, Stack* saved) {
     for (Stack* s = top; s != nullptr; s = s->below)
-        if (s == saved) return true;
+        if (s == saved)
+            return true;
     return false;
 }
 
 // Pops until `saved` is the top again; a record that is not below the top
 // (it cannot be, with the block checks) leaves the stack as it is.
 void restore_options(Stack* saved) {
-    if (!in_chain(pG->option_stack, saved)) return;
-    while (pG->option_stack != saved) GS_opt_pop(pG);
+    if (!in_chain(pG->option_stack, saved))
+        return;
+    while (pG->option_stack != saved)
+        GS_opt_pop(pG);
 }
 void restore_attributes(Stack* saved) {
-    if (!in_chain(pG->attribute_stack, saved)) return;
-    while (pG->attribute_stack != saved) GS_attr_pop(pG);
+    if (!in_chain(pG->attribute_stack, saved))
+        return;
+    while (pG->attribute_stack != saved)
+        GS_attr_pop(pG);
 }
 void restore_xform(Stack* saved) {
-    if (!in_chain(pG->xform_stack, saved)) return;
-    while (pG->xform_stack != saved) GS_xform_pop(pG);
+    if (!in_chain(pG->xform_stack, saved))
+        return;
+    while (pG->xform_stack != saved)
+        GS_xform_pop(pG);
 }
-}  // namespace
+} // namespace
 
 RtVoid RiBegin(RtToken name) {
     if (level() != CONTEXT_NONE) {
@@ -64,15 +75,21 @@ RtVoid RiEnd(void) {
 
 RtVoid RiFrameBegin(RtInt frame) {
     switch (level()) {
-        case CONTEXT_NONE: fputs("RiBegin() not declared previously!\n", stderr); return;
-        case CONTEXT_FRAME: fputs("RiFrameBegin() cannot be nested!\n", stderr); return;
-        case CONTEXT_WORLD:
-            fputs("RiFrameBegin() is invalid within world block!\n", stderr);
-            return;
-        default: break;
+    case CONTEXT_NONE:
+        fputs("RiBegin() not declared previously!\n", stderr);
+        return;
+    case CONTEXT_FRAME:
+        fputs("RiFrameBegin() cannot be nested!\n", stderr);
+        return;
+    case CONTEXT_WORLD:
+        fputs("RiFrameBegin() is invalid within world block!\n", stderr);
+        return;
+    default:
+        break;
     }
     pG->frame = frame;
-    for (Matrix& m : pG->xform->matrix) IdentityMatrix(&m);
+    for (Matrix& m : pG->xform->matrix)
+        IdentityMatrix(&m);
     Engine_context_push(&engine);
     Engine_context_set(&engine, CONTEXT_FRAME, CONTEXT_SLOT_LEVEL);
     Ribgen_FrameBegin(&engine, frame);
@@ -90,9 +107,14 @@ RtVoid RiFrameEnd(void) {
 
 RtVoid RiWorldBegin(void) {
     switch (level()) {
-        case CONTEXT_NONE: fputs("RiBegin() not declared previously!\n", stderr); return;
-        case CONTEXT_WORLD: fputs("RiWorldBegin() cannot be nested!\n", stderr); return;
-        default: break;
+    case CONTEXT_NONE:
+        fputs("RiBegin() not declared previously!\n", stderr);
+        return;
+    case CONTEXT_WORLD:
+        fputs("RiWorldBegin() cannot be nested!\n", stderr);
+        return;
+    default:
+        break;
     }
     GS_xform_set(pG, XFORM_WORLD);
     Engine_context_push(&engine);

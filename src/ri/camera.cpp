@@ -9,11 +9,13 @@ constexpr double kPi = 3.141592653589793;
 
 // acos of a quotient that rounding may push just past +-1
 double acos_clamped(double x) {
-    if (x > 1.0) x = 1.0;
-    if (x < -1.0) x = -1.0;
+    if (x > 1.0)
+        x = 1.0;
+    if (x < -1.0)
+        x = -1.0;
     return acos(x);
 }
-}  // namespace
+} // namespace
 
 void FrameCamera2(RtFloat focal, RtFloat width, RtFloat height) {
     if (focal == 0.0f) {
@@ -47,7 +49,8 @@ void AimZ(RtPoint direction) {
     const float x = direction[0];
     const float y = direction[1];
     const float z = direction[2];
-    if (x == 0.0f && y == 0.0f && z == 0.0f) return;
+    if (x == 0.0f && y == 0.0f && z == 0.0f)
+        return;
 
     const float h = static_cast<float>(sqrt(static_cast<double>(x * x + z * z)));
 
@@ -73,7 +76,8 @@ void AimZ(RtPoint direction) {
 
 void PlaceCamera(RtPoint from, RtPoint direction, RtFloat roll) {
     RiIdentity();
-    if (roll != 0.0f) RiRotate(-roll, 0.0f, 0.0f, 1.0f);
+    if (roll != 0.0f)
+        RiRotate(-roll, 0.0f, 0.0f, 1.0f);
     AimZ(direction);
     RiTranslate(-from[0], -from[1], -from[2]);
 }

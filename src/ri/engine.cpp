@@ -33,7 +33,7 @@ char s_linear[] = "linear";
 char s_cubic[] = "cubic";
 char s_periodic[] = "periodic";
 char s_nonperiodic[] = "nonperiodic";
-}  // namespace
+} // namespace
 
 RtToken RI_FRAMEBUFFER = s_framebuffer;
 RtToken RI_FILE = s_file;
@@ -86,7 +86,7 @@ const StandardVar kStandardVars[] = {
     {"width", "varying", "float", &RI_WIDTH, &V_WIDTH},
     {"constantwidth", "constant", "float", &RI_CONSTANTWIDTH, &V_CONSTANTWIDTH},
 };
-}  // namespace
+} // namespace
 
 void Engine_init(Engine* e, const char* name) {
     e->context_stack = nullptr;
@@ -97,7 +97,8 @@ void Engine_init(Engine* e, const char* name) {
     VarListFree(&e->declared);
 
     e->rib_out = stderr;
-    if (name != nullptr) e->rib_out = fopen(name, "wb");
+    if (name != nullptr)
+        e->rib_out = fopen(name, "wb");
 
     for (const StandardVar& sv : kStandardVars) {
         Var* v = VarListDeclare(&e->declared, sv.name, sv.vclass, sv.type);
@@ -108,19 +109,22 @@ void Engine_init(Engine* e, const char* name) {
 }
 
 void Engine_free(Engine* e) {
-    if (Engine_context_get(e, CONTEXT_SLOT_LEVEL) == CONTEXT_NONE) return;
+    if (Engine_context_get(e, CONTEXT_SLOT_LEVEL) == CONTEXT_NONE)
+        return;
     e->context_stack = Stack_free(e->context_stack);
     e->context = nullptr;
     VarListFree(&e->declared);
 }
 
 uint32_t Engine_context_get(Engine* e, uint32_t slot) {
-    if (e->context == nullptr || slot > CONTEXT_SLOT_BLOCK) return 0;
+    if (e->context == nullptr || slot > CONTEXT_SLOT_BLOCK)
+        return 0;
     return e->context->slot[slot];
 }
 
 void Engine_context_set(Engine* e, uint32_t value, uint32_t slot) {
-    if (e->context == nullptr || slot > CONTEXT_SLOT_BLOCK) return;
+    if (e->context == nullptr || slot > CONTEXT_SLOT_BLOCK)
+        return;
     e->context->slot[slot] = value;
 }
 

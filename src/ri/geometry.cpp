@@ -29,14 +29,17 @@ void attach_and_add(Object* obj) {
 
 // Objects of a temporary array that were never added to the scene.
 void abandon(Object* objs, uint32_t count, void (*release)(Object*)) {
-    for (uint32_t i = 0; i < count; ++i) release(&objs[i]);
-    if (objs != nullptr) jfree(objs);
+    for (uint32_t i = 0; i < count; ++i)
+        release(&objs[i]);
+    if (objs != nullptr)
+        jfree(objs);
 }
-}  // namespace
+} // namespace
 
 RtVoid RiSphereV(RtFloat radius, RtFloat zmin, RtFloat zmax, RtFloat thetamax, RtInt n,
                  RtToken tokens[], RtPointer values[]) {
-    if (!in_world("RiSphere(): Invalid context!\n")) return;
+    if (!in_world("RiSphere(): Invalid context!\n"))
+        return;
     Object obj;
     Sphere_init(&obj, ++pW->spheres, radius, zmin, zmax, thetamax);
     if (!Params_copy(&obj, n, tokens, values, 1, "RiSphere")) {
@@ -55,7 +58,8 @@ RtVoid RiSphere(RtFloat radius, RtFloat zmin, RtFloat zmax, RtFloat thetamax, ..
 }
 
 RtVoid RiPatchV(RtToken type, RtInt n, RtToken tokens[], RtPointer values[]) {
-    if (!in_world("RiPatch(): Invalid context!\n")) return;
+    if (!in_world("RiPatch(): Invalid context!\n"))
+        return;
     Object obj;
     Patch_init(&obj, ++pW->patches, type);
     const uint32_t count = type == RI_BICUBIC ? 16 : 4;
@@ -76,7 +80,8 @@ RtVoid RiPatch(RtToken type, ...) {
 
 RtVoid RiPatchMeshV(RtToken type, RtInt nu, RtToken uwrap, RtInt nv, RtToken vwrap, RtInt n,
                     RtToken tokens[], RtPointer values[]) {
-    if (!in_world("RiPatchMesh(): Invalid context!\n")) return;
+    if (!in_world("RiPatchMesh(): Invalid context!\n"))
+        return;
     Object obj;
     Patchmesh_init(&obj, ++pW->patchmeshes, type, nu, uwrap, nv, vwrap);
     const uint32_t count = Params_nonneg(static_cast<int64_t>(nu) * static_cast<int64_t>(nv));
@@ -97,7 +102,8 @@ RtVoid RiPatchMesh(RtToken type, RtInt nu, RtToken uwrap, RtInt nv, RtToken vwra
 }
 
 RtVoid RiPolygonV(RtInt nvertices, RtInt n, RtToken tokens[], RtPointer values[]) {
-    if (!in_world("RiPolygon(): Invalid context!\n")) return;
+    if (!in_world("RiPolygon(): Invalid context!\n"))
+        return;
     Object obj;
     Polygon_init(&obj, ++pW->polygons, nvertices);
     if (!Params_copy(&obj, n, tokens, values, Params_nonneg(nvertices), "RiPolygon")) {
@@ -117,16 +123,20 @@ RtVoid RiPolygon(RtInt nvertices, ...) {
 
 RtVoid RiPointsPolygonsV(RtInt npolys, RtInt nvertices[], RtInt vertices[], RtInt n,
                          RtToken tokens[], RtPointer values[]) {
-    if (!in_world("RiPolygon(): Invalid context!\n")) return;
+    if (!in_world("RiPolygon(): Invalid context!\n"))
+        return;
     const uint32_t count = nvertices != nullptr ? Params_nonneg(npolys) : 0;
     Object* polys = nullptr;
-    if (count > 0) polys = static_cast<Object*>(jmalloc(sizeof(Object) * count));
-    for (uint32_t i = 0; i < count; ++i) Polygon_init(&polys[i], ++pW->polygons, nvertices[i]);
+    if (count > 0)
+        polys = static_cast<Object*>(jmalloc(sizeof(Object) * count));
+    for (uint32_t i = 0; i < count; ++i)
+        Polygon_init(&polys[i], ++pW->polygons, nvertices[i]);
 
     const RtInt npairs = Params_count(n, tokens);
     for (RtInt p = 0; p < npairs; ++p) {
         // only the standard "P" itself is taken; other tokens are ignored
-        if (tokens[p] != RI_P) continue;
+        if (tokens[p] != RI_P)
+            continue;
         const Point* points = values != nullptr ? static_cast<const Point*>(values[p]) : nullptr;
         uint32_t j = 0;
         for (uint32_t i = 0; i < count; ++i) {
@@ -146,8 +156,10 @@ RtVoid RiPointsPolygonsV(RtInt npolys, RtInt nvertices[], RtInt vertices[], RtIn
             }
         }
     }
-    for (uint32_t i = 0; i < count; ++i) attach_and_add(&polys[i]);
-    if (polys != nullptr) jfree(polys);
+    for (uint32_t i = 0; i < count; ++i)
+        attach_and_add(&polys[i]);
+    if (polys != nullptr)
+        jfree(polys);
     Ribgen_PointsPolygons(&engine, npolys, nvertices, vertices, n, tokens, values);
 }
 
@@ -160,10 +172,12 @@ RtVoid RiPointsPolygons(RtInt npolys, RtInt nvertices[], RtInt vertices[], ...) 
 
 RtVoid RiCurvesV(RtToken type, RtInt ncurves, RtInt nvertices[], RtToken wrap, RtInt n,
                  RtToken tokens[], RtPointer values[]) {
-    if (!in_world("RiCurves(): Invalid context!\n")) return;
+    if (!in_world("RiCurves(): Invalid context!\n"))
+        return;
     const uint32_t count = nvertices != nullptr ? Params_nonneg(ncurves) : 0;
     Object* curves = nullptr;
-    if (count > 0) curves = static_cast<Object*>(jmalloc(sizeof(Object) * count));
+    if (count > 0)
+        curves = static_cast<Object*>(jmalloc(sizeof(Object) * count));
     for (uint32_t i = 0; i < count; ++i)
         Curve_init(&curves[i], ++pW->curves, type, nvertices[i], wrap);
 
@@ -184,9 +198,11 @@ RtVoid RiCurvesV(RtToken type, RtInt ncurves, RtInt nvertices[], RtToken wrap, R
             offset += static_cast<size_t>(nv) * decl->elem_size;
         }
     }
-    for (uint32_t i = 0; i < count; ++i) attach_and_add(&curves[i]);
+    for (uint32_t i = 0; i < count; ++i)
+        attach_and_add(&curves[i]);
     Ribgen_Curves(&engine, curves, type, ncurves, nvertices, wrap, n, tokens, values);
-    if (curves != nullptr) jfree(curves);
+    if (curves != nullptr)
+        jfree(curves);
 }
 
 RtVoid RiCurves(RtToken type, RtInt ncurves, RtInt nvertices[], RtToken wrap, ...) {

@@ -13,22 +13,25 @@ namespace {
 LinkedList* retired = nullptr;
 
 void retire(Stack* node) {
-    if (node != nullptr) retired = LinkedList_add(retired, 1, &node, sizeof(Stack*));
+    if (node != nullptr)
+        retired = LinkedList_add(retired, 1, &node, sizeof(Stack*));
 }
 
 void release_retired() {
     for (LinkedList* n = LinkedList_find_first(retired); n != nullptr; n = n->next) {
         Stack* node = *static_cast<Stack**>(n->data);
-        if (node->record != nullptr) jfree(node->record);
+        if (node->record != nullptr)
+            jfree(node->record);
         jfree(node);
     }
     retired = LinkedList_free(retired);
 }
 
 void set_identity(TransformRecord* t) {
-    for (Matrix& m : t->matrix) IdentityMatrix(&m);
+    for (Matrix& m : t->matrix)
+        IdentityMatrix(&m);
 }
-}  // namespace
+} // namespace
 
 void GS_init(GraphicsState* gs) {
     gs->attribute_stack = nullptr;

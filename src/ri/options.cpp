@@ -6,26 +6,30 @@
 #include "rib/ribgen.h"
 
 RtVoid RiFormat(RtInt xresolution, RtInt yresolution, RtFloat pixelaspect) {
-    if (!Ri_have_state()) return;
+    if (!Ri_have_state())
+        return;
     GS_opt_push(pG);
     OptionRecord* o = pG->options;
     o->xresolution = xresolution;
     o->yresolution = yresolution;
-    if (pixelaspect > 0.0f) o->pixel_aspect = pixelaspect;
+    if (pixelaspect > 0.0f)
+        o->pixel_aspect = pixelaspect;
     o->frame_aspect =
         static_cast<float>(o->xresolution) * o->pixel_aspect / static_cast<float>(o->yresolution);
     Ribgen_Format(&engine, xresolution, yresolution, pixelaspect);
 }
 
 RtVoid RiFrameAspectRatio(RtFloat ratio) {
-    if (!Ri_have_state()) return;
+    if (!Ri_have_state())
+        return;
     GS_opt_push(pG);
     pG->options->frame_aspect = ratio;
     Ribgen_FrameAspectRatio(&engine, ratio);
 }
 
 RtVoid RiScreenWindow(RtFloat left, RtFloat right, RtFloat bottom, RtFloat top) {
-    if (!Ri_have_state()) return;
+    if (!Ri_have_state())
+        return;
     GS_opt_push(pG);
     OptionRecord* o = pG->options;
     o->screen_left = left;
@@ -36,7 +40,8 @@ RtVoid RiScreenWindow(RtFloat left, RtFloat right, RtFloat bottom, RtFloat top) 
 }
 
 RtVoid RiCropWindow(RtFloat xmin, RtFloat xmax, RtFloat ymin, RtFloat ymax) {
-    if (!Ri_have_state()) return;
+    if (!Ri_have_state())
+        return;
     GS_opt_push(pG);
     OptionRecord* o = pG->options;
     o->crop_xmin = xmin;
@@ -47,7 +52,8 @@ RtVoid RiCropWindow(RtFloat xmin, RtFloat xmax, RtFloat ymin, RtFloat ymax) {
 }
 
 RtVoid RiProjectionV(RtToken name, RtInt n, RtToken tokens[], RtPointer values[]) {
-    if (!Ri_have_state()) return;
+    if (!Ri_have_state())
+        return;
     GS_opt_push(pG);
     OptionRecord* o = pG->options;
     o->projection = name;
@@ -69,7 +75,8 @@ RtVoid RiProjection(RtToken name, ...) {
 
 RtVoid RiDisplayV(RtString name, RtToken type, RtToken mode, RtInt n, RtToken tokens[],
                   RtPointer values[]) {
-    if (!Ri_have_state()) return;
+    if (!Ri_have_state())
+        return;
     GS_opt_push(pG);
     OptionRecord* o = pG->options;
     o->display_name = name;
@@ -86,14 +93,16 @@ RtVoid RiDisplay(RtString name, RtToken type, RtToken mode, ...) {
 }
 
 RtVoid RiClipping(RtFloat hither, RtFloat yon) {
-    if (!Ri_have_state()) return;
+    if (!Ri_have_state())
+        return;
     pG->options->clip_near = hither;
     pG->options->clip_far = yon;
     Ribgen_Clipping(&engine, hither, yon);
 }
 
 RtVoid RiPerspective(RtFloat fov) {
-    if (!Ri_have_state()) return;
+    if (!Ri_have_state())
+        return;
     pG->options->fov = fov;
     Ribgen_Perspective(&engine, fov);
 }

@@ -31,17 +31,21 @@ void ParamList_gather(ParamList* pl, va_list ap) {
 }
 
 void ParamList_release(ParamList* pl) {
-    if (pl->tokens != pl->token_store) free(static_cast<void*>(pl->tokens));
-    if (pl->values != pl->value_store) free(static_cast<void*>(pl->values));
+    if (pl->tokens != pl->token_store)
+        free(static_cast<void*>(pl->tokens));
+    if (pl->values != pl->value_store)
+        free(static_cast<void*>(pl->values));
     pl->tokens = pl->token_store;
     pl->values = pl->value_store;
     pl->n = 0;
 }
 
 RtInt Params_count(RtInt n, RtToken tokens[]) {
-    if (n <= 0 || tokens == nullptr) return 0;
+    if (n <= 0 || tokens == nullptr)
+        return 0;
     RtInt i = 0;
-    while (i < n && tokens[i] != RI_NULL) ++i;
+    while (i < n && tokens[i] != RI_NULL)
+        ++i;
     return i;
 }
 

@@ -23,12 +23,12 @@ void ParamList_gather(ParamList* pl, va_list ap);
 void ParamList_release(ParamList* pl);
 
 // Gathers the pairs that follow `last` in a variadic call.
-#define RI_GATHER(pl, last)            \
-    do {                               \
-        va_list ri_ap_;                \
-        va_start(ri_ap_, last);        \
-        ParamList_gather(&(pl), ri_ap_); \
-        va_end(ri_ap_);                \
+#define RI_GATHER(pl, last)                                                                        \
+    do {                                                                                           \
+        va_list ri_ap_;                                                                            \
+        va_start(ri_ap_, last);                                                                    \
+        ParamList_gather(&(pl), ri_ap_);                                                           \
+        va_end(ri_ap_);                                                                            \
     } while (0)
 
 // Number of pairs of an array-form list: up to n, ending early at a null
@@ -43,8 +43,10 @@ bool Params_copy(Object* obj, RtInt n, RtToken tokens[], RtPointer values[], uin
 
 // A count from the caller; negative counts copy nothing.
 inline uint32_t Params_nonneg(int64_t v) {
-    if (v <= 0) return 0;
-    if (v > static_cast<int64_t>(UINT32_MAX)) return UINT32_MAX;
+    if (v <= 0)
+        return 0;
+    if (v > static_cast<int64_t>(UINT32_MAX))
+        return UINT32_MAX;
     return static_cast<uint32_t>(v);
 }
 

@@ -12,7 +12,8 @@
 #include "rib/ribgen.h"
 
 RtLightHandle RiLightSourceV(RtToken name, RtInt n, RtToken tokens[], RtPointer values[]) {
-    if (!Ri_have_state()) return nullptr;
+    if (!Ri_have_state())
+        return nullptr;
     Object obj;
     Light_init(&obj, ++pL->light_count);
     if (!Params_copy(&obj, n, tokens, values, 1, "RiLightSource")) {
@@ -36,7 +37,8 @@ RtLightHandle RiLightSource(RtToken name, ...) {
 }
 
 RtVoid RiIlluminate(RtLightHandle light, RtInt onoff) {
-    if (!Ri_have_state() || light == nullptr) return;
+    if (!Ri_have_state() || light == nullptr)
+        return;
     LightData* l = static_cast<LightData*>(light);
     l->on = static_cast<int16_t>(onoff);
     Ribgen_Illuminate(&engine, l->id, l->on);
@@ -54,10 +56,11 @@ bool all_declared(RtInt n, RtToken tokens[]) {
     }
     return true;
 }
-}  // namespace
+} // namespace
 
 RtVoid RiSurfaceV(RtToken name, RtInt n, RtToken tokens[], RtPointer values[]) {
-    if (!Ri_have_state() || !all_declared(n, tokens)) return;
+    if (!Ri_have_state() || !all_declared(n, tokens))
+        return;
     Ribgen_Surface(&engine, name, n, tokens, values);
 }
 
@@ -69,7 +72,8 @@ RtVoid RiSurface(RtToken name, ...) {
 }
 
 RtVoid RiDisplacementV(RtToken name, RtInt n, RtToken tokens[], RtPointer values[]) {
-    if (!Ri_have_state() || !all_declared(n, tokens)) return;
+    if (!Ri_have_state() || !all_declared(n, tokens))
+        return;
     Ribgen_Displacement(&engine, name, n, tokens, values);
 }
 
@@ -81,7 +85,8 @@ RtVoid RiDisplacement(RtToken name, ...) {
 }
 
 RtPointer RiDeclare(RtString name, RtString declaration) {
-    if (name == nullptr || declaration == nullptr) return nullptr;
+    if (name == nullptr || declaration == nullptr)
+        return nullptr;
     // "class type": the class is the text before the first space, the type
     // everything after it; without a space the whole text is the class
     const size_t len = strlen(declaration);

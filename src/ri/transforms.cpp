@@ -16,35 +16,41 @@ void concat(const Matrix* t) {
     const Matrix current = *pG->current_matrix;
     MultiplyMatrices(&current, t, pG->current_matrix);
 }
-}  // namespace
+} // namespace
 
 RtVoid RiIdentity(void) {
-    if (!Ri_have_state()) return;
+    if (!Ri_have_state())
+        return;
     GS_xform_push(pG);
     IdentityMatrix(pG->current_matrix);
     Ribgen_Identity(&engine);
 }
 
 RtVoid RiTransform(RtMatrix transform) {
-    if (!Ri_have_state()) return;
+    if (!Ri_have_state())
+        return;
     GS_xform_push(pG);
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) pG->current_matrix->m[r][c] = transform[r][c];
+        for (int c = 0; c < 4; ++c)
+            pG->current_matrix->m[r][c] = transform[r][c];
     Ribgen_Transform(&engine, transform);
 }
 
 RtVoid RiConcatTransform(RtMatrix transform) {
-    if (!Ri_have_state()) return;
+    if (!Ri_have_state())
+        return;
     GS_xform_push(pG);
     Matrix t;
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) t.m[r][c] = transform[r][c];
+        for (int c = 0; c < 4; ++c)
+            t.m[r][c] = transform[r][c];
     concat(&t);
     Ribgen_ConcatTransform(&engine, transform);
 }
 
 RtVoid RiTranslate(RtFloat dx, RtFloat dy, RtFloat dz) {
-    if (!Ri_have_state()) return;
+    if (!Ri_have_state())
+        return;
     GS_xform_push(pG);
     Matrix t;
     IdentityMatrix(&t);
@@ -56,7 +62,8 @@ RtVoid RiTranslate(RtFloat dx, RtFloat dy, RtFloat dz) {
 }
 
 RtVoid RiScale(RtFloat sx, RtFloat sy, RtFloat sz) {
-    if (!Ri_have_state()) return;
+    if (!Ri_have_state())
+        return;
     GS_xform_push(pG);
     Matrix s;
     IdentityMatrix(&s);
@@ -68,7 +75,8 @@ RtVoid RiScale(RtFloat sx, RtFloat sy, RtFloat sz) {
 }
 
 RtVoid RiRotate(RtFloat angle, RtFloat dx, RtFloat dy, RtFloat dz) {
-    if (!Ri_have_state()) return;
+    if (!Ri_have_state())
+        return;
     GS_xform_push(pG);
 
     const float axis[3] = {dx, dy, dz};
@@ -100,4 +108,6 @@ RtVoid RiRotate(RtFloat angle, RtFloat dx, RtFloat dy, RtFloat dz) {
 RtVoid RiSkew(RtFloat, RtFloat, RtFloat, RtFloat, RtFloat, RtFloat, RtFloat) {}
 RtVoid RiCoordinateSystem(RtToken) {}
 RtVoid RiCoordSysTransform(RtToken) {}
-RtPoint* RiTransformPoints(RtToken, RtToken, RtInt, RtPoint*) { return nullptr; }
+RtPoint* RiTransformPoints(RtToken, RtToken, RtInt, RtPoint*) {
+    return nullptr;
+}

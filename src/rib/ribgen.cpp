@@ -9,14 +9,20 @@
 
 namespace {
 // a null string is written as an empty one
-const char* str(const char* s) { return s != nullptr ? s : ""; }
+const char* str(const char* s) {
+    return s != nullptr ? s : "";
+}
 
-double d(float f) { return static_cast<double>(f); }
+double d(float f) {
+    return static_cast<double>(f);
+}
 
 RtInt pairs(RtInt n, const RtToken tokens[]) {
-    if (n <= 0 || tokens == nullptr) return 0;
+    if (n <= 0 || tokens == nullptr)
+        return 0;
     RtInt i = 0;
-    while (i < n && tokens[i] != RI_NULL) ++i;
+    while (i < n && tokens[i] != RI_NULL)
+        ++i;
     return i;
 }
 
@@ -28,50 +34,64 @@ const void* value_at(const RtPointer values[], RtInt i) {
 // each variable.
 void print_params(Engine* e, Object* obj, RtInt n, const RtToken tokens[],
                   const RtPointer values[]) {
-    if (obj == nullptr) return;
+    if (obj == nullptr)
+        return;
     const RtInt count = pairs(n, tokens);
     for (RtInt i = 0; i < count; ++i) {
         Var* v = VarListFindByName(&obj->vars, tokens[i]);
-        if (v != nullptr) RibgenPrintVars(e, v, value_at(values, i));
+        if (v != nullptr)
+            RibgenPrintVars(e, v, value_at(values, i));
     }
 }
 
 const char* basis_name(const float (*b)[4]) {
-    if (b == RiBSplineBasis) return "b-spline";
-    if (b == RiCatmullRomBasis) return "catmull-rom";
-    if (b == RiHermiteBasis) return "hermite";
-    if (b == RiPowerBasis) return "power";
+    if (b == RiBSplineBasis)
+        return "b-spline";
+    if (b == RiCatmullRomBasis)
+        return "catmull-rom";
+    if (b == RiHermiteBasis)
+        return "hermite";
+    if (b == RiPowerBasis)
+        return "power";
     return "bezier";
 }
 
 void print_matrix(Engine* e, const char* keyword, const float (*m)[4]) {
-    if (e->rib_out == nullptr) return;
+    if (e->rib_out == nullptr)
+        return;
     fputs(keyword, e->rib_out);
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) fprintf(e->rib_out, " %g", d(m[r][c]));
+        for (int c = 0; c < 4; ++c)
+            fprintf(e->rib_out, " %g", d(m[r][c]));
     fputs("]\n", e->rib_out);
 }
 
 void print_word(Engine* e, const char* text) {
-    if (e->rib_out != nullptr) fputs(text, e->rib_out);
+    if (e->rib_out != nullptr)
+        fputs(text, e->rib_out);
 }
-}  // namespace
+} // namespace
 
 void RibgenPrintVars(Engine* e, const Var* var, const void* values) {
-    if (e->rib_out == nullptr || var == nullptr) return;
+    if (e->rib_out == nullptr || var == nullptr)
+        return;
     // the object's own copy stands in for a null value pointer (it was zero-filled)
     const float* f = static_cast<const float*>(values != nullptr ? values : var->data);
     int per_value;
     switch (var->etype) {
-        case VAR_TYPE_FLOAT: per_value = 1; break;
-        case VAR_TYPE_POINT:
-        case VAR_TYPE_COLOR:
-        case VAR_TYPE_VECTOR:
-        case VAR_TYPE_NORMAL: per_value = 3; break;
-        default:
-            fprintf(stderr, "RibgenPrintArgs(): Type handling of \"%s\" not implemented!\n",
-                    str(var->type));
-            return;
+    case VAR_TYPE_FLOAT:
+        per_value = 1;
+        break;
+    case VAR_TYPE_POINT:
+    case VAR_TYPE_COLOR:
+    case VAR_TYPE_VECTOR:
+    case VAR_TYPE_NORMAL:
+        per_value = 3;
+        break;
+    default:
+        fprintf(stderr, "RibgenPrintArgs(): Type handling of \"%s\" not implemented!\n",
+                str(var->type));
+        return;
     }
     fprintf(e->rib_out, " \"%s\" [", str(var->name));
     for (uint32_t i = 0; f != nullptr && i < var->count; ++i) {
@@ -84,15 +104,30 @@ void RibgenPrintVars(Engine* e, const Var* var, const void* values) {
 }
 
 void Ribgen_FrameBegin(Engine* e, RtInt frame) {
-    if (e->rib_out != nullptr) fprintf(e->rib_out, "FrameBegin %d\n", frame);
+    if (e->rib_out != nullptr)
+        fprintf(e->rib_out, "FrameBegin %d\n", frame);
 }
-void Ribgen_FrameEnd(Engine* e) { print_word(e, "FrameEnd\n"); }
-void Ribgen_WorldBegin(Engine* e) { print_word(e, "WorldBegin\n"); }
-void Ribgen_WorldEnd(Engine* e) { print_word(e, "WorldEnd\n"); }
-void Ribgen_AttributeBegin(Engine* e) { print_word(e, "AttributeBegin\n"); }
-void Ribgen_AttributeEnd(Engine* e) { print_word(e, "AttributeEnd\n"); }
-void Ribgen_TransformBegin(Engine* e) { print_word(e, "TransformBegin\n"); }
-void Ribgen_TransformEnd(Engine* e) { print_word(e, "TransformEnd\n"); }
+void Ribgen_FrameEnd(Engine* e) {
+    print_word(e, "FrameEnd\n");
+}
+void Ribgen_WorldBegin(Engine* e) {
+    print_word(e, "WorldBegin\n");
+}
+void Ribgen_WorldEnd(Engine* e) {
+    print_word(e, "WorldEnd\n");
+}
+void Ribgen_AttributeBegin(Engine* e) {
+    print_word(e, "AttributeBegin\n");
+}
+void Ribgen_AttributeEnd(Engine* e) {
+    print_word(e, "AttributeEnd\n");
+}
+void Ribgen_TransformBegin(Engine* e) {
+    print_word(e, "TransformBegin\n");
+}
+void Ribgen_TransformEnd(Engine* e) {
+    print_word(e, "TransformEnd\n");
+}
 
 void Ribgen_Format(Engine* e, RtInt xresolution, RtInt yresolution, RtFloat pixelaspect) {
     if (e->rib_out != nullptr)
@@ -100,7 +135,8 @@ void Ribgen_Format(Engine* e, RtInt xresolution, RtInt yresolution, RtFloat pixe
 }
 
 void Ribgen_FrameAspectRatio(Engine* e, RtFloat ratio) {
-    if (e->rib_out != nullptr) fprintf(e->rib_out, "FrameAspectRatio %g\n", d(ratio));
+    if (e->rib_out != nullptr)
+        fprintf(e->rib_out, "FrameAspectRatio %g\n", d(ratio));
 }
 
 void Ribgen_ScreenWindow(Engine* e, RtFloat left, RtFloat right, RtFloat bottom, RtFloat top) {
@@ -114,22 +150,26 @@ void Ribgen_CropWindow(Engine* e, RtFloat xmin, RtFloat xmax, RtFloat ymin, RtFl
 }
 
 void Ribgen_Clipping(Engine* e, RtFloat hither, RtFloat yon) {
-    if (e->rib_out != nullptr) fprintf(e->rib_out, "Clipping %g %g\n", d(hither), d(yon));
+    if (e->rib_out != nullptr)
+        fprintf(e->rib_out, "Clipping %g %g\n", d(hither), d(yon));
 }
 
 // RIB readers take the field of view as a bare number.
 void Ribgen_Perspective(Engine* e, RtFloat fov) {
-    if (e->rib_out != nullptr) fprintf(e->rib_out, "Perspective %g\n", d(fov));
+    if (e->rib_out != nullptr)
+        fprintf(e->rib_out, "Perspective %g\n", d(fov));
 }
 
 void Ribgen_Projection(Engine* e, RtToken name, RtInt n, const RtToken tokens[],
                        const RtPointer values[]) {
-    if (e->rib_out == nullptr) return;
+    if (e->rib_out == nullptr)
+        return;
     fprintf(e->rib_out, "Projection \"%s\"", str(name));
     const RtInt count = pairs(n, tokens);
     for (RtInt i = 0; i < count; ++i) {
         const void* v = value_at(values, i);
-        if (tokens[i] != RI_FOV || v == nullptr) continue;
+        if (tokens[i] != RI_FOV || v == nullptr)
+            continue;
         fprintf(e->rib_out, " \"%s\"", tokens[i]);
         fprintf(e->rib_out, " [%g]", d(*static_cast<const float*>(v)));
     }
@@ -138,7 +178,8 @@ void Ribgen_Projection(Engine* e, RtToken name, RtInt n, const RtToken tokens[],
 
 void Ribgen_Display(Engine* e, RtString name, RtToken type, RtToken mode, RtInt n,
                     const RtToken tokens[], const RtPointer values[]) {
-    if (e->rib_out == nullptr) return;
+    if (e->rib_out == nullptr)
+        return;
     fprintf(e->rib_out, "Display \"%s\" \"%s\" \"%s\"", str(name), str(type), str(mode));
     const RtInt count = pairs(n, tokens);
     for (RtInt i = 0; i < count; ++i)
@@ -153,11 +194,13 @@ void Ribgen_Color(Engine* e, const RtFloat* color) {
 }
 
 void Ribgen_ShadingRate(Engine* e, RtFloat rate) {
-    if (e->rib_out != nullptr) fprintf(e->rib_out, "ShadingRate %g\n", d(rate));
+    if (e->rib_out != nullptr)
+        fprintf(e->rib_out, "ShadingRate %g\n", d(rate));
 }
 
 void Ribgen_Sides(Engine* e, RtInt sides) {
-    if (e->rib_out != nullptr) fprintf(e->rib_out, "Sides %d\n", sides);
+    if (e->rib_out != nullptr)
+        fprintf(e->rib_out, "Sides %d\n", sides);
 }
 
 void Ribgen_Basis(Engine* e, const float (*ubasis)[4], RtInt ustep, const float (*vbasis)[4],
@@ -167,18 +210,24 @@ void Ribgen_Basis(Engine* e, const float (*ubasis)[4], RtInt ustep, const float 
                 basis_name(vbasis), vstep);
 }
 
-void Ribgen_Identity(Engine* e) { print_word(e, "Identity\n"); }
-void Ribgen_Transform(Engine* e, const float (*m)[4]) { print_matrix(e, "Transform [", m); }
+void Ribgen_Identity(Engine* e) {
+    print_word(e, "Identity\n");
+}
+void Ribgen_Transform(Engine* e, const float (*m)[4]) {
+    print_matrix(e, "Transform [", m);
+}
 void Ribgen_ConcatTransform(Engine* e, const float (*m)[4]) {
     print_matrix(e, "ConcatTransform [", m);
 }
 
 void Ribgen_Translate(Engine* e, RtFloat dx, RtFloat dy, RtFloat dz) {
-    if (e->rib_out != nullptr) fprintf(e->rib_out, "Translate %g %g %g\n", d(dx), d(dy), d(dz));
+    if (e->rib_out != nullptr)
+        fprintf(e->rib_out, "Translate %g %g %g\n", d(dx), d(dy), d(dz));
 }
 
 void Ribgen_Scale(Engine* e, RtFloat sx, RtFloat sy, RtFloat sz) {
-    if (e->rib_out != nullptr) fprintf(e->rib_out, "Scale %g %g %g\n", d(sx), d(sy), d(sz));
+    if (e->rib_out != nullptr)
+        fprintf(e->rib_out, "Scale %g %g %g\n", d(sx), d(sy), d(sz));
 }
 
 void Ribgen_Rotate(Engine* e, RtFloat angle, RtFloat dx, RtFloat dy, RtFloat dz) {
@@ -188,21 +237,24 @@ void Ribgen_Rotate(Engine* e, RtFloat angle, RtFloat dx, RtFloat dy, RtFloat dz)
 
 void Ribgen_Sphere(Engine* e, Object* obj, RtFloat radius, RtFloat zmin, RtFloat zmax,
                    RtFloat thetamax, RtInt n, const RtToken tokens[], const RtPointer values[]) {
-    if (e->rib_out == nullptr) return;
+    if (e->rib_out == nullptr)
+        return;
     fprintf(e->rib_out, "Sphere %g %g %g %g\n", d(radius), d(zmin), d(zmax), d(thetamax));
     print_params(e, obj, n, tokens, values);
 }
 
 void Ribgen_Patch(Engine* e, Object* obj, RtToken type, RtInt n, const RtToken tokens[],
                   const RtPointer values[]) {
-    if (e->rib_out == nullptr) return;
+    if (e->rib_out == nullptr)
+        return;
     fprintf(e->rib_out, "Patch \"%s\"", str(type));
     print_params(e, obj, n, tokens, values);
 }
 
 void Ribgen_Patchmesh(Engine* e, Object* obj, RtToken type, RtInt nu, RtToken uwrap, RtInt nv,
                       RtToken vwrap, RtInt n, const RtToken tokens[], const RtPointer values[]) {
-    if (e->rib_out == nullptr) return;
+    if (e->rib_out == nullptr)
+        return;
     fprintf(e->rib_out, "PatchMesh \"%s\" %d \"%s\" %d \"%s\"", str(type), nu, str(uwrap), nv,
             str(vwrap));
     print_params(e, obj, n, tokens, values);
@@ -210,15 +262,16 @@ void Ribgen_Patchmesh(Engine* e, Object* obj, RtToken type, RtInt nu, RtToken uw
 
 void Ribgen_Polygon(Engine* e, Object* obj, RtInt n, const RtToken tokens[],
                     const RtPointer values[]) {
-    if (e->rib_out == nullptr) return;
+    if (e->rib_out == nullptr)
+        return;
     fputs("Polygon", e->rib_out);
     print_params(e, obj, n, tokens, values);
 }
 
-void Ribgen_PointsPolygons(Engine* e, RtInt npolys, const RtInt nvertices[],
-                           const RtInt vertices[], RtInt n, const RtToken tokens[],
-                           const RtPointer values[]) {
-    if (e->rib_out == nullptr) return;
+void Ribgen_PointsPolygons(Engine* e, RtInt npolys, const RtInt nvertices[], const RtInt vertices[],
+                           RtInt n, const RtToken tokens[], const RtPointer values[]) {
+    if (e->rib_out == nullptr)
+        return;
     FILE* out = e->rib_out;
     fputs("PointsPolygons", out);
     const RtInt polys = nvertices != nullptr && npolys > 0 ? npolys : 0;
@@ -228,14 +281,16 @@ void Ribgen_PointsPolygons(Engine* e, RtInt npolys, const RtInt nvertices[],
         const float* v = static_cast<const float*>(value_at(values, p));
         if (tokens[p] == RI_P) {
             fputs(" [", out);
-            for (RtInt i = 0; i < polys; ++i) fprintf(out, " %d", nvertices[i]);
+            for (RtInt i = 0; i < polys; ++i)
+                fprintf(out, " %d", nvertices[i]);
             fputs(" ] [", out);
             RtInt largest = 0;
             RtInt j = 0;
             for (RtInt i = 0; i < polys; ++i) {
                 for (RtInt k = 0; k < nvertices[i] && vertices != nullptr; ++k, ++j) {
                     fprintf(out, " %d", vertices[j]);
-                    if (vertices[j] > largest) largest = vertices[j];
+                    if (vertices[j] > largest)
+                        largest = vertices[j];
                 }
             }
             fputs(" ]\n", out);
@@ -256,7 +311,8 @@ void Ribgen_PointsPolygons(Engine* e, RtInt npolys, const RtInt nvertices[],
 
 void Ribgen_Curves(Engine* e, Object* curves, RtToken type, RtInt ncurves, const RtInt nvertices[],
                    RtToken wrap, RtInt n, const RtToken tokens[], const RtPointer values[]) {
-    if (e->rib_out == nullptr) return;
+    if (e->rib_out == nullptr)
+        return;
     fprintf(e->rib_out, "Curves \"%s\" [", str(type));
     for (RtInt i = 0; nvertices != nullptr && i < ncurves; ++i)
         fprintf(e->rib_out, " %d", nvertices[i]);
@@ -266,19 +322,23 @@ void Ribgen_Curves(Engine* e, Object* curves, RtToken type, RtInt ncurves, const
 
 void Ribgen_LightSource(Engine* e, Object* obj, RtToken name, RtInt id, RtInt n,
                         const RtToken tokens[], const RtPointer values[]) {
-    if (e->rib_out == nullptr) return;
+    if (e->rib_out == nullptr)
+        return;
     fprintf(e->rib_out, "LightSource \"%s\" %d\n", str(name), id);
     print_params(e, obj, n, tokens, values);
 }
 
 void Ribgen_Illuminate(Engine* e, RtInt id, int16_t onoff) {
-    if (e->rib_out != nullptr) fprintf(e->rib_out, "Illuminate %d %d\n", id, onoff);
+    if (e->rib_out != nullptr)
+        fprintf(e->rib_out, "Illuminate %d %d\n", id, onoff);
 }
 
 void Ribgen_Surface(Engine* e, RtToken name, RtInt, const RtToken[], const RtPointer[]) {
-    if (e->rib_out != nullptr) fprintf(e->rib_out, "Surface \"%s\"\n", str(name));
+    if (e->rib_out != nullptr)
+        fprintf(e->rib_out, "Surface \"%s\"\n", str(name));
 }
 
 void Ribgen_Displacement(Engine* e, RtToken name, RtInt, const RtToken[], const RtPointer[]) {
-    if (e->rib_out != nullptr) fprintf(e->rib_out, "Displacement \"%s\"\n", str(name));
+    if (e->rib_out != nullptr)
+        fprintf(e->rib_out, "Displacement \"%s\"\n", str(name));
 }

@@ -53,9 +53,8 @@ void Ribgen_Patchmesh(Engine* e, Object* obj, RtToken type, RtInt nu, RtToken uw
                       RtToken vwrap, RtInt n, const RtToken tokens[], const RtPointer values[]);
 void Ribgen_Polygon(Engine* e, Object* obj, RtInt n, const RtToken tokens[],
                     const RtPointer values[]);
-void Ribgen_PointsPolygons(Engine* e, RtInt npolys, const RtInt nvertices[],
-                           const RtInt vertices[], RtInt n, const RtToken tokens[],
-                           const RtPointer values[]);
+void Ribgen_PointsPolygons(Engine* e, RtInt npolys, const RtInt nvertices[], const RtInt vertices[],
+                           RtInt n, const RtToken tokens[], const RtPointer values[]);
 // curves: the first of the call's curve objects (null when there are none).
 void Ribgen_Curves(Engine* e, Object* curves, RtToken type, RtInt ncurves, const RtInt nvertices[],
                    RtToken wrap, RtInt n, const RtToken tokens[], const RtPointer values[]);

@@ -30,11 +30,13 @@ void* alloc_zeroed(size_t size) {
 
 void widen(float* bound, const float* p) {
     for (int c = 0; c < 3; ++c) {
-        if (p[c] < bound[2 * c]) bound[2 * c] = p[c];
-        if (p[c] > bound[2 * c + 1]) bound[2 * c + 1] = p[c];
+        if (p[c] < bound[2 * c])
+            bound[2 * c] = p[c];
+        if (p[c] > bound[2 * c + 1])
+            bound[2 * c + 1] = p[c];
     }
 }
-}  // namespace
+} // namespace
 
 const char* const OBJECT_TYPE_VERTEX = s_vertex;
 const char* const OBJECT_TYPE_POLYGON = s_polygon;
@@ -44,7 +46,9 @@ const char* const OBJECT_TYPE_LIGHT = s_light;
 const char* const OBJECT_TYPE_SPHERE = s_sphere;
 const char* const OBJECT_TYPE_CURVE = s_curve;
 
-void Object_init(Object* obj) { memset(obj, 0, sizeof(Object)); }
+void Object_init(Object* obj) {
+    memset(obj, 0, sizeof(Object));
+}
 
 void Light_init(Object* obj, int32_t id) {
     Object_init(obj);
@@ -61,9 +65,11 @@ void Sphere_init(Object* obj, int32_t id, float radius, float zmin, float zmax, 
     SphereData* s = static_cast<SphereData*>(alloc_zeroed(sizeof(SphereData)));
     s->id = id;
     s->phimin = -1.5707964f;
-    if (-radius < zmin) s->phimin = static_cast<float>(asin(static_cast<double>(zmin / radius)));
+    if (-radius < zmin)
+        s->phimin = static_cast<float>(asin(static_cast<double>(zmin / radius)));
     s->phimax = 1.5707964f;
-    if (radius > zmax) s->phimax = static_cast<float>(asin(static_cast<double>(zmax / radius)));
+    if (radius > zmax)
+        s->phimax = static_cast<float>(asin(static_cast<double>(zmax / radius)));
     s->zmin = zmin;
     s->zmax = zmax;
     s->radius = radius;
@@ -118,9 +124,15 @@ void Polygon_init(Object* obj, int32_t id, int32_t nvertices) {
     VarListInit(&obj->vars);
 }
 
-void Object_set_xform(Object* obj, Matrix* m) { obj->xform = m; }
-void Object_set_attr(Object* obj, AttributeRecord* attr) { obj->attr = attr; }
-void* Object_get_var(Object* obj, const char* name) { return VarGetByName(&obj->vars, name); }
+void Object_set_xform(Object* obj, Matrix* m) {
+    obj->xform = m;
+}
+void Object_set_attr(Object* obj, AttributeRecord* attr) {
+    obj->attr = attr;
+}
+void* Object_get_var(Object* obj, const char* name) {
+    return VarGetByName(&obj->vars, name);
+}
 
 void Scene_Add(Scene* scene, Object* obj) {
     scene->total += 1;
@@ -150,18 +162,23 @@ void Patch_bound_update(Object* obj) {
     uint32_t n = p->patch_type == RI_BICUBIC ? 16 : 4;
     // a missing or short "P" bounds only the points that are there
     const Var* v = VarListFindByName(&obj->vars, RI_P != nullptr ? RI_P : "P");
-    if (v == nullptr || v->data == nullptr) return;
-    if (v->count < n) n = v->count;
+    if (v == nullptr || v->data == nullptr)
+        return;
+    if (v->count < n)
+        n = v->count;
     const float* pts = static_cast<const float*>(v->data);
-    for (uint32_t i = 0; i < n; ++i) widen(obj->bound, &pts[3 * i]);
+    for (uint32_t i = 0; i < n; ++i)
+        widen(obj->bound, &pts[3 * i]);
 }
 
 void Polygon_bound_update(Object*) {}
 void Curve_bound_update(Object*) {}
 
 void Object_free(Object* obj) {
-    if (obj == nullptr) return;
-    if (obj->data != nullptr) jfree(obj->data);
+    if (obj == nullptr)
+        return;
+    if (obj->data != nullptr)
+        jfree(obj->data);
     if (obj->grid != nullptr) {
         Grid_free(obj->grid);
         jfree(obj->grid);
@@ -172,18 +189,31 @@ void Object_free(Object* obj) {
 
 namespace {
 void free_with_vars(Object* obj) {
-    if (obj == nullptr) return;
+    if (obj == nullptr)
+        return;
     VarListFree(&obj->vars);
     Object_free(obj);
 }
-}  // namespace
+} // namespace
 
-void Light_free(Object* obj) { free_with_vars(obj); }
-void Sphere_free(Object* obj) { free_with_vars(obj); }
-void Patch_free(Object* obj) { free_with_vars(obj); }
-void Patchmesh_free(Object* obj) { free_with_vars(obj); }
-void Curve_free(Object* obj) { free_with_vars(obj); }
-void Polygon_free(Object* obj) { free_with_vars(obj); }
+void Light_free(Object* obj) {
+    free_with_vars(obj);
+}
+void Sphere_free(Object* obj) {
+    free_with_vars(obj);
+}
+void Patch_free(Object* obj) {
+    free_with_vars(obj);
+}
+void Patchmesh_free(Object* obj) {
+    free_with_vars(obj);
+}
+void Curve_free(Object* obj) {
+    free_with_vars(obj);
+}
+void Polygon_free(Object* obj) {
+    free_with_vars(obj);
+}
 
 void Polygon_dice(Object*) {}
 
@@ -195,7 +225,8 @@ void Engine_DeleteScene(Engine* e) {
     while (w->objects != nullptr) {
         Object* o = static_cast<Object*>(w->objects->data);
         if (o->level != current) {
-            if (w->objects->next == nullptr) break;
+            if (w->objects->next == nullptr)
+                break;
             w->objects = w->objects->next;
             continue;
         }

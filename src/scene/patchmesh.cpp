@@ -12,19 +12,24 @@ const PatchmeshData* mesh_data(const Object* mesh) {
     return static_cast<const PatchmeshData*>(mesh->data);
 }
 
-int32_t ustep_of(const Object* mesh) { return mesh->attr != nullptr ? mesh->attr->ustep : 3; }
-int32_t vstep_of(const Object* mesh) { return mesh->attr != nullptr ? mesh->attr->vstep : 3; }
+int32_t ustep_of(const Object* mesh) {
+    return mesh->attr != nullptr ? mesh->attr->ustep : 3;
+}
+int32_t vstep_of(const Object* mesh) {
+    return mesh->attr != nullptr ? mesh->attr->vstep : 3;
+}
 
 // Patches along one direction of a bicubic mesh; no step, no patches.
 int32_t bicubic_count(int32_t n, int32_t step, const char* wrap) {
-    if (step < 1) return 0;
+    if (step < 1)
+        return 0;
     return wrap == RI_PERIODIC ? n / step : (n - 4) / step + 1;
 }
 
 const Var* mesh_points(Object* mesh) {
     return VarListFindByName(&mesh->vars, RI_P != nullptr ? RI_P : "P");
 }
-}  // namespace
+} // namespace
 
 int32_t Patchmesh_get_npatches(Object* mesh, int32_t* nup_out, int32_t* nvp_out) {
     const PatchmeshData* m = mesh_data(mesh);
@@ -38,10 +43,14 @@ int32_t Patchmesh_get_npatches(Object* mesh, int32_t* nup_out, int32_t* nvp_out)
         nvp = m->vwrap == RI_PERIODIC ? m->nv : m->nv - 1;
     }
     // meshes with negative sizes have no patches
-    if (nup < 0) nup = 0;
-    if (nvp < 0) nvp = 0;
-    if (nup_out != nullptr) *nup_out = nup;
-    if (nvp_out != nullptr) *nvp_out = nvp;
+    if (nup < 0)
+        nup = 0;
+    if (nvp < 0)
+        nvp = 0;
+    if (nup_out != nullptr)
+        *nup_out = nup;
+    if (nvp_out != nullptr)
+        *nvp_out = nvp;
     const int32_t cu = m->uwrap == RI_NONPERIODIC ? nup + 1 : nup;
     const int32_t cv = m->vwrap == RI_NONPERIODIC ? nvp + 1 : nvp;
     return cu * cv;
@@ -53,7 +62,8 @@ void Patchmesh_get_patch(Object* mesh, Object* patch, uint32_t k) {
     Patch_init(patch, 0, m->patch_type);
     patch->xform = mesh->xform;
     patch->attr = mesh->attr;
-    if (V_P == nullptr) return;
+    if (V_P == nullptr)
+        return;
     Var* pv = VarListAdd(&patch->vars, V_P);
     Point* dst = static_cast<Point*>(VarSet(pv, nullptr, bilinear ? 4 : 16));
 
@@ -72,7 +82,8 @@ void Patchmesh_get_patch(Object* mesh, Object* patch, uint32_t k) {
 
     auto copy = [&](uint32_t to, uint32_t r, uint32_t c) {
         const uint32_t index = r * nu + c;
-        if (index < npoints) PointCopy(&dst[to], &src[index]);
+        if (index < npoints)
+            PointCopy(&dst[to], &src[index]);
     };
 
     if (bilinear) {
@@ -84,7 +95,8 @@ void Patchmesh_get_patch(Object* mesh, Object* patch, uint32_t k) {
     }
     const int32_t us = ustep_of(mesh);
     const int32_t vs = vstep_of(mesh);
-    if (us < 1 || vs < 1) return;
+    if (us < 1 || vs < 1)
+        return;
     const uint32_t ustep = static_cast<uint32_t>(us);
     const uint32_t vstep = static_cast<uint32_t>(vs);
     for (uint32_t a = 0; a < 4; ++a)
@@ -105,15 +117,19 @@ void Patchmesh_bound_update(Object* mesh) {
 
     if (m->patch_type == RI_BILINEAR) {
         const Var* pv = mesh_points(mesh);
-        if (pv == nullptr || pv->data == nullptr || corners <= 0) return;
+        if (pv == nullptr || pv->data == nullptr || corners <= 0)
+            return;
         uint32_t c = static_cast<uint32_t>(corners);
-        if (c > pv->count) c = pv->count;
+        if (c > pv->count)
+            c = pv->count;
         const float* pts = static_cast<const float*>(pv->data);
         for (uint32_t i = 0; i < c; ++i) {
             for (int a = 0; a < 3; ++a) {
                 const float v = pts[3 * i + static_cast<uint32_t>(a)];
-                if (v < bound[2 * a]) bound[2 * a] = v;
-                if (v > bound[2 * a + 1]) bound[2 * a + 1] = v;
+                if (v < bound[2 * a])
+                    bound[2 * a] = v;
+                if (v > bound[2 * a + 1])
+                    bound[2 * a + 1] = v;
             }
         }
         return;
@@ -124,8 +140,10 @@ void Patchmesh_bound_update(Object* mesh) {
         Patchmesh_get_patch(mesh, &patch, k);
         Patch_bound_update(&patch);
         for (int a = 0; a < 3; ++a) {
-            if (patch.bound[2 * a] < bound[2 * a]) bound[2 * a] = patch.bound[2 * a];
-            if (patch.bound[2 * a + 1] > bound[2 * a + 1]) bound[2 * a + 1] = patch.bound[2 * a + 1];
+            if (patch.bound[2 * a] < bound[2 * a])
+                bound[2 * a] = patch.bound[2 * a];
+            if (patch.bound[2 * a + 1] > bound[2 * a + 1])
+                bound[2 * a + 1] = patch.bound[2 * a + 1];
         }
         Patch_free(&patch);
     }
