@@ -60,7 +60,7 @@ Point* declare_ci(Grid* grid) {
     return static_cast<Point*>(VarSet(ci, nullptr, grid->nverts));
 }
 
-}  // namespace
+} // namespace
 
 void Grid_displace(Grid* grid) {
     Point* P = static_cast<Point*>(VarGetByName(&grid->vars, "P"));
@@ -210,6 +210,10 @@ void Negate(const Point* v, Point* out) {
     out->z = -v->z;
 }
 
-double smin(double a, double b) { return a < b ? a : b; }
+double smin(double a, double b) {
+    return a < b ? a : b;
+}
 
-double smax(double a, double b) { return a > b ? a : b; }
+double smax(double a, double b) {
+    return a > b ? a : b;
+}

@@ -14,7 +14,7 @@ namespace {
 // A double of magnitude 2^60 or more is a multiple of 256, so its low byte is
 // 0; clamping to +-2^60 before the cast keeps the low byte of every finite
 // product exact and makes the conversion defined. NaN gives 0.
-constexpr double kChannelLimit = 1152921504606846976.0;  // 2^60
+constexpr double kChannelLimit = 1152921504606846976.0; // 2^60
 
 uint32_t channel_byte(double value) {
     double p = value * 255.0;
@@ -30,7 +30,7 @@ uint32_t channel_byte(double value) {
     return static_cast<uint32_t>(static_cast<uint64_t>(truncated) & 0xffu);
 }
 
-}  // namespace
+} // namespace
 
 void ImageInit(Image* image, uint32_t width, uint32_t height, int32_t channels) {
     image->width = width;

@@ -54,11 +54,15 @@ bool vertex_pixel(const RenderContext* ctx, const Point* camera, int32_t* pixel)
            Render_pixel(Render_screen_y(ctx, camera->y, r), &pixel[1]);
 }
 
-}  // namespace
+} // namespace
 
-void Render_set_filled(bool on) { filled_mode = on; }
+void Render_set_filled(bool on) {
+    filled_mode = on;
+}
 
-bool Render_filled() { return filled_mode; }
+bool Render_filled() {
+    return filled_mode;
+}
 
 const Matrix* Render_camera(const RenderContext* ctx) {
     return &ctx->gstate->xform->matrix[XFORM_CAMERA];
@@ -68,16 +72,16 @@ void Render_camera_from_object(const RenderContext* ctx, const Object* obj, Matr
     MultiplyMatrices(Render_camera(ctx), obj->xform, out);
 }
 
-void Render_patch_counts(const char* who, float cover_x, float cover_y, float rate,
-                         uint32_t* nu, uint32_t* nv) {
+void Render_patch_counts(const char* who, float cover_x, float cover_y, float rate, uint32_t* nu,
+                         uint32_t* nv) {
     bool clamped = false;
     *nu = dice_count(static_cast<double>(cover_x / rate), &clamped);
     *nv = dice_count(static_cast<double>(cover_y / rate), &clamped);
     report_clamp(who, clamped);
 }
 
-void Render_sphere_counts(const char* who, float cover_x, float cover_y, float rate,
-                          uint32_t* nu, uint32_t* nv) {
+void Render_sphere_counts(const char* who, float cover_x, float cover_y, float rate, uint32_t* nu,
+                          uint32_t* nv) {
     bool clamped = false;
     const double r = static_cast<double>(rate);
     *nu = dice_count(static_cast<double>(cover_y) * 3.141592653589793 / r, &clamped);
@@ -91,10 +95,14 @@ void Render_calc_pixel_coverage(const RenderContext* ctx, Object* obj, float* co
     Render_camera_from_object(ctx, obj, &M);
     const float* b = obj->bound;
     const Point corners[8] = {
-        {b[BOUND_XMIN], b[BOUND_YMIN], b[BOUND_ZMIN]}, {b[BOUND_XMAX], b[BOUND_YMIN], b[BOUND_ZMIN]},
-        {b[BOUND_XMAX], b[BOUND_YMAX], b[BOUND_ZMIN]}, {b[BOUND_XMIN], b[BOUND_YMAX], b[BOUND_ZMIN]},
-        {b[BOUND_XMIN], b[BOUND_YMIN], b[BOUND_ZMAX]}, {b[BOUND_XMAX], b[BOUND_YMIN], b[BOUND_ZMAX]},
-        {b[BOUND_XMAX], b[BOUND_YMAX], b[BOUND_ZMAX]}, {b[BOUND_XMIN], b[BOUND_YMAX], b[BOUND_ZMAX]},
+        {b[BOUND_XMIN], b[BOUND_YMIN], b[BOUND_ZMIN]},
+        {b[BOUND_XMAX], b[BOUND_YMIN], b[BOUND_ZMIN]},
+        {b[BOUND_XMAX], b[BOUND_YMAX], b[BOUND_ZMIN]},
+        {b[BOUND_XMIN], b[BOUND_YMAX], b[BOUND_ZMIN]},
+        {b[BOUND_XMIN], b[BOUND_YMIN], b[BOUND_ZMAX]},
+        {b[BOUND_XMAX], b[BOUND_YMIN], b[BOUND_ZMAX]},
+        {b[BOUND_XMAX], b[BOUND_YMAX], b[BOUND_ZMAX]},
+        {b[BOUND_XMIN], b[BOUND_YMAX], b[BOUND_ZMAX]},
     };
     float xmin = 1e38f;
     float xmax = -1e38f;
@@ -194,8 +202,8 @@ void RenderWire_polygon(const RenderContext* ctx, Object* obj) {
     }
     const Point* P = static_cast<const Point*>(pvar->data);
     Var* csvar = VarListFindByName(&obj->vars, "Cs");
-    const Point* Cs = csvar != nullptr && csvar->count > 0 ? static_cast<const Point*>(csvar->data)
-                                                           : nullptr;
+    const Point* Cs =
+        csvar != nullptr && csvar->count > 0 ? static_cast<const Point*>(csvar->data) : nullptr;
     Image* image = ctx->image;
     int32_t* buffer =
         static_cast<int32_t*>(std::malloc(sizeof(int32_t) * 2u * (image->width + image->height)));

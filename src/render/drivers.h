@@ -25,10 +25,10 @@ void RenderBound(const RenderContext* ctx, Object* obj);
 // Counts from a coverage and a shading rate: a patch divides in single
 // precision, a sphere in double (u from the height, v from the width). `who`
 // names the caller in the clamp diagnostic.
-void Render_patch_counts(const char* who, float cover_x, float cover_y, float rate,
-                         uint32_t* nu, uint32_t* nv);
-void Render_sphere_counts(const char* who, float cover_x, float cover_y, float rate,
-                          uint32_t* nu, uint32_t* nv);
+void Render_patch_counts(const char* who, float cover_x, float cover_y, float rate, uint32_t* nu,
+                         uint32_t* nv);
+void Render_sphere_counts(const char* who, float cover_x, float cover_y, float rate, uint32_t* nu,
+                          uint32_t* nv);
 
 // Off by default: the surface drivers draw outlines. On: they fill, light and
 // depth-test into the sample buffer, which the frame driver resolves.

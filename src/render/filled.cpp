@@ -12,7 +12,9 @@
 
 namespace {
 
-bool horizontal(const Edge* e) { return e->slope == EDGE_HORIZONTAL; }
+bool horizontal(const Edge* e) {
+    return e->slope == EDGE_HORIZONTAL;
+}
 
 void write_sample(const RenderContext* ctx, int64_t x, int64_t y, const double* colour,
                   double depth) {
@@ -64,9 +66,11 @@ double edge_x(const Edge* e, int64_t y) {
     return std::trunc(static_cast<double>(e->x0) + (static_cast<double>(step) + 0.5));
 }
 
-}  // namespace
+} // namespace
 
-int32_t sgn(int32_t v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+int32_t sgn(int32_t v) {
+    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
 
 void edge_sort(Edge* edges, Edge** order, uint32_t n) {
     for (uint32_t i = 0; i < n; ++i) {

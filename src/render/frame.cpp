@@ -9,6 +9,7 @@
 #include "core/linkedlist.h"
 #include "image/image.h"
 #include "render/drivers.h"
+#include "render/frame.h"
 #include "render/render.h"
 #include "ri.h"
 #include "ri/engine.h"
@@ -19,9 +20,9 @@ namespace {
 // The pixel store's size in bytes must fit the board's 32-bit addresses.
 constexpr uint64_t kMaxPixels = 0x3fffffffu;
 
-// The picture height from the options, rounded half up; false when the
-// options give no picture (the reason is printed).
-bool picture_size(const OptionRecord* opt, uint32_t* width, uint32_t* height) {
+} // namespace
+
+bool Render_picture_size(const OptionRecord* opt, uint32_t* width, uint32_t* height) {
     if (opt->xresolution <= 0 || opt->yresolution <= 0) {
         std::fprintf(stderr, "Engine_Render(): Invalid resolution %d x %d!\n", opt->xresolution,
                      opt->yresolution);
@@ -47,7 +48,21 @@ bool picture_size(const OptionRecord* opt, uint32_t* width, uint32_t* height) {
     return true;
 }
 
-}  // namespace
+bool Render_projection(const OptionRecord* opt, RenderContext* ctx) {
+    const float screen_width = std::fabs(opt->screen_right - opt->screen_left);
+    const float screen_height = std::fabs(opt->screen_top - opt->screen_bottom);
+    if (!(screen_width > 0.0f) || !(screen_height > 0.0f)) {
+        std::fprintf(stderr, "Engine_Render(): Empty screen window!\n");
+        return false;
+    }
+    ctx->screen_width = screen_width;
+    ctx->screen_height = screen_height;
+    const double fov = static_cast<double>(opt->fov);
+    const float f = static_cast<float>(1.0 / std::tan(fov * 1.5707963267948966 / 180.0));
+    ctx->xscale = f / screen_width;
+    ctx->yscale = f / screen_height;
+    return true;
+}
 
 void Engine_Render(Engine* e) {
     double timer = 0.0;
@@ -56,13 +71,10 @@ void Engine_Render(Engine* e) {
 
     uint32_t width = 0;
     uint32_t height = 0;
-    if (!picture_size(opt, &width, &height)) {
-        return;
-    }
-    const float screen_width = std::fabs(opt->screen_right - opt->screen_left);
-    const float screen_height = std::fabs(opt->screen_top - opt->screen_bottom);
-    if (!(screen_width > 0.0f) || !(screen_height > 0.0f)) {
-        std::fprintf(stderr, "Engine_Render(): Empty screen window!\n");
+    RenderContext ctx;
+    std::memset(&ctx, 0, sizeof ctx);
+    // nothing is drawn for options that give no picture
+    if (!Render_picture_size(opt, &width, &height) || !Render_projection(opt, &ctx)) {
         return;
     }
 
@@ -71,8 +83,6 @@ void Engine_Render(Engine* e) {
     const int32_t channels = opt->display_mode == RI_RGBA ? 4 : 3;
     ImageInit(&image, width, height, channels);
 
-    RenderContext ctx;
-    std::memset(&ctx, 0, sizeof ctx);
     ctx.image = &image;
     ctx.gstate = &e->gstate;
     ctx.lights = e->lights.objects;
@@ -87,14 +97,8 @@ void Engine_Render(Engine* e) {
         ctx.samples[x] = column;
     }
 
-    ctx.screen_width = screen_width;
-    ctx.screen_height = screen_height;
-    const double fov = static_cast<double>(opt->fov);
-    const float f = static_cast<float>(1.0 / std::tan(fov * 1.5707963267948966 / 180.0));
-    ctx.xscale = f / screen_width;
-    ctx.yscale = f / screen_height;
-
-    LinkedList* first = e->world.objects != nullptr ? LinkedList_find_first(e->world.objects) : nullptr;
+    LinkedList* first =
+        e->world.objects != nullptr ? LinkedList_find_first(e->world.objects) : nullptr;
     for (LinkedList* node = first; node != nullptr; node = node->next) {
         Object* obj = static_cast<Object*>(LinkedList_get(node));
         if (obj == nullptr) {

@@ -10,9 +10,13 @@
 
 namespace {
 
-uint32_t magnitude(int64_t v) { return static_cast<uint32_t>(v < 0 ? -v : v); }
+uint32_t magnitude(int64_t v) {
+    return static_cast<uint32_t>(v < 0 ? -v : v);
+}
 
-int32_t sign_of(int64_t v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+int32_t sign_of(int64_t v) {
+    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
 
 // "I" as a varying vector of nverts values; an earlier one is reused.
 Point* declare_incident(Grid* grid) {
@@ -23,10 +27,10 @@ Point* declare_incident(Grid* grid) {
     return static_cast<Point*>(VarAlloc(var, grid->nverts));
 }
 
-}  // namespace
+} // namespace
 
-uint32_t Bresenham(const Image* image, const double* colour, const int32_t* p0,
-                   const int32_t* p1, int32_t* out) {
+uint32_t Bresenham(const Image* image, const double* colour, const int32_t* p0, const int32_t* p1,
+                   int32_t* out) {
     (void)colour;
     const uint32_t W = image->width;
     const uint32_t H = image->height;
@@ -134,8 +138,7 @@ void Render_grid_to_world(const RenderContext* ctx, Object* obj, Point* world_po
     }
 }
 
-bool Render_corner_pixel(const RenderContext* ctx, const Point* camera, int32_t* px,
-                         int32_t* py) {
+bool Render_corner_pixel(const RenderContext* ctx, const Point* camera, int32_t* px, int32_t* py) {
     const double z = static_cast<double>(camera->z);
     if (z < -static_cast<double>(1e38f) || z > static_cast<double>(1e38f)) {
         std::fputs("z\n", stderr);
@@ -188,7 +191,8 @@ void RenderGridPatches(const RenderContext* ctx, Object* obj) {
             int32_t pixel[4][2];
             bool drawable[4];
             for (int j = 0; j < 4; ++j) {
-                drawable[j] = Render_corner_pixel(ctx, &work[corners[j]], &pixel[j][0], &pixel[j][1]);
+                drawable[j] =
+                    Render_corner_pixel(ctx, &work[corners[j]], &pixel[j][0], &pixel[j][1]);
             }
             // an edge with a corner that cannot be projected is left out
             for (int j = 1; j <= 4; ++j) {

@@ -15,8 +15,8 @@ void RenderGridPoints(const RenderContext* ctx, Object* obj);
 
 // p0, p1: (x, y) pairs; out: room for width + height pairs. Returns the number
 // of points written; the start point is left out, the end point included.
-uint32_t Bresenham(const Image* image, const double* colour, const int32_t* p0,
-                   const int32_t* p1, int32_t* out);
+uint32_t Bresenham(const Image* image, const double* colour, const int32_t* p0, const int32_t* p1,
+                   int32_t* out);
 
 // Draws a Bresenham line into the image, dropping the points off the image.
 void Render_draw_line(Image* image, const double* colour, const int32_t* p0, const int32_t* p1,

@@ -86,7 +86,7 @@ void dice_bicubic(const Object* obj, const Point* ctrl, Point* P, uint32_t nu, u
     jfree(temp);
 }
 
-}  // namespace
+} // namespace
 
 void Sphere_dice(Object* obj, uint32_t nu, uint32_t nv) {
     double timer = 0.0;
