@@ -39,7 +39,8 @@ struct FrameSink {
     }
 
     void finish() {
-        if (frames.empty()) return;
+        if (frames.empty())
+            return;
         const fs::path path = dir / "contact-sheet.png";
         if (!sim::write_png(path.string(), sim::contact_sheet(frames))) {
             fprintf(stderr, "microreyes-demo: cannot write %s\n", path.c_str());
@@ -67,7 +68,7 @@ bool prepare_frames_dir(const fs::path& dir) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     LauncherOptions options;
@@ -89,7 +90,8 @@ int main(int argc, char** argv) {
     FrameSink sink;
     if (options.frames_dir != nullptr) {
         sink.dir = options.frames_dir;
-        if (!prepare_frames_dir(sink.dir)) return EXIT_USAGE;
+        if (!prepare_frames_dir(sink.dir))
+            return EXIT_USAGE;
     }
 
     sim::reset();
@@ -108,7 +110,8 @@ int main(int argc, char** argv) {
     if (options.frames_dir != nullptr) {
         sim::video_set_release_hook(nullptr);
         sink.finish();
-        if (sink.failed) return EXIT_USAGE;
+        if (sink.failed)
+            return EXIT_USAGE;
     }
     return result;
 }

@@ -14,8 +14,8 @@ const float points[10][2] = {
 static constexpr float K = 0.5522847f;
 
 const float coeff[12][2] = {
-    {1.0f, 0.0f},  {1.0f, K},   {K, 1.0f},   {0.0f, 1.0f},  {-K, 1.0f},  {-1.0f, K},
-    {-1.0f, 0.0f}, {-1.0f, -K}, {-K, -1.0f}, {0.0f, -1.0f}, {K, -1.0f},  {1.0f, -K},
+    {1.0f, 0.0f},  {1.0f, K},   {K, 1.0f},   {0.0f, 1.0f},  {-K, 1.0f}, {-1.0f, K},
+    {-1.0f, 0.0f}, {-1.0f, -K}, {-K, -1.0f}, {0.0f, -1.0f}, {K, -1.0f}, {1.0f, -K},
 };
 
 const RtColor color = {0.9f, 0.9f, 0.5f};
@@ -26,7 +26,8 @@ const RtPoint CameraTo = {0.0f, -2.0f, 10.0f};
 RtPoint mesh[DEMO_MESH_ROWS * 12];
 
 void BezierSurfOR(const float (*profile)[2], int n, RtPoint* out) {
-    if (n <= 0) return;
+    if (n <= 0)
+        return;
     if (n > DEMO_MESH_ROWS) {
         fprintf(stderr, "BezierSurfOR(): profile of %d points cut to %d!\n", n, DEMO_MESH_ROWS);
         n = DEMO_MESH_ROWS;

@@ -15,8 +15,8 @@ inline constexpr int DEMO_FRAMES = 25;
 extern const float points[10][2];
 // The unit circle as four cubic Bezier arcs: 12 control points (cx, cy).
 extern const float coeff[12][2];
-extern const RtColor color;  // the surface of revolution
-extern const RtColor Color;  // the sphere
+extern const RtColor color; // the surface of revolution
+extern const RtColor Color; // the sphere
 extern const RtPoint CameraFrom;
 // The viewing direction handed to PlaceCamera (a direction, not a point).
 extern const RtPoint CameraTo;

@@ -8,10 +8,12 @@ LauncherParse Launcher_parse(int argc, char** argv, LauncherOptions* out, char* 
                              size_t error_size) {
     out->frames_dir = nullptr;
     out->filled = false;
-    if (error_size > 0) error[0] = '\0';
+    if (error_size > 0)
+        error[0] = '\0';
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) return LAUNCHER_HELP;
+        if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0)
+            return LAUNCHER_HELP;
         if (strcmp(arg, "--filled") == 0) {
             out->filled = true;
         } else if (strcmp(arg, "--frames") == 0) {

@@ -5,20 +5,20 @@
 #include <cstddef>
 
 struct LauncherOptions {
-    const char* frames_dir;  // --frames DIR; null when no frames are written
-    bool filled;             // --filled: draw with the filled rasteriser
+    const char* frames_dir; // --frames DIR; null when no frames are written
+    bool filled;            // --filled: draw with the filled rasteriser
 };
 
 enum LauncherParse {
-    LAUNCHER_RUN,    // options in `out`, run the demo
-    LAUNCHER_HELP,   // print the usage, exit 0
-    LAUNCHER_ERROR,  // the message is in `error`, exit 2
+    LAUNCHER_RUN,   // options in `out`, run the demo
+    LAUNCHER_HELP,  // print the usage, exit 0
+    LAUNCHER_ERROR, // the message is in `error`, exit 2
 };
 
 // Parses argv[1..argc-1]. Accepts --frames DIR, --frames=DIR, --filled,
 // --help and -h; after --frames, a word beginning with '-' is taken for a
-// missing directory (--frames=DIR names such a one). On LAUNCHER_ERROR a one-line message naming the problem
-// (without line end) is written into `error`.
+// missing directory (--frames=DIR names such a one). On LAUNCHER_ERROR a one-line message naming
+// the problem (without line end) is written into `error`.
 LauncherParse Launcher_parse(int argc, char** argv, LauncherOptions* out, char* error,
                              size_t error_size);
 

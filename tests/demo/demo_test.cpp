@@ -16,9 +16,9 @@ TEST(DemoBezierSurfOR, RowIsTheCircleScaledByRadiusAtHeight) {
     RtPoint row[12];
     BezierSurfOR(profile, 1, row);
     // the unit circle's control points, in order round from (1, 0), times 2
-    const float expected[12][2] = {{2, 0},       {2, 2 * k},   {2 * k, 2},   {0, 2},
-                                   {-2 * k, 2},  {-2, 2 * k},  {-2, 0},      {-2, -2 * k},
-                                   {-2 * k, -2}, {0, -2},      {2 * k, -2},  {2, -2 * k}};
+    const float expected[12][2] = {{2, 0},       {2, 2 * k},  {2 * k, 2},  {0, 2},
+                                   {-2 * k, 2},  {-2, 2 * k}, {-2, 0},     {-2, -2 * k},
+                                   {-2 * k, -2}, {0, -2},     {2 * k, -2}, {2, -2 * k}};
     for (int j = 0; j < 12; ++j) {
         EXPECT_EQ(row[j][0], expected[j][0]) << j;
         EXPECT_EQ(row[j][1], expected[j][1]) << j;
@@ -45,10 +45,12 @@ TEST(DemoBezierSurfOR, RowsFollowTheProfile) {
 TEST(DemoBezierSurfOR, NoRowsForEmptyOrNegativeProfile) {
     const float profile[1][2] = {{2.0f, 5.0f}};
     RtPoint row[12];
-    for (RtPoint& p : row) p[0] = p[1] = p[2] = 7.0f;
+    for (RtPoint& p : row)
+        p[0] = p[1] = p[2] = 7.0f;
     BezierSurfOR(profile, 0, row);
     BezierSurfOR(profile, -3, row);
-    for (const RtPoint& p : row) EXPECT_EQ(p[0], 7.0f);
+    for (const RtPoint& p : row)
+        EXPECT_EQ(p[0], 7.0f);
 }
 
 TEST(DemoBezierSurfOR, LongProfileIsCutToTheMeshAndSaysSo) {
@@ -61,7 +63,8 @@ TEST(DemoBezierSurfOR, LongProfileIsCutToTheMeshAndSaysSo) {
     EXPECT_NE(err.find("BezierSurfOR()"), std::string::npos) << err;
     // the last row inside the mesh is filled, the row after it is untouched
     EXPECT_EQ(out[3 * 12 * (DEMO_MESH_ROWS - 1) + 2], 1.0f);
-    for (size_t i = 3 * 12 * DEMO_MESH_ROWS; i < out.size(); ++i) ASSERT_EQ(out[i], -9.0f) << i;
+    for (size_t i = 3 * 12 * DEMO_MESH_ROWS; i < out.size(); ++i)
+        ASSERT_EQ(out[i], -9.0f) << i;
 }
 
 TEST(DemoFrames, DisplayNamesHaveOneBackslashAndThreeDigits) {
@@ -80,4 +83,4 @@ TEST(DemoFrames, TurnIs14Point4DegreesPerFrame) {
     EXPECT_EQ(Demo_frame_angle(24), 345.6f);
 }
 
-}  // namespace
+} // namespace

@@ -20,7 +20,8 @@ Parsed parse(std::initializer_list<const char*> args) {
     std::vector<std::string> storage = {"microreyes-demo"};
     storage.insert(storage.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    for (std::string& s : storage) argv.push_back(s.data());
+    for (std::string& s : storage)
+        argv.push_back(s.data());
     argv.push_back(nullptr);
     Parsed p{};
     char error[256];
@@ -28,14 +29,15 @@ Parsed parse(std::initializer_list<const char*> args) {
                               sizeof error);
     p.error = error;
     // frames_dir points into storage, which ends here
-    if (p.options.frames_dir) p.error += std::string("|dir=") + p.options.frames_dir;
+    if (p.options.frames_dir)
+        p.error += std::string("|dir=") + p.options.frames_dir;
     return p;
 }
 
 TEST(LauncherOptions, AcceptedForms) {
     struct Case {
         std::initializer_list<const char*> args;
-        const char* dir;  // expected directory, or null
+        const char* dir; // expected directory, or null
         bool filled;
     };
     const Case cases[] = {
@@ -91,4 +93,4 @@ TEST(LauncherOptions, UsageNamesProgramAndOptions) {
     EXPECT_EQ(s.back(), '\n');
 }
 
-}  // namespace
+} // namespace

@@ -28,7 +28,8 @@ RgbImage rgb_from_pixel_words(const uint32_t* words, uint32_t width, uint32_t he
 }
 
 bool write_png(const std::string& path, uint32_t width, uint32_t height, const uint8_t* rgb) {
-    if (width == 0 || height == 0 || rgb == nullptr) return false;
+    if (width == 0 || height == 0 || rgb == nullptr)
+        return false;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = width;
@@ -41,14 +42,16 @@ bool write_png(const std::string& path, uint32_t width, uint32_t height, const u
 }
 
 bool write_png(const std::string& path, const RgbImage& image) {
-    if (image.rgb.size() != static_cast<size_t>(image.width) * image.height * 3) return false;
+    if (image.rgb.size() != static_cast<size_t>(image.width) * image.height * 3)
+        return false;
     return write_png(path, image.width, image.height, image.rgb.data());
 }
 
 RgbImage contact_sheet(const std::vector<RgbImage>& frames, uint32_t columns, uint32_t scale,
                        uint32_t gutter) {
     RgbImage sheet;
-    if (frames.empty()) return sheet;
+    if (frames.empty())
+        return sheet;
     columns = std::max<uint32_t>(columns, 1);
     scale = std::max<uint32_t>(scale, 1);
 
@@ -67,7 +70,8 @@ RgbImage contact_sheet(const std::vector<RgbImage>& frames, uint32_t columns, ui
 
     for (uint32_t i = 0; i < n; ++i) {
         const RgbImage& f = frames[i];
-        if (f.rgb.size() != static_cast<size_t>(f.width) * f.height * 3) continue;
+        if (f.rgb.size() != static_cast<size_t>(f.width) * f.height * 3)
+            continue;
         const uint32_t x0 = gutter + (i % cols) * (tile_w + gutter);
         const uint32_t y0 = gutter + (i / cols) * (tile_h + gutter);
         const uint32_t fw = (f.width + scale - 1) / scale;
@@ -94,4 +98,4 @@ RgbImage contact_sheet(const std::vector<RgbImage>& frames, uint32_t columns, ui
     return sheet;
 }
 
-}  // namespace sim
+} // namespace sim

@@ -13,7 +13,7 @@ namespace sim {
 struct RgbImage {
     uint32_t width = 0;
     uint32_t height = 0;
-    std::vector<uint8_t> rgb;  // width * height * 3 bytes, row-major
+    std::vector<uint8_t> rgb; // width * height * 3 bytes, row-major
 };
 
 // The picture the screen shows for a pixel store of `width` x `height` words
@@ -36,4 +36,4 @@ inline constexpr uint8_t CONTACT_SHEET_GUTTER_GREY = 64;
 RgbImage contact_sheet(const std::vector<RgbImage>& frames, uint32_t columns = 5,
                        uint32_t scale = 4, uint32_t gutter = 2);
 
-}  // namespace sim
+} // namespace sim

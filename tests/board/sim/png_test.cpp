@@ -25,7 +25,8 @@ ReadBack read_png_file(const std::string& path) {
     ReadBack r;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return r;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return r;
     image.format = PNG_FORMAT_RGB;
     r.rgb.resize(PNG_IMAGE_SIZE(image));
     r.width = image.width;
@@ -36,7 +37,7 @@ ReadBack read_png_file(const std::string& path) {
 }
 
 class PngTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string tmpl = (fs::temp_directory_path() / "microreyes-png-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
@@ -51,14 +52,15 @@ sim::RgbImage solid(uint32_t w, uint32_t h, uint8_t r, uint8_t g, uint8_t b) {
     sim::RgbImage img;
     img.width = w;
     img.height = h;
-    for (uint32_t i = 0; i < w * h; ++i) img.rgb.insert(img.rgb.end(), {r, g, b});
+    for (uint32_t i = 0; i < w * h; ++i)
+        img.rgb.insert(img.rgb.end(), {r, g, b});
     return img;
 }
 
 TEST_F(PngTest, WrittenFileReadsBackWithSizeAndPixels) {
     // 3 x 2: top row red, green, blue; bottom row white, black, (1, 2, 3)
-    const std::vector<uint8_t> rgb = {255, 0, 0, 0, 255, 0, 0, 0, 255,
-                                      255, 255, 255, 0, 0, 0, 1, 2, 3};
+    const std::vector<uint8_t> rgb = {255, 0,   0,   0, 255, 0, 0, 0, 255,
+                                      255, 255, 255, 0, 0,   0, 1, 2, 3};
     ASSERT_TRUE(sim::write_png(path("a.png"), 3, 2, rgb.data()));
     const ReadBack r = read_png_file(path("a.png"));
     ASSERT_TRUE(r.ok);
@@ -86,15 +88,16 @@ TEST(PngScreen, PixelWordsBecomeUprightRgb) {
     ASSERT_EQ(img.width, 2u);
     ASSERT_EQ(img.height, 2u);
     const std::vector<uint8_t> expected = {
-        0xFF, 0x7F, 0x00, 0x56, 0x34, 0x12,  // top row: memory row 1 (bits 24-31 ignored)
-        0x00, 0x00, 0xFF, 0x00, 0x00, 0x00,  // bottom row: memory row 0
+        0xFF, 0x7F, 0x00, 0x56, 0x34, 0x12, // top row: memory row 1 (bits 24-31 ignored)
+        0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, // bottom row: memory row 0
     };
     EXPECT_EQ(img.rgb, expected);
 }
 
 TEST(PngContactSheet, TilesInRowsWithGreyGutters) {
     std::vector<sim::RgbImage> frames;
-    for (uint8_t i = 0; i < 6; ++i) frames.push_back(solid(8, 4, static_cast<uint8_t>(10 * i), 200, 100));
+    for (uint8_t i = 0; i < 6; ++i)
+        frames.push_back(solid(8, 4, static_cast<uint8_t>(10 * i), 200, 100));
     const sim::RgbImage sheet = sim::contact_sheet(frames, 5, 4, 2);
     // tiles of 2 x 1; five columns and two rows, framed by 2-pixel gutters
     ASSERT_EQ(sheet.width, 5u * 2 + 6 * 2);
@@ -120,10 +123,10 @@ TEST(PngContactSheet, BoxFilterAveragesBlocksIncludingPartialOnes) {
     sim::RgbImage f = solid(5, 2, 0, 0, 0);
     auto set = [&](uint32_t x, uint32_t y, uint8_t v) { f.rgb[(y * 5 + x) * 3] = v; };
     set(0, 0, 255);
-    set(1, 1, 255);  // block 0: 0, 255, 255, 0 -> 127.5 rounds to 128
-    set(2, 0, 3);    // block 1: 3, 0, 0, 0 -> 0.75 rounds to 1
+    set(1, 1, 255); // block 0: 0, 255, 255, 0 -> 127.5 rounds to 128
+    set(2, 0, 3);   // block 1: 3, 0, 0, 0 -> 0.75 rounds to 1
     set(4, 0, 10);
-    set(4, 1, 21);  // partial block: 10, 21 -> 15.5 rounds to 16
+    set(4, 1, 21); // partial block: 10, 21 -> 15.5 rounds to 16
     const sim::RgbImage sheet = sim::contact_sheet({f}, 5, 2, 0);
     ASSERT_EQ(sheet.width, 3u);
     ASSERT_EQ(sheet.height, 1u);
@@ -138,4 +141,4 @@ TEST(PngContactSheet, NoFramesGiveEmptyPicture) {
     EXPECT_TRUE(sheet.rgb.empty());
 }
 
-}  // namespace
+} // namespace

@@ -42,11 +42,14 @@ std::string slurp(const fs::path& p) {
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
+std::string quoted(const std::string& s) {
+    return "'" + s + "'";
+}
 
 // Runs the launcher with `args` in `dir`, standard output and error to files.
 LauncherRun run_launcher(const fs::path& dir, const std::string& args) {
@@ -75,7 +78,8 @@ Png read_png(const fs::path& path) {
     Png r;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return r;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return r;
     image.format = PNG_FORMAT_RGB;
     r.rgb.resize(PNG_IMAGE_SIZE(image));
     r.width = image.width;
@@ -93,7 +97,7 @@ std::string frame_png(int n) {
 
 // The one run of the demo shared by all checks.
 class DemoRun : public ::testing::Environment {
-public:
+  public:
     static inline fs::path dir;
     static inline LauncherRun run;
     static inline std::vector<std::string> out, err;
@@ -117,7 +121,8 @@ public:
 // Finds `want` as a whole line at or after `from`; returns its index or -1.
 long find_line(const std::vector<std::string>& lines, size_t from, const std::string& want) {
     for (size_t i = from; i < lines.size(); ++i)
-        if (lines[i] == want) return static_cast<long>(i);
+        if (lines[i] == want)
+            return static_cast<long>(i);
     return -1;
 }
 
@@ -137,14 +142,16 @@ TEST(DemoE2E, EveryFramePrintsItsStatisticsInOrder) {
     for (int frame = 0; frame < kFrames; ++frame) {
         SCOPED_TRACE("frame " + std::to_string(frame));
         // the image is made (its store's address printed) before the render time
-        while (pos < out.size() && !std::regex_match(out[pos], pixbuf)) ++pos;
+        while (pos < out.size() && !std::regex_match(out[pos], pixbuf))
+            ++pos;
         ASSERT_LT(pos, out.size()) << "no pPixelBuf line";
-        while (pos < out.size() && out[pos].rfind("Scene rendering time : ", 0) != 0) ++pos;
+        while (pos < out.size() && out[pos].rfind("Scene rendering time : ", 0) != 0)
+            ++pos;
         ASSERT_LT(pos, out.size()) << "no rendering time line";
         EXPECT_TRUE(std::regex_match(out[pos].substr(20), seconds)) << out[pos];
 
-        for (const char* block : {"Time statistics for patchmesh [1]",
-                                  "Time statistics for sphere [2]"}) {
+        for (const char* block :
+             {"Time statistics for patchmesh [1]", "Time statistics for sphere [2]"}) {
             const long at = find_line(out, pos, block);
             ASSERT_GE(at, 0) << block;
             pos = static_cast<size_t>(at) + 1;
@@ -155,12 +162,18 @@ TEST(DemoE2E, EveryFramePrintsItsStatisticsInOrder) {
                 ++pos;
             }
         }
-        const std::vector<std::string> counters = {
-            "Frame # " + std::to_string(frame), "Scene contains 2 objects", "  1 lights",
-            "  0 polygons", "  0 patches", "  1 patchmeshes", "  1 spheres", "  0 curves",
-            "  0 vertices"};
+        const std::vector<std::string> counters = {"Frame # " + std::to_string(frame),
+                                                   "Scene contains 2 objects",
+                                                   "  1 lights",
+                                                   "  0 polygons",
+                                                   "  0 patches",
+                                                   "  1 patchmeshes",
+                                                   "  1 spheres",
+                                                   "  0 curves",
+                                                   "  0 vertices"};
         ASSERT_LE(pos + counters.size(), out.size());
-        for (const std::string& c : counters) EXPECT_EQ(out[pos++], c);
+        for (const std::string& c : counters)
+            EXPECT_EQ(out[pos++], c);
     }
     // after the last frame: the allocation report and nothing else of the demo
     ASSERT_LT(pos, out.size());
@@ -192,13 +205,12 @@ TEST(DemoE2E, RibHeaderPrecedesTheFirstFrame) {
 // The 120 control points of the surface, from the profile and the circle's
 // Bezier arcs: row i, column j is (r_i cx_j, r_i cy_j, h_i) in floats.
 std::string expected_patch_points() {
-    const float profile[10][2] = {{0, 1.5f},          {0.0703f, 1.5f}, {0.1273f, 1.4293f},
-                                  {0.1273f, 1.3727f}, {0.1273f, 1.23f}, {0.0899f, 1.16f},
-                                  {0.0899f, 1.0f},    {0.0899f, 0.75f}, {0.41f, 0.678f},
-                                  {0.125f, 0}};
+    const float profile[10][2] = {
+        {0, 1.5f},        {0.0703f, 1.5f}, {0.1273f, 1.4293f}, {0.1273f, 1.3727f}, {0.1273f, 1.23f},
+        {0.0899f, 1.16f}, {0.0899f, 1.0f}, {0.0899f, 0.75f},   {0.41f, 0.678f},    {0.125f, 0}};
     const float k = 0.5522847f;
-    const float circle[12][2] = {{1, 0},  {1, k},   {k, 1},   {0, 1},   {-k, 1}, {-1, k},
-                                 {-1, 0}, {-1, -k}, {-k, -1}, {0, -1},  {k, -1}, {1, -k}};
+    const float circle[12][2] = {{1, 0},  {1, k},   {k, 1},   {0, 1},  {-k, 1}, {-1, k},
+                                 {-1, 0}, {-1, -k}, {-k, -1}, {0, -1}, {k, -1}, {1, -k}};
     std::string s;
     char buf[96];
     for (const auto& p : profile)
@@ -212,8 +224,9 @@ std::string expected_patch_points() {
 
 TEST(DemoE2E, EveryFrameHasTheSceneRib) {
     const std::vector<std::string>& err = DemoRun::err;
-    const std::string mesh_line = "PatchMesh \"bicubic\" 12 \"periodic\" 10 \"nonperiodic\" \"P\" [" +
-                                  expected_patch_points() + " ]";
+    const std::string mesh_line =
+        "PatchMesh \"bicubic\" 12 \"periodic\" 10 \"nonperiodic\" \"P\" [" +
+        expected_patch_points() + " ]";
     size_t pos = 0;
     for (int frame = 0; frame < kFrames; ++frame) {
         SCOPED_TRACE("frame " + std::to_string(frame));
@@ -275,15 +288,17 @@ TEST(DemoE2E, Frame7ShowsItsOwnNameAndTurn) {
 // ---- the frames as PNG files
 
 const std::tuple<int, int, int> kBlack{0, 0, 0};
-const std::tuple<int, int, int> kSurface{229, 229, 127};  // (0.9, 0.9, 0.5) * 255, truncated
-const std::tuple<int, int, int> kSphere{153, 204, 51};    // (0.6, 0.8, 0.2) * 255
+const std::tuple<int, int, int> kSurface{229, 229, 127}; // (0.9, 0.9, 0.5) * 255, truncated
+const std::tuple<int, int, int> kSphere{153, 204, 51};   // (0.6, 0.8, 0.2) * 255
 
 TEST(DemoE2E, TwentyFiveFramesAndAContactSheet) {
     const fs::path frames = DemoRun::dir / "frames";
     std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(frames)) names.insert(e.path().filename());
+    for (const auto& e : fs::directory_iterator(frames))
+        names.insert(e.path().filename());
     std::set<std::string> want = {"contact-sheet.png"};
-    for (int i = 0; i < kFrames; ++i) want.insert(frame_png(i));
+    for (int i = 0; i < kFrames; ++i)
+        want.insert(frame_png(i));
     EXPECT_EQ(names, want);
     const Png sheet = read_png(frames / "contact-sheet.png");
     ASSERT_TRUE(sheet.ok);
@@ -311,7 +326,8 @@ TEST(DemoE2E, FramesAreOutlinesInTheTwoColoursUpright) {
                     others += c != kBlack;
                     continue;
                 }
-                if (top[which] < 0) top[which] = y;
+                if (top[which] < 0)
+                    top[which] = y;
                 bottom[which] = y;
             }
         EXPECT_EQ(others, 0u) << "pixels neither black nor an outline colour";
@@ -377,7 +393,7 @@ TEST(DemoE2E, LauncherOptionErrorsExitWith2) {
     }
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
