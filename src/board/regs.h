@@ -40,6 +40,17 @@ inline constexpr uint32_t VGA_CTRL_SHOW_FRAME = 0x2;
 inline constexpr uint32_t VGA_CTRL_CLEAR_SCREEN = 0x10;
 inline constexpr uint32_t VGA_CTRL_CLEAR_LINE = 0x20;
 
+// The system registers by their runtime names: serial port 0 is the system
+// serial port, and `baudrate` is the value for its baud-rate register.
+inline constexpr uint32_t sys_led_port = LED_PORT;
+inline constexpr uint32_t sys_timer_usec = TIMER_USEC;
+inline constexpr uint32_t sys_timer_sec = TIMER_SEC;
+inline constexpr uint32_t sys_control = SYS_CONTROL;
+inline constexpr uint32_t sys_uart_data = UART0_BASE + UART_DATA;
+inline constexpr uint32_t sys_uart_stat = UART0_BASE + UART_STAT;
+inline constexpr uint32_t sys_uart_baud = UART0_BASE + UART_BAUD;
+inline constexpr uint32_t baudrate = 13;
+
 inline constexpr uint32_t PROGRAM_BASE = 0x40000000;
 inline constexpr uint32_t EXCEPTION_VECTOR = 0x40000080;
 inline constexpr uint32_t STACK_TOP = 0x7fffeff0;

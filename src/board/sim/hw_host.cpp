@@ -24,11 +24,13 @@ uint32_t hw_address(const void* p) {
 uint32_t CP0_SR_read() { return sim::cpu().sr; }
 void CP0_SR_write(uint32_t value) {
     sim::cpu().sr = value;
+    sim::check_interrupts();
 }
 uint32_t CP0_CR_read() { return sim::cpu().cause; }
 void CP0_CR_write(uint32_t value) {
     // only the two software-interrupt bits of Cause are writable
     sim::cpu().cause = (sim::cpu().cause & ~0x300u) | (value & 0x300u);
+    sim::check_interrupts();
 }
 uint32_t CP0_PRID_read() { return sim::cpu().prid; }
 uint32_t CP0_TR_read() { return sim::cpu().tr; }
