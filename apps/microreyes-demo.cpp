@@ -10,6 +10,7 @@
 
 #include "board/sim/png.h"
 #include "board/sim/sim.h"
+#include "board/syscalls.h"
 #include "demo/demo.h"
 #include "demo/launcher_options.h"
 #include "render/drivers.h"
@@ -100,10 +101,9 @@ int main(int argc, char** argv) {
     }
     Render_set_filled(options.filled);
 
-    // the board start-up's one argument, double quotes included
-    char program[] = "\"This-MIPS-program\"";
-    char* args[] = {program, nullptr};
-    const int result = sim::run([&args] { return demo_main(1, args); });
+    // the board's start-up on the simulated board: initialisation, then the
+    // demo with the one start-up argument, then exit with its result
+    const int result = board::board_host_main(demo_main);
     fflush(stdout);
     fflush(stderr);
 
