@@ -29,7 +29,8 @@ struct FrameSink {
 
     void take(const sim::Frame& frame) {
         const size_t number = frames.size();
-        frames.push_back(sim::rgb_from_pixel_words(frame.words.data(), frame.width, frame.height));
+        frames.push_back(sim::rgb_from_pixel_words(frame.words.data(), frame.words.size(),
+                                                   frame.width, frame.height));
         char name[32];
         snprintf(name, sizeof name, "frame-%03zu.png", number);
         const fs::path path = dir / name;

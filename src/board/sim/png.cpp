@@ -8,17 +8,18 @@
 
 namespace sim {
 
-RgbImage rgb_from_pixel_words(const uint32_t* words, uint32_t width, uint32_t height) {
+RgbImage rgb_from_pixel_words(const uint32_t* words, size_t nwords, uint32_t width,
+                              uint32_t height) {
     RgbImage out;
     out.width = width;
     out.height = height;
-    out.rgb.resize(static_cast<size_t>(width) * height * 3);
+    out.rgb.assign(static_cast<size_t>(width) * height * 3, 0);
     for (uint32_t row = 0; row < height; ++row) {
         // memory row 0 is the bottom of the view
-        const uint32_t* src = words + static_cast<size_t>(height - 1 - row) * width;
+        const size_t first = static_cast<size_t>(height - 1 - row) * width;
         uint8_t* dst = out.rgb.data() + static_cast<size_t>(row) * width * 3;
-        for (uint32_t x = 0; x < width; ++x) {
-            const uint32_t w = src[x];
+        for (uint32_t x = 0; x < width && first + x < nwords; ++x) {
+            const uint32_t w = words[first + x];
             dst[3 * x + 0] = static_cast<uint8_t>(w & 0xffu);
             dst[3 * x + 1] = static_cast<uint8_t>((w >> 8) & 0xffu);
             dst[3 * x + 2] = static_cast<uint8_t>((w >> 16) & 0xffu);

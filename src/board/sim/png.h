@@ -3,6 +3,7 @@
 // libpng, and a contact sheet of many frames.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,9 +18,11 @@ struct RgbImage {
 };
 
 // The picture the screen shows for a pixel store of `width` x `height` words
-// (red in bits 0-7, green 8-15, blue 16-23). Row 0 of the store is the bottom
-// of the view, so the rows are flipped to put the view's top row first.
-RgbImage rgb_from_pixel_words(const uint32_t* words, uint32_t width, uint32_t height);
+// (red in bits 0-7, green 8-15, blue 16-23), of which `nwords` are given; the
+// rest show black. Row 0 of the store is the bottom of the view, so the rows
+// are flipped to put the view's top row first.
+RgbImage rgb_from_pixel_words(const uint32_t* words, size_t nwords, uint32_t width,
+                              uint32_t height);
 
 // Writes an 8-bit RGB PNG of `width` x `height` pixels from `rgb` (row-major,
 // top row first). Returns false if the file cannot be written or the size is 0.

@@ -84,7 +84,7 @@ TEST_F(PngTest, FailsOnUnwritablePathOrEmptyPicture) {
 TEST(PngScreen, PixelWordsBecomeUprightRgb) {
     // memory row 0 is the bottom of the view: blue there, a red/green mix on top
     const uint32_t words[2 * 2] = {0x00FF0000u, 0x00000000u, 0x00007FFFu, 0xFF123456u};
-    const sim::RgbImage img = sim::rgb_from_pixel_words(words, 2, 2);
+    const sim::RgbImage img = sim::rgb_from_pixel_words(words, 4, 2, 2);
     ASSERT_EQ(img.width, 2u);
     ASSERT_EQ(img.height, 2u);
     const std::vector<uint8_t> expected = {
@@ -92,6 +92,15 @@ TEST(PngScreen, PixelWordsBecomeUprightRgb) {
         0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, // bottom row: memory row 0
     };
     EXPECT_EQ(img.rgb, expected);
+}
+
+TEST(PngScreen, MissingWordsShowBlack) {
+    // three of four words: the missing one is the top row's right pixel
+    const uint32_t words[3] = {0x000000FFu, 0x0000FF00u, 0x00FF0000u};
+    const sim::RgbImage img = sim::rgb_from_pixel_words(words, 3, 2, 2);
+    const std::vector<uint8_t> expected = {0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0};
+    EXPECT_EQ(img.rgb, expected);
+    EXPECT_EQ(sim::rgb_from_pixel_words(nullptr, 0, 1, 1).rgb, std::vector<uint8_t>(3, 0));
 }
 
 TEST(PngContactSheet, TilesInRowsWithGreyGutters) {
