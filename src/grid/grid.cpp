@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/jmalloc.h"
 #include "math/matrix.h"
 
 // Variable `name` of the grid sized to nverts points, declared varying point if absent.
@@ -183,5 +184,13 @@ void Grid_CopyVarByName(Grid* grid, const char* dst, const char* src) {
 void Grid_free(Grid* grid) {
     std::free(grid->faces);
     grid->faces = nullptr;
+    // every grid variable was declared on the grid itself, so unlike the
+    // copies in object lists it owns its name; releasing the names here keeps
+    // a long animation from growing by a dozen blocks per grid and frame
+    for (LinkedList* n = LinkedList_find_first(grid->vars); n != nullptr; n = n->next) {
+        Var* var = static_cast<Var*>(n->data);
+        jfree(var->name);
+        var->name = nullptr;
+    }
     VarListFree(&grid->vars);
 }

@@ -211,7 +211,7 @@ TEST_F(GridTest, CopyVarByName) {
     EXPECT_EQ(small->count, 2u);
 }
 
-TEST_F(GridTest, FreeReleasesFacesAndValues) {
+TEST_F(GridTest, FreeReleasesFacesValuesAndNames) {
     const int32_t before = nmallocs;
     Grid_create(&g, 2, 2);
     Grid_InitUV(&g);
@@ -220,6 +220,6 @@ TEST_F(GridTest, FreeReleasesFacesAndValues) {
     Grid_free(&g);
     EXPECT_EQ(g.faces, nullptr);
     EXPECT_EQ(g.vars, nullptr);
-    // the declaration names stay, as everywhere
-    EXPECT_EQ(nmallocs - before, 4);
+    // a grid owns the names of its variables, so nothing stays
+    EXPECT_EQ(nmallocs - before, 0);
 }
