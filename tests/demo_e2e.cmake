@@ -16,6 +16,4 @@ add_dependencies(demo_e2e microreyes-demo)
 
 add_test(NAME demo_e2e COMMAND demo_e2e)
 # two runs of 25 frames at 800 x 600: seconds in release, longer under the sanitizers
-set_tests_properties(demo_e2e PROPERTIES
-  TIMEOUT 300
-  ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/demo/lsan.supp:print_suppressions=0")
+set_tests_properties(demo_e2e PROPERTIES TIMEOUT 300)
