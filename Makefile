@@ -20,7 +20,7 @@ demo: build
 	./build/release/microreyes-demo --frames out/demo 2> out/demo/demo.rib
 
 bench: build
-	./build/release/microreyes_bench
+	./build/release/bench/microreyes_bench
 
 clean:
 	rm -rf build out
