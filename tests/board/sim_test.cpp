@@ -59,6 +59,8 @@ TEST_F(Sim, MappedObjectsGetDeterministicAlignedAddresses) {
     // a store made again after its release lands where the first one was
     std::vector<uint32_t> c(10, 1);
     EXPECT_EQ(hw_address_of(c.data(), 40), aa);
+    // an object in board memory is not mapped again
+    EXPECT_EQ(hw_address_of(hw_pointer(PROGRAM_BASE + 0x40), 8), PROGRAM_BASE + 0x40);
 }
 
 TEST_F(Sim, CharacterScreenPrintsScrollsAndClears) {
