@@ -9,7 +9,8 @@ LinkedList* pMallocs = nullptr;
 
 void* jmalloc(size_t size) {
     ++nmallocs;
-    return std::malloc(size);
+    // a zero-byte request still gets a real block, so every counted block can be released
+    return std::malloc(size == 0 ? 1 : size);
 }
 
 void jfree(void* p) {

@@ -1,0 +1,256 @@
+// Renderer benchmarks: one demo-like frame in outline and in filled mode, and
+// dicing and rasterising a single grid, in micropolygons per second.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "core/var.h"
+#include "grid/shade.h"
+#include "image/image.h"
+#include "math/basis.h"
+#include "math/matrix.h"
+#include "render/drivers.h"
+#include "render/filled.h"
+#include "render/outline.h"
+#include "render/render.h"
+#include "ri.h"
+#include "ri/gstate.h"
+#include "scene/dice.h"
+#include "scene/object.h"
+
+namespace {
+
+// Sends the standard output to /dev/null while it lives: the frames print
+// their statistics there.
+class QuietStdout {
+  public:
+    QuietStdout() {
+        std::fflush(stdout);
+        saved_ = dup(STDOUT_FILENO);
+        const int null_fd = open("/dev/null", O_WRONLY);
+        dup2(null_fd, STDOUT_FILENO);
+        close(null_fd);
+    }
+    ~QuietStdout() {
+        std::fflush(stdout);
+        dup2(saved_, STDOUT_FILENO);
+        close(saved_);
+    }
+    QuietStdout(const QuietStdout&) = delete;
+    QuietStdout& operator=(const QuietStdout&) = delete;
+
+  private:
+    int saved_ = -1;
+};
+
+// The demo's surface of revolution: a ten-point profile turned about z.
+void add_surface_of_revolution() {
+    static const float profile[10][2] = {
+        {0.0f, 1.5f},     {0.0703f, 1.5f}, {0.1273f, 1.4293f}, {0.1273f, 1.3727f}, {0.1273f, 1.23f},
+        {0.0899f, 1.16f}, {0.0899f, 1.0f}, {0.0899f, 0.75f},   {0.41f, 0.678f},    {0.125f, 0.0f}};
+    const float k = 0.5522847f;
+    const float circle[12][2] = {{1, 0},  {1, k},   {k, 1},   {0, 1},  {-k, 1}, {-1, k},
+                                 {-1, 0}, {-1, -k}, {-k, -1}, {0, -1}, {k, -1}, {1, -k}};
+    static RtPoint mesh[120];
+    for (int i = 0; i < 10; ++i) {
+        for (int j = 0; j < 12; ++j) {
+            mesh[12 * i + j][0] = profile[i][0] * circle[j][0];
+            mesh[12 * i + j][1] = profile[i][0] * circle[j][1];
+            mesh[12 * i + j][2] = profile[i][1];
+        }
+    }
+    RiBasis(RiBezierBasis, 3, RiBezierBasis, 3);
+    RiPatchMesh(RI_BICUBIC, 12, RI_PERIODIC, 10, RI_NONPERIODIC, RI_P, mesh, RI_NULL);
+}
+
+// One frame of the demo scene turned by `angle` degrees.
+void demo_frame(int frame, float angle) {
+    RtColor surface = {0.9f, 0.9f, 0.5f};
+    RtColor sphere = {0.6f, 0.8f, 0.2f};
+    RtPoint from = {0.0f, 1.0f, -4.0f};
+    RtPoint to = {0.0f, -2.0f, 10.0f};
+    RiFrameBegin(frame);
+    PlaceCamera(from, to, 0.0f);
+    RiWorldBegin();
+    RiRotate(angle, 0.0f, 1.0f, 0.0f);
+    RiColor(surface);
+    RiRotate(-90.0f, 1.0f, 0.0f, 0.0f);
+    add_surface_of_revolution();
+    RiColor(sphere);
+    RiTransformBegin();
+    RiTranslate(0.0f, 0.5f, 0.0f);
+    RiSphere(0.5f, -0.5f, 0.5f, 360.0f, RI_NULL);
+    RiTransformEnd();
+    RiWorldEnd();
+    RiFrameEnd();
+}
+
+// The demo's options, camera and light, with the RIB echo going nowhere.
+class DemoScene {
+  public:
+    DemoScene() {
+        RiBegin("/dev/null");
+        RiShadingRate(20.0f);
+        RiFormat(800, 600, -1.0f);
+        RiTransformBegin();
+        RtLightHandle light = RiLightSource("distantlight", RI_NULL);
+        RiTransformEnd();
+        RiIlluminate(light, 1);
+        RiCropWindow(0.0f, 1.0f, 0.0f, 1.0f);
+        FrameCamera2(800.0f, 800.0f, 600.0f);
+        RiClipping(0.001f, 1e38f);
+    }
+    ~DemoScene() { RiEnd(); }
+    DemoScene(const DemoScene&) = delete;
+    DemoScene& operator=(const DemoScene&) = delete;
+};
+
+double seconds_of(void (*render)(int), int frame) {
+    const auto start = std::chrono::steady_clock::now();
+    render(frame);
+    const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
+    return d.count();
+}
+
+void outline_frame(int frame) {
+    Render_set_filled(false);
+    demo_frame(frame, static_cast<float>(frame * 360.0 / 25.0));
+}
+
+void filled_frame(int frame) {
+    Render_set_filled(true);
+    demo_frame(frame, static_cast<float>(frame * 360.0 / 25.0));
+    Render_set_filled(false);
+}
+
+void BM_DemoFrame(benchmark::State& state, void (*render)(int)) {
+    QuietStdout quiet;
+    DemoScene scene;
+    int frame = 0;
+    for (auto _ : state) {
+        render(frame);
+        frame = (frame + 1) % 25;
+    }
+}
+BENCHMARK_CAPTURE(BM_DemoFrame, outline, outline_frame)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DemoFrame, filled, filled_frame)->Unit(benchmark::kMillisecond);
+
+// Both modes on the same frames, alternating: the ratio is what to compare
+// across machines.
+void BM_DemoFrameFilledOverOutline(benchmark::State& state) {
+    QuietStdout quiet;
+    DemoScene scene;
+    double outline = 0.0;
+    double filled = 0.0;
+    int frame = 0;
+    for (auto _ : state) {
+        outline += seconds_of(outline_frame, frame);
+        filled += seconds_of(filled_frame, frame);
+        frame = (frame + 1) % 25;
+    }
+    state.counters["filled_over_outline"] = filled / outline;
+}
+BENCHMARK(BM_DemoFrameFilledOverOutline)->Unit(benchmark::kMillisecond);
+
+// A bicubic patch filling most of a 512 x 512 image, diced n x n.
+class GridBench {
+  public:
+    GridBench() : pixels_(512u * 512u), columns_(512, std::vector<Sample>(512)), column_ptrs_(512) {
+        image_ = Image{512, 512, 512u * 512u, 4, pixels_.data()};
+        for (size_t x = 0; x < columns_.size(); ++x) {
+            column_ptrs_[x] = columns_[x].data();
+        }
+        for (auto& m : xform_.matrix) {
+            IdentityMatrix(&m);
+        }
+        IdentityMatrix(&object_);
+        gstate_.xform = &xform_;
+        attr_ = AttributeRecord{{0.9f, 0.9f, 0.5f}, 1.0f, RiBezierBasis, RiBezierBasis, 3, 3, 2};
+        ctx_ =
+            RenderContext{&image_, 1.0f, 1.0f, 2.0f, 2.0f, &gstate_, nullptr, column_ptrs_.data()};
+        for (int j = 0; j < 4; ++j) {
+            for (int i = 0; i < 4; ++i) {
+                const float bulge = (i == 1 || i == 2) && (j == 1 || j == 2) ? 0.5f : 0.0f;
+                ctrl_[4 * j + i] = {static_cast<float>(i) / 3.0f - 0.5f,
+                                    static_cast<float>(j) / 3.0f - 0.5f, 2.0f - bulge};
+            }
+        }
+    }
+    void dice(Object* obj, uint32_t n) {
+        Patch_init(obj, 0, RI_BICUBIC);
+        VarSet(VarListDeclare(&obj->vars, "P", "vertex", "point"), ctrl_, 16);
+        obj->xform = &object_;
+        obj->attr = &attr_;
+        Patch_dice(obj, n, n);
+    }
+    void clear_samples() {
+        for (auto& c : columns_) {
+            for (Sample& s : c) {
+                s = Sample{0, 0, 0, 0, SAMPLE_EMPTY_DEPTH};
+            }
+        }
+    }
+    const RenderContext* ctx() const { return &ctx_; }
+
+  private:
+    std::vector<uint32_t> pixels_;
+    std::vector<std::vector<Sample>> columns_;
+    std::vector<Sample*> column_ptrs_;
+    Image image_{};
+    TransformRecord xform_{};
+    Matrix object_{};
+    GraphicsState gstate_{};
+    AttributeRecord attr_{};
+    RenderContext ctx_{};
+    Point ctrl_[16]{};
+};
+
+void set_rate(benchmark::State& state, uint32_t n) {
+    state.counters["micropolygons_per_s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * n * n, benchmark::Counter::kIsRate);
+}
+
+void BM_DicePatch(benchmark::State& state) {
+    GridBench bench;
+    const uint32_t n = static_cast<uint32_t>(state.range(0));
+    for (auto _ : state) {
+        Object obj{};
+        bench.dice(&obj, n);
+        benchmark::DoNotOptimize(obj.grid);
+        Patch_free(&obj);
+    }
+    set_rate(state, n);
+}
+BENCHMARK(BM_DicePatch)->Arg(32)->Arg(128);
+
+void BM_RasteriseGrid(benchmark::State& state, bool filled) {
+    GridBench bench;
+    const uint32_t n = static_cast<uint32_t>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Object obj{};
+        bench.dice(&obj, n);
+        if (filled) {
+            bench.clear_samples();
+        }
+        state.ResumeTiming();
+        if (filled) {
+            RenderGridPatchesFilled(bench.ctx(), &obj);
+        } else {
+            RenderGridPatches(bench.ctx(), &obj);
+        }
+        state.PauseTiming();
+        Patch_free(&obj);
+        state.ResumeTiming();
+    }
+    set_rate(state, n);
+}
+BENCHMARK_CAPTURE(BM_RasteriseGrid, outline, false)->Arg(32)->Arg(128);
+BENCHMARK_CAPTURE(BM_RasteriseGrid, filled, true)->Arg(32)->Arg(128);
+
+} // namespace

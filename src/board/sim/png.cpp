@@ -1,0 +1,102 @@
+// PNG output of the simulated board's screen, through libpng's simplified API.
+#include "board/sim/png.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstddef>
+
+namespace sim {
+
+RgbImage rgb_from_pixel_words(const uint32_t* words, size_t nwords, uint32_t width,
+                              uint32_t height) {
+    RgbImage out;
+    out.width = width;
+    out.height = height;
+    out.rgb.assign(static_cast<size_t>(width) * height * 3, 0);
+    for (uint32_t row = 0; row < height; ++row) {
+        // memory row 0 is the bottom of the view
+        const size_t first = static_cast<size_t>(height - 1 - row) * width;
+        uint8_t* dst = out.rgb.data() + static_cast<size_t>(row) * width * 3;
+        for (uint32_t x = 0; x < width && first + x < nwords; ++x) {
+            const uint32_t w = words[first + x];
+            dst[3 * x + 0] = static_cast<uint8_t>(w & 0xffu);
+            dst[3 * x + 1] = static_cast<uint8_t>((w >> 8) & 0xffu);
+            dst[3 * x + 2] = static_cast<uint8_t>((w >> 16) & 0xffu);
+        }
+    }
+    return out;
+}
+
+bool write_png(const std::string& path, uint32_t width, uint32_t height, const uint8_t* rgb) {
+    if (width == 0 || height == 0 || rgb == nullptr)
+        return false;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = width;
+    image.height = height;
+    image.format = PNG_FORMAT_RGB;
+    const png_int_32 stride = static_cast<png_int_32>(width * 3);
+    const int ok = png_image_write_to_file(&image, path.c_str(), 0, rgb, stride, nullptr);
+    png_image_free(&image);
+    return ok != 0 && PNG_IMAGE_FAILED(image) == 0;
+}
+
+bool write_png(const std::string& path, const RgbImage& image) {
+    if (image.rgb.size() != static_cast<size_t>(image.width) * image.height * 3)
+        return false;
+    return write_png(path, image.width, image.height, image.rgb.data());
+}
+
+RgbImage contact_sheet(const std::vector<RgbImage>& frames, uint32_t columns, uint32_t scale,
+                       uint32_t gutter) {
+    RgbImage sheet;
+    if (frames.empty())
+        return sheet;
+    columns = std::max<uint32_t>(columns, 1);
+    scale = std::max<uint32_t>(scale, 1);
+
+    uint32_t tile_w = 0, tile_h = 0;
+    for (const RgbImage& f : frames) {
+        tile_w = std::max(tile_w, (f.width + scale - 1) / scale);
+        tile_h = std::max(tile_h, (f.height + scale - 1) / scale);
+    }
+    const uint32_t n = static_cast<uint32_t>(frames.size());
+    const uint32_t cols = std::min(columns, n);
+    const uint32_t rows = (n + cols - 1) / cols;
+    sheet.width = cols * tile_w + (cols + 1) * gutter;
+    sheet.height = rows * tile_h + (rows + 1) * gutter;
+    sheet.rgb.assign(static_cast<size_t>(sheet.width) * sheet.height * 3,
+                     CONTACT_SHEET_GUTTER_GREY);
+
+    for (uint32_t i = 0; i < n; ++i) {
+        const RgbImage& f = frames[i];
+        if (f.rgb.size() != static_cast<size_t>(f.width) * f.height * 3)
+            continue;
+        const uint32_t x0 = gutter + (i % cols) * (tile_w + gutter);
+        const uint32_t y0 = gutter + (i / cols) * (tile_h + gutter);
+        const uint32_t fw = (f.width + scale - 1) / scale;
+        const uint32_t fh = (f.height + scale - 1) / scale;
+        for (uint32_t ty = 0; ty < fh; ++ty) {
+            const uint32_t sy0 = ty * scale, sy1 = std::min(f.height, sy0 + scale);
+            for (uint32_t tx = 0; tx < fw; ++tx) {
+                const uint32_t sx0 = tx * scale, sx1 = std::min(f.width, sx0 + scale);
+                uint32_t sum[3] = {0, 0, 0};
+                for (uint32_t sy = sy0; sy < sy1; ++sy)
+                    for (uint32_t sx = sx0; sx < sx1; ++sx)
+                        for (int c = 0; c < 3; ++c)
+                            sum[c] += f.rgb[(static_cast<size_t>(sy) * f.width + sx) * 3 +
+                                            static_cast<size_t>(c)];
+                // blocks at the right and bottom edges may be partial
+                const uint32_t count = (sy1 - sy0) * (sx1 - sx0);
+                uint8_t* dst =
+                    sheet.rgb.data() + (static_cast<size_t>(y0 + ty) * sheet.width + x0 + tx) * 3;
+                for (int c = 0; c < 3; ++c)
+                    dst[c] = static_cast<uint8_t>((sum[c] + count / 2) / count);
+            }
+        }
+    }
+    return sheet;
+}
+
+} // namespace sim

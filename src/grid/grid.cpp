@@ -1,0 +1,196 @@
+// Grids: creation, parametric coordinates, derivatives, normals, variable
+// copies and release.
+#include "grid/grid.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "core/jmalloc.h"
+#include "math/matrix.h"
+
+// Variable `name` of the grid sized to nverts points, declared varying point if absent.
+static Point* grid_points(Grid* grid, const char* name) {
+    Var* var = VarListFindByName(&grid->vars, name);
+    if (var == nullptr)
+        var = VarListDeclare(&grid->vars, name, "varying", "point");
+    if (var == nullptr)
+        return nullptr;
+    return static_cast<Point*>(VarAlloc(var, grid->nverts));
+}
+
+// Values of a varying point variable, or null unless it holds a value per vertex.
+static const Point* grid_find_points(Grid* grid, const char* name) {
+    Var* var = VarListFindByName(&grid->vars, name);
+    if (var == nullptr || var->elem_size != sizeof(Point) || var->count < grid->nverts)
+        return nullptr;
+    return static_cast<const Point*>(var->data);
+}
+
+static const float* grid_find_float(Grid* grid, const char* name) {
+    Var* var = VarListFindByName(&grid->vars, name);
+    if (var == nullptr || var->elem_size != sizeof(float) || var->count == 0)
+        return nullptr;
+    return static_cast<const float*>(var->data);
+}
+
+// 1 / (n - 1) in single precision; a single vertex gives +inf without dividing by zero.
+static float grid_step(uint32_t n) {
+    if (n <= 1)
+        return std::numeric_limits<float>::infinity();
+    return 1.0f / static_cast<float>(n - 1);
+}
+
+void Grid_create(Grid* grid, uint32_t nu, uint32_t nv) {
+    grid->nu = nu + 1;
+    grid->nv = nv + 1;
+    grid->nverts = grid->nu * grid->nv;
+    grid->vars = nullptr;
+    grid->faces = static_cast<GridFace*>(std::calloc(grid->nverts, sizeof(GridFace)));
+    for (uint32_t r = 0; r < grid->nv; ++r) {
+        for (uint32_t c = 0; c < grid->nu; ++c) {
+            GridFace& f = grid->faces[r * grid->nu + c];
+            f.visible = 1;
+            f.is_quad = (c < grid->nu - 1 && r < grid->nv - 1) ? 1 : 0;
+        }
+    }
+}
+
+void Grid_InitUV(Grid* grid) {
+    float du = grid_step(grid->nu);
+    float dv = grid_step(grid->nv);
+
+    Var* vu = VarListDeclare(&grid->vars, "u", "varying", "float");
+    float* u = vu != nullptr ? static_cast<float*>(VarAlloc(vu, grid->nverts)) : nullptr;
+    Var* vv = VarListDeclare(&grid->vars, "v", "varying", "float");
+    float* v = vv != nullptr ? static_cast<float*>(VarAlloc(vv, grid->nverts)) : nullptr;
+    Var* vdu = VarListDeclare(&grid->vars, "du", "uniform", "float");
+    if (vdu != nullptr)
+        VarSet(vdu, &du, 1);
+    Var* vdv = VarListDeclare(&grid->vars, "dv", "uniform", "float");
+    if (vdv != nullptr)
+        VarSet(vdv, &dv, 1);
+    if (u == nullptr || v == nullptr)
+        return;
+
+    float vval = 0.0f;
+    for (uint32_t r = 0; r < grid->nv; ++r) {
+        float uval = 0.0f;
+        for (uint32_t c = 0; c < grid->nu; ++c) {
+            uint32_t i = r * grid->nu + c;
+            u[i] = uval;
+            v[i] = vval;
+            uval += du;
+        }
+        vval += dv;
+    }
+}
+
+// The last column (row) is extrapolated linearly from the two before it. With
+// two vertices in that direction it copies the one before it; with a single
+// vertex there is no difference to take and it is the zero vector.
+void Grid_assign_derivs(Grid* grid) {
+    const uint32_t nu = grid->nu;
+    const uint32_t nv = grid->nv;
+    const Point* P = grid_find_points(grid, "P");
+    const float* du = grid_find_float(grid, "du");
+    const float* dv = grid_find_float(grid, "dv");
+    if (P == nullptr || du == nullptr || dv == nullptr)
+        return;
+    Point* dpdu = grid_points(grid, "dpdu");
+    Point* dpdv = grid_points(grid, "dpdv");
+    if (dpdu == nullptr || dpdv == nullptr)
+        return;
+
+    for (uint32_t r = 0; r < nv; ++r) {
+        const float inv = 1.0f / *du;
+        const uint32_t row = r * nu;
+        for (uint32_t c = 0; c + 1 < nu; ++c) {
+            const Point& a = P[row + c];
+            const Point& b = P[row + c + 1];
+            dpdu[row + c] = {(b.x - a.x) * inv, (b.y - a.y) * inv, (b.z - a.z) * inv};
+        }
+        Point& last = dpdu[row + nu - 1];
+        if (nu >= 3) {
+            const Point& p1 = dpdu[row + nu - 2];
+            const Point& p2 = dpdu[row + nu - 3];
+            last = {(p1.x + p1.x) - p2.x, (p1.y + p1.y) - p2.y, (p1.z + p1.z) - p2.z};
+        } else if (nu == 2) {
+            last = dpdu[row];
+        } else {
+            last = {0.0f, 0.0f, 0.0f};
+        }
+    }
+
+    for (uint32_t c = 0; c < nu; ++c) {
+        const float inv = 1.0f / *dv;
+        for (uint32_t r = 0; r + 1 < nv; ++r) {
+            const Point& a = P[r * nu + c];
+            const Point& b = P[(r + 1) * nu + c];
+            dpdv[r * nu + c] = {inv * (b.x - a.x), inv * (b.y - a.y), inv * (b.z - a.z)};
+        }
+        Point& last = dpdv[(nv - 1) * nu + c];
+        if (nv >= 3) {
+            const Point& p1 = dpdv[(nv - 2) * nu + c];
+            const Point& p2 = dpdv[(nv - 3) * nu + c];
+            last = {(p1.x + p1.x) - p2.x, (p1.y + p1.y) - p2.y, (p1.z + p1.z) - p2.z};
+        } else if (nv == 2) {
+            last = dpdv[c];
+        } else {
+            last = {0.0f, 0.0f, 0.0f};
+        }
+    }
+}
+
+void Grid_calc_normal(Grid* grid, const char* name) {
+    const Point* dpdu = grid_find_points(grid, "dpdu");
+    const Point* dpdv = grid_find_points(grid, "dpdv");
+    if (dpdu == nullptr || dpdv == nullptr)
+        return;
+    Point* N = grid_points(grid, name);
+    if (N == nullptr)
+        return;
+    for (uint32_t i = 0; i < grid->nverts; ++i) {
+        // copies first: `name` may be one of the two inputs
+        const Point a = dpdu[i];
+        const Point b = dpdv[i];
+        N[i] = {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    }
+}
+
+void Grid_CopyVarByName(Grid* grid, const char* dst, const char* src) {
+    Var* s = VarListFindByName(&grid->vars, src);
+    if (s == nullptr)
+        return;
+    Var* d = VarListFindByName(&grid->vars, dst);
+    if (d == nullptr) {
+        d = VarListDeclare(&grid->vars, dst, s->class_, s->type);
+        if (d == nullptr)
+            return;
+        VarAlloc(d, s->count);
+    } else if (d->etype != s->etype) {
+        std::fprintf(stderr, "Grid_CopyVar(): Variables are not of same type!\n");
+        return;
+    } else if (d->count != s->count) {
+        std::fprintf(stderr, "Grid_CopyVar(): Variables are not of same size!\n");
+        return;
+    }
+    size_t bytes = static_cast<size_t>(s->count) * s->elem_size;
+    if (bytes != 0 && d->data != s->data)
+        std::memcpy(d->data, s->data, bytes);
+}
+
+void Grid_free(Grid* grid) {
+    std::free(grid->faces);
+    grid->faces = nullptr;
+    // every grid variable was declared on the grid itself, so unlike the
+    // copies in object lists it owns its name; releasing the names here keeps
+    // a long animation from growing by a dozen blocks per grid and frame
+    for (LinkedList* n = LinkedList_find_first(grid->vars); n != nullptr; n = n->next) {
+        Var* var = static_cast<Var*>(n->data);
+        jfree(var->name);
+        var->name = nullptr;
+    }
+    VarListFree(&grid->vars);
+}

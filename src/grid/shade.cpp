@@ -1,0 +1,219 @@
+// The fixed displacement and the two built-in shaders: constant colour, and
+// diffuse plus specular reflection of every light in the lights scene.
+#include "grid/shade.h"
+
+#include <cmath>
+
+#include "core/var.h"
+#include "math/matrix.h"
+#include "scene/object.h"
+
+namespace {
+
+constexpr double kDisplaceFrequency = 31.41592654;
+constexpr float kDisplaceAmplitude = 0.0f;
+constexpr float kRoughness = 0.01f;
+constexpr float kSpecularWeight = 0.4f;
+
+// The reciprocal length of v, or false when v has no usable direction (zero,
+// too short for a finite reciprocal, infinite or not a number).
+bool reciprocal_length(const Point* v, float* inv) {
+    const float len = Norm(&v->x, 3);
+    *inv = 1.0f / len;
+    return std::isfinite(*inv) && *inv != 0.0f;
+}
+
+bool unit(const Point* v, Point* out) {
+    float inv = 0.0f;
+    if (!reciprocal_length(v, &inv)) {
+        return false;
+    }
+    out->x = v->x * inv;
+    out->y = v->y * inv;
+    out->z = v->z * inv;
+    return true;
+}
+
+// A light's position is the translation column of its matrix.
+bool light_of(LinkedList* node, Point* pos, const float** colour) {
+    const Object* light = static_cast<const Object*>(LinkedList_get(node));
+    if (light == nullptr || light->xform == nullptr || light->attr == nullptr) {
+        return false;
+    }
+    pos->x = light->xform->m[0][3];
+    pos->y = light->xform->m[1][3];
+    pos->z = light->xform->m[2][3];
+    *colour = light->attr->color;
+    return true;
+}
+
+LinkedList* first_light(LinkedList* lights) {
+    return lights == nullptr ? nullptr : LinkedList_find_first(lights);
+}
+
+// "Ci" as a varying colour of nverts values; an earlier one is reused.
+Point* declare_ci(Grid* grid) {
+    Var* ci = VarListFindByName(&grid->vars, "Ci");
+    if (ci == nullptr) {
+        ci = VarListDeclare(&grid->vars, "Ci", "varying", "color");
+    }
+    return static_cast<Point*>(VarSet(ci, nullptr, grid->nverts));
+}
+
+} // namespace
+
+void Grid_displace(Grid* grid) {
+    Point* P = static_cast<Point*>(VarGetByName(&grid->vars, "P"));
+    const float* u = static_cast<const float*>(VarGetByName(&grid->vars, "u"));
+    const Point* Ng = static_cast<const Point*>(VarGetByName(&grid->vars, "Ng"));
+    if (P != nullptr && u != nullptr && Ng != nullptr) {
+        for (uint32_t i = 0; i < grid->nverts; ++i) {
+            if (!grid->faces[i].visible) {
+                continue;
+            }
+            float inv = 0.0f;
+            // a vertex without a normal direction stays where it is
+            if (!reciprocal_length(&Ng[i], &inv)) {
+                continue;
+            }
+            const float d =
+                static_cast<float>(std::cos(static_cast<double>(u[i]) * kDisplaceFrequency)) *
+                kDisplaceAmplitude;
+            P[i].x = P[i].x + (d * Ng[i].x) * inv;
+            P[i].y = P[i].y + (d * Ng[i].y) * inv;
+            P[i].z = P[i].z + (d * Ng[i].z) * inv;
+        }
+    }
+    Grid_assign_derivs(grid);
+    Grid_calc_normal(grid, "Ng");
+}
+
+void Grid_shadeConstant(Grid* grid) {
+    const Point* Cs = static_cast<const Point*>(VarGetByName(&grid->vars, "Cs"));
+    Point* Ci = declare_ci(grid);
+    if (Cs == nullptr || Ci == nullptr) {
+        return;
+    }
+    for (uint32_t i = 0; i < grid->nverts; ++i) {
+        if (grid->faces[i].visible) {
+            Ci[i].x = Cs->x;
+            Ci[i].y = Cs->y;
+            Ci[i].z = Cs->z;
+        }
+    }
+}
+
+void Grid_shade(Grid* grid, LinkedList* lights) {
+    const Point* P = static_cast<const Point*>(VarGetByName(&grid->vars, "P"));
+    const Point* Cs = static_cast<const Point*>(VarGetByName(&grid->vars, "Cs"));
+    const Point* Ng = static_cast<const Point*>(VarGetByName(&grid->vars, "Ng"));
+    const Point* I = static_cast<const Point*>(VarGetByName(&grid->vars, "I"));
+    Point* Ci = declare_ci(grid);
+    if (P == nullptr || Cs == nullptr || Ng == nullptr || I == nullptr || Ci == nullptr) {
+        return;
+    }
+    for (uint32_t i = 0; i < grid->nverts; ++i) {
+        if (!grid->faces[i].visible) {
+            continue;
+        }
+        const float* D = Diffuse(lights, &Ng[i], &P[i]);
+        const float* S = Specular(lights, &Ng[i], &P[i], &I[i], kRoughness);
+        Ci[i].x = Cs->x * D[0] + S[0] * kSpecularWeight;
+        Ci[i].y = Cs->y * D[1] + S[1] * kSpecularWeight;
+        Ci[i].z = Cs->z * D[2] + S[2] * kSpecularWeight;
+    }
+}
+
+float* Diffuse(LinkedList* lights, const Point* N, const Point* P) {
+    static float result[3];
+    result[0] = result[1] = result[2] = 0.0f;
+    Point Nn;
+    if (!unit(N, &Nn)) {
+        return result;
+    }
+    for (LinkedList* node = first_light(lights); node != nullptr; node = node->next) {
+        Point pos;
+        const float* colour = nullptr;
+        if (!light_of(node, &pos, &colour)) {
+            continue;
+        }
+        const Point L = {pos.x - P->x, pos.y - P->y, pos.z - P->z};
+        Point Ln;
+        // a light on the vertex itself gives it nothing
+        if (!unit(&L, &Ln)) {
+            continue;
+        }
+        float k = ScalarProduct(&Ln.x, &Nn.x, 3);
+        if (!(k > 0.0f)) {
+            k = 0.0f;
+        }
+        result[0] = result[0] + k * colour[0];
+        result[1] = result[1] + k * colour[1];
+        result[2] = result[2] + k * colour[2];
+    }
+    return result;
+}
+
+float* Specular(LinkedList* lights, const Point* N, const Point* P, const Point* I,
+                float roughness) {
+    static float result[3];
+    result[0] = result[1] = result[2] = 0.0f;
+    Point Nn;
+    Point In;
+    if (!unit(N, &Nn) || !unit(I, &In)) {
+        return result;
+    }
+    const Point V = {-In.x, -In.y, -In.z};
+    const double e = static_cast<double>(1.0f / roughness);
+    for (LinkedList* node = first_light(lights); node != nullptr; node = node->next) {
+        Point pos;
+        const float* colour = nullptr;
+        if (!light_of(node, &pos, &colour)) {
+            continue;
+        }
+        const Point L = {pos.x - P->x, pos.y - P->y, pos.z - P->z};
+        Point Ln;
+        if (!unit(&L, &Ln)) {
+            continue;
+        }
+        const Point half = {Ln.x + V.x, Ln.y + V.y, Ln.z + V.z};
+        Point H;
+        // light and eye opposite: no highlight
+        if (!unit(&half, &H)) {
+            continue;
+        }
+        const float c = ScalarProduct(&Nn.x, &H.x, 3);
+        const double base = c > 0.0f ? static_cast<double>(c) : 0.0;
+        const float k = static_cast<float>(std::pow(base, e));
+        result[0] = result[0] + k * colour[0];
+        result[1] = result[1] + k * colour[1];
+        result[2] = result[2] + k * colour[2];
+    }
+    return result;
+}
+
+void Normalize(const Point* v, Point* out) {
+    float inv = 0.0f;
+    // a vector without a direction normalises to the zero vector
+    if (!reciprocal_length(v, &inv)) {
+        out->x = out->y = out->z = 0.0f;
+        return;
+    }
+    out->x = v->x * inv;
+    out->y = v->y * inv;
+    out->z = v->z * inv;
+}
+
+void Negate(const Point* v, Point* out) {
+    out->x = -v->x;
+    out->y = -v->y;
+    out->z = -v->z;
+}
+
+double smin(double a, double b) {
+    return a < b ? a : b;
+}
+
+double smax(double a, double b) {
+    return a > b ? a : b;
+}

@@ -1,0 +1,99 @@
+// The frame's pixel buffer and its hand-over to the board's video interface.
+#include "image/image.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "board/hw.h"
+#include "board/regs.h"
+#include "core/jmalloc.h"
+
+namespace {
+
+// A double of magnitude 2^60 or more is a multiple of 256, so its low byte is
+// 0; clamping to +-2^60 before the cast keeps the low byte of every finite
+// product exact and makes the conversion defined. NaN gives 0.
+constexpr double kChannelLimit = 1152921504606846976.0; // 2^60
+
+uint32_t channel_byte(double value) {
+    double p = value * 255.0;
+    if (std::isnan(p)) {
+        return 0;
+    }
+    if (p > kChannelLimit) {
+        p = kChannelLimit;
+    } else if (p < -kChannelLimit) {
+        p = -kChannelLimit;
+    }
+    const int64_t truncated = static_cast<int64_t>(p);
+    return static_cast<uint32_t>(static_cast<uint64_t>(truncated) & 0xffu);
+}
+
+} // namespace
+
+void ImageInit(Image* image, uint32_t width, uint32_t height, int32_t channels) {
+    image->width = width;
+    image->height = height;
+    image->channels = channels;
+    image->npixels = width * height;
+    const uint32_t bytes = image->npixels * 4u;
+    image->pPixelBuf = static_cast<uint32_t*>(jmalloc(bytes));
+    if (image->pPixelBuf != nullptr && bytes != 0) {
+        std::memset(image->pPixelBuf, 0, bytes);
+    }
+    const uint32_t addr = hw_address_of(image->pPixelBuf, bytes);
+    std::printf("pPixelBuf  : %8.8X\n", addr);
+    hw_write32(board::VGA_FB_ADDR0, addr);
+    hw_write32(board::VGA_FB_ADDR1, addr);
+    hw_write32(board::VGA_CONTROL, hw_read32(board::VGA_CONTROL) | board::VGA_CTRL_SHOW_FRAME);
+}
+
+void ImageSetPixel(Image* image, uint32_t x, uint32_t y, const double* colour) {
+    if (x >= image->width || y >= image->height) {
+        return;
+    }
+    const uint32_t word =
+        channel_byte(colour[0]) | (channel_byte(colour[1]) << 8) | (channel_byte(colour[2]) << 16);
+    image->pPixelBuf[y * image->width + x] = word;
+}
+
+uint32_t* ImageCopy(const Image* src, Image* dst) {
+    dst->width = src->width;
+    dst->height = src->height;
+    dst->npixels = src->npixels;
+    dst->channels = src->channels;
+    const uint32_t bytes = src->npixels * 4u;
+    if (dst->pPixelBuf == nullptr) {
+        dst->pPixelBuf = static_cast<uint32_t*>(jmalloc(bytes));
+    }
+    if (bytes != 0 && dst->pPixelBuf != nullptr && src->pPixelBuf != nullptr) {
+        std::memcpy(dst->pPixelBuf, src->pPixelBuf, bytes);
+    }
+    return dst->pPixelBuf;
+}
+
+void ImageFree(Image* image) {
+    image->width = 0;
+    image->height = 0;
+    image->npixels = 0;
+    image->channels = 0;
+    if (image->pPixelBuf != nullptr) {
+        // the video interface may still show the store; let the board keep that frame
+        hw_address_release(image->pPixelBuf);
+        jfree(image->pPixelBuf);
+        image->pPixelBuf = nullptr;
+    }
+}
+
+int ImageLoadTiff(Image* image, const char* name) {
+    (void)image;
+    (void)name;
+    return 0;
+}
+
+int ImageSaveTiff(Image* image, const char* name) {
+    (void)image;
+    (void)name;
+    return 0;
+}

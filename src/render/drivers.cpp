@@ -1,0 +1,291 @@
+// Screen coverage and the primitive drivers.
+#include "render/drivers.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/var.h"
+#include "render/filled.h"
+#include "render/outline.h"
+#include "ri/engine.h"
+#include "scene/dice.h"
+#include "scene/patchmesh.h"
+
+namespace {
+
+bool filled_mode = false;
+
+// One dicing count: below 1 (a count of 0, a negative or NaN quotient) gives
+// 1; above the maximum (an infinite or huge quotient) gives the maximum.
+uint32_t dice_count(double q, bool* clamped) {
+    if (!(q >= 1.0)) {
+        return 1;
+    }
+    if (q > static_cast<double>(RENDER_MAX_DICE)) {
+        *clamped = true;
+        return RENDER_MAX_DICE;
+    }
+    return static_cast<uint32_t>(q);
+}
+
+void report_clamp(const char* who, bool clamped) {
+    if (clamped) {
+        std::fprintf(stderr, "%s(): Dicing count clamped to %u!\n", who,
+                     static_cast<unsigned>(RENDER_MAX_DICE));
+    }
+}
+
+void rasterise(const RenderContext* ctx, Object* obj) {
+    if (filled_mode) {
+        RenderGridPatchesFilled(ctx, obj);
+    } else {
+        RenderGridPatches(ctx, obj);
+    }
+}
+
+// A polygon vertex as a pixel: false when it cannot be drawn (at or behind the
+// camera plane, or off any 32-bit position).
+bool vertex_pixel(const RenderContext* ctx, const Point* camera, int32_t* pixel) {
+    if (!(camera->z > 0.0f)) {
+        return false;
+    }
+    const float r = 1.0f / camera->z;
+    return Render_pixel(Render_screen_x(ctx, camera->x, r), &pixel[0]) &&
+           Render_pixel(Render_screen_y(ctx, camera->y, r), &pixel[1]);
+}
+
+} // namespace
+
+void Render_set_filled(bool on) {
+    filled_mode = on;
+}
+
+bool Render_filled() {
+    return filled_mode;
+}
+
+const Matrix* Render_camera(const RenderContext* ctx) {
+    return &ctx->gstate->xform->matrix[XFORM_CAMERA];
+}
+
+void Render_camera_from_object(const RenderContext* ctx, const Object* obj, Matrix* out) {
+    MultiplyMatrices(Render_camera(ctx), obj->xform, out);
+}
+
+void Render_patch_counts(const char* who, float cover_x, float cover_y, float rate, uint32_t* nu,
+                         uint32_t* nv) {
+    bool clamped = false;
+    *nu = dice_count(static_cast<double>(cover_x / rate), &clamped);
+    *nv = dice_count(static_cast<double>(cover_y / rate), &clamped);
+    report_clamp(who, clamped);
+}
+
+void Render_sphere_counts(const char* who, float cover_x, float cover_y, float rate, uint32_t* nu,
+                          uint32_t* nv) {
+    bool clamped = false;
+    const double r = static_cast<double>(rate);
+    *nu = dice_count(static_cast<double>(cover_y) * 3.141592653589793 / r, &clamped);
+    *nv = dice_count(static_cast<double>(cover_x) * 1.42 / r, &clamped);
+    report_clamp(who, clamped);
+}
+
+void Render_calc_pixel_coverage(const RenderContext* ctx, Object* obj, float* cover_x,
+                                float* cover_y) {
+    Matrix M;
+    Render_camera_from_object(ctx, obj, &M);
+    const float* b = obj->bound;
+    const Point corners[8] = {
+        {b[BOUND_XMIN], b[BOUND_YMIN], b[BOUND_ZMIN]},
+        {b[BOUND_XMAX], b[BOUND_YMIN], b[BOUND_ZMIN]},
+        {b[BOUND_XMAX], b[BOUND_YMAX], b[BOUND_ZMIN]},
+        {b[BOUND_XMIN], b[BOUND_YMAX], b[BOUND_ZMIN]},
+        {b[BOUND_XMIN], b[BOUND_YMIN], b[BOUND_ZMAX]},
+        {b[BOUND_XMAX], b[BOUND_YMIN], b[BOUND_ZMAX]},
+        {b[BOUND_XMAX], b[BOUND_YMAX], b[BOUND_ZMAX]},
+        {b[BOUND_XMIN], b[BOUND_YMAX], b[BOUND_ZMAX]},
+    };
+    float xmin = 1e38f;
+    float xmax = -1e38f;
+    float ymin = 1e38f;
+    float ymax = -1e38f;
+    for (const Point& corner : corners) {
+        Point p;
+        MultiplyMatrixVector2(&M, &corner, &p);
+        // corners at or behind the camera plane have no screen position
+        if (!(p.z > 0.0f)) {
+            continue;
+        }
+        const float r = 1.0f / p.z;
+        const double sx = Render_screen_x(ctx, p.x, r);
+        const double sy = Render_screen_y(ctx, p.y, r);
+        if (sx < static_cast<double>(xmin)) {
+            xmin = static_cast<float>(sx);
+        }
+        if (sx > static_cast<double>(xmax)) {
+            xmax = static_cast<float>(sx);
+        }
+        if (sy < static_cast<double>(ymin)) {
+            ymin = static_cast<float>(sy);
+        }
+        if (sy > static_cast<double>(ymax)) {
+            ymax = static_cast<float>(sy);
+        }
+    }
+    *cover_x = xmax - xmin;
+    *cover_y = ymax - ymin;
+}
+
+void Render_patch(const RenderContext* ctx, Object* obj) {
+    Patch_bound_update(obj);
+    float cx = 0.0f;
+    float cy = 0.0f;
+    Render_calc_pixel_coverage(ctx, obj, &cx, &cy);
+    uint32_t nu = 0;
+    uint32_t nv = 0;
+    Render_patch_counts("Render_patch", cx, cy, obj->attr->shading_rate, &nu, &nv);
+    Patch_dice(obj, nu, nv);
+    rasterise(ctx, obj);
+}
+
+void Render_sphere(const RenderContext* ctx, Object* obj) {
+    Sphere_bound_update(obj);
+    float cx = 0.0f;
+    float cy = 0.0f;
+    Render_calc_pixel_coverage(ctx, obj, &cx, &cy);
+    uint32_t nu = 0;
+    uint32_t nv = 0;
+    Render_sphere_counts("Render_sphere", cx, cy, obj->attr->shading_rate, &nu, &nv);
+    Sphere_dice(obj, nu, nv);
+    rasterise(ctx, obj);
+}
+
+void Render_patchmesh(const RenderContext* ctx, Object* obj) {
+    Patchmesh_bound_update(obj);
+    float cx = 0.0f;
+    float cy = 0.0f;
+    Render_calc_pixel_coverage(ctx, obj, &cx, &cy);
+    int32_t nup = 0;
+    int32_t nvp = 0;
+    Patchmesh_get_npatches(obj, &nup, &nvp);
+    // meshes too small for a patch give counts of 0 or below
+    if (nup <= 0 || nvp <= 0) {
+        return;
+    }
+    uint32_t nu = 0;
+    uint32_t nv = 0;
+    Render_patch_counts("Render_patchmesh", cx, cy, obj->attr->shading_rate, &nu, &nv);
+    const uint32_t npatches = static_cast<uint32_t>(nup) * static_cast<uint32_t>(nvp);
+    for (uint32_t k = 0; k < npatches; ++k) {
+        Object temp;
+        Patchmesh_get_patch(obj, &temp, k);
+        Patch_dice(&temp, nu, nv);
+        obj->dice_time += temp.dice_time;
+        rasterise(ctx, &temp);
+        obj->displace_time += temp.displace_time;
+        obj->transform_time += temp.transform_time;
+        obj->shade_time += temp.shade_time;
+        obj->render_time += temp.render_time;
+        Patch_free(&temp);
+    }
+}
+
+void RenderWire_polygon(const RenderContext* ctx, Object* obj) {
+    const PolygonData* pd = static_cast<const PolygonData*>(obj->data);
+    Var* pvar = VarListFindByName(&obj->vars, "P");
+    if (pd == nullptr || pvar == nullptr || pvar->data == nullptr || pd->nvertices <= 0) {
+        return;
+    }
+    // never read past the values the polygon holds
+    uint32_t n = static_cast<uint32_t>(pd->nvertices);
+    if (n > pvar->count) {
+        n = pvar->count;
+    }
+    const Point* P = static_cast<const Point*>(pvar->data);
+    Var* csvar = VarListFindByName(&obj->vars, "Cs");
+    const Point* Cs =
+        csvar != nullptr && csvar->count > 0 ? static_cast<const Point*>(csvar->data) : nullptr;
+    Image* image = ctx->image;
+    int32_t* buffer =
+        static_cast<int32_t*>(std::malloc(sizeof(int32_t) * 2u * (image->width + image->height)));
+    Matrix M;
+    Render_camera_from_object(ctx, obj, &M);
+
+    double colour[4] = {0.0, 0.0, 0.0, 0.0};
+    double first_colour[4] = {0.0, 0.0, 0.0, 0.0};
+    int32_t first[2] = {0, 0};
+    int32_t previous[2] = {0, 0};
+    bool first_ok = false;
+    bool previous_ok = false;
+    for (uint32_t i = 0; i < n; ++i) {
+        colour[3] = 1.0;
+        if (Cs != nullptr) {
+            const Point& c = Cs[i < csvar->count ? i : csvar->count - 1];
+            colour[0] = static_cast<double>(c.x);
+            colour[1] = static_cast<double>(c.y);
+            colour[2] = static_cast<double>(c.z);
+        } else {
+            colour[0] = static_cast<double>(obj->attr->color[0]);
+            colour[1] = static_cast<double>(obj->attr->color[1]);
+            colour[2] = static_cast<double>(obj->attr->color[2]);
+        }
+        if (i == 0) {
+            for (int j = 0; j < 4; ++j) {
+                first_colour[j] = colour[j];
+            }
+        }
+        Point camera;
+        MultiplyMatrixVector2(&M, &P[i], &camera);
+        int32_t current[2] = {0, 0};
+        const bool current_ok = vertex_pixel(ctx, &camera, current);
+        if (i == 0) {
+            first[0] = previous[0] = current[0];
+            first[1] = previous[1] = current[1];
+            first_ok = previous_ok = current_ok;
+            continue;
+        }
+        // an edge with a vertex that cannot be projected is left out
+        if (previous_ok && current_ok) {
+            Render_draw_line(image, colour, previous, current, buffer);
+        }
+        previous[0] = current[0];
+        previous[1] = current[1];
+        previous_ok = current_ok;
+    }
+    if (previous_ok && first_ok) {
+        Render_draw_line(image, first_colour, previous, first, buffer);
+    }
+    std::free(buffer);
+}
+
+void RenderBound(const RenderContext* ctx, Object* obj) {
+    Object temp;
+    Polygon_init(&temp, 0, 4);
+    Var* pvar = V_P != nullptr ? VarListAdd(&temp.vars, V_P)
+                               : VarListDeclare(&temp.vars, "P", "vertex", "point");
+    Point* P = static_cast<Point*>(VarSet(pvar, nullptr, 4));
+    obj->attr->color[0] = 0.5f;
+    obj->attr->color[1] = 0.5f;
+    obj->attr->color[2] = 0.5f;
+    temp.xform = obj->xform;
+    temp.attr = obj->attr;
+
+    const float* b = obj->bound;
+    const float x0 = b[BOUND_XMIN], x1 = b[BOUND_XMAX];
+    const float y0 = b[BOUND_YMIN], y1 = b[BOUND_YMAX];
+    const float z0 = b[BOUND_ZMIN], z1 = b[BOUND_ZMAX];
+    const Point faces[6][4] = {
+        {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0}},
+        {{x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}},
+        {{x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}, {x0, y1, z0}},
+        {{x1, y0, z0}, {x1, y0, z1}, {x1, y1, z1}, {x1, y1, z0}},
+        {{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}},
+        {{x0, y1, z0}, {x1, y1, z0}, {x1, y1, z1}, {x0, y1, z1}},
+    };
+    for (const auto& face : faces) {
+        for (int j = 0; j < 4; ++j) {
+            P[j] = face[j];
+        }
+        RenderWire_polygon(ctx, &temp);
+    }
+    Polygon_free(&temp);
+}

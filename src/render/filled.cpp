@@ -1,0 +1,233 @@
+// Filled grid rasteriser: scan conversion of micropolygons into the sample
+// buffer, one depth per span.
+#include "render/filled.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "core/var.h"
+#include "grid/shade.h"
+#include "render/drivers.h"
+#include "render/outline.h"
+
+namespace {
+
+bool horizontal(const Edge* e) {
+    return e->slope == EDGE_HORIZONTAL;
+}
+
+void write_sample(const RenderContext* ctx, int64_t x, int64_t y, const double* colour,
+                  double depth) {
+    Sample& s = ctx->samples[x][y];
+    if (depth < s.depth) {
+        s.r = colour[0];
+        s.g = colour[1];
+        s.b = colour[2];
+        s.a = 1.0;
+        s.depth = depth;
+    }
+}
+
+// A span that leaves the image on either side is dropped whole.
+void write_span(const RenderContext* ctx, int64_t y, int64_t xl, int64_t xr, const double* colour,
+                double depth) {
+    const int64_t W = ctx->image->width;
+    const int64_t H = ctx->image->height;
+    if (xl < 0 || xr > W - 1 || y < 0 || y >= H) {
+        return;
+    }
+    for (int64_t x = xl; x <= xr; ++x) {
+        write_sample(ctx, x, y, colour, depth);
+    }
+}
+
+void build_edge(const ProjectedCorner& a, const ProjectedCorner& b, Edge* e) {
+    e->x0 = a.x;
+    e->y0 = a.y;
+    e->x1 = b.x;
+    e->y1 = b.y;
+    e->xmin = a.x < b.x ? a.x : b.x;
+    e->xmax = a.x < b.x ? b.x : a.x;
+    e->ymin = a.y < b.y ? a.y : b.y;
+    e->ymax = a.y < b.y ? b.y : a.y;
+    if (a.y == b.y) {
+        e->slope = EDGE_HORIZONTAL;
+    } else {
+        const int64_t dx = static_cast<int64_t>(b.x) - a.x;
+        const int64_t dy = static_cast<int64_t>(b.y) - a.y;
+        e->slope = static_cast<float>(dx) / static_cast<float>(dy);
+    }
+    e->z0 = a.z;
+}
+
+// x of edge e on row y, truncated toward zero.
+double edge_x(const Edge* e, int64_t y) {
+    const float step = static_cast<float>(y - e->y0) * e->slope;
+    return std::trunc(static_cast<double>(e->x0) + (static_cast<double>(step) + 0.5));
+}
+
+} // namespace
+
+int32_t sgn(int32_t v) {
+    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
+
+void edge_sort(Edge* edges, Edge** order, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i) {
+        order[i] = &edges[i];
+    }
+    if (n == 0) {
+        return;
+    }
+    for (uint32_t m = n - 1; m > 0; --m) {
+        bool swapped = false;
+        for (uint32_t j = 0; j < m; ++j) {
+            if (order[j + 1]->ymin < order[j]->ymin) {
+                Edge* t = order[j];
+                order[j] = order[j + 1];
+                order[j + 1] = t;
+                swapped = true;
+            }
+        }
+        if (!swapped) {
+            break;
+        }
+    }
+}
+
+void Render_fill_quad(const RenderContext* ctx, const ProjectedCorner* corners,
+                      const double* colour) {
+    Edge edges[4];
+    for (int i = 0; i < 4; ++i) {
+        build_edge(corners[i], corners[(i + 1) % 4], &edges[i]);
+    }
+    Edge* order[4];
+    edge_sort(edges, order, 4);
+    int64_t ystart = order[0]->ymin;
+    int64_t yend = order[3]->ymax;
+    const int64_t H = ctx->image->height;
+
+    // the two active edges; horizontal edges met on the way are drawn by themselves
+    int e = 0;
+    auto next_active = [&]() -> Edge* {
+        while (e < 4) {
+            Edge* x = order[e++];
+            if (!horizontal(x)) {
+                return x;
+            }
+            write_span(ctx, x->ymin, x->xmin, x->xmax, colour, x->z0);
+            if (x->ymin == ystart) {
+                ++ystart;
+            }
+            if (x->ymin == yend) {
+                --yend;
+            }
+        }
+        return nullptr;
+    };
+    Edge* E1 = next_active();
+    Edge* E2 = E1 != nullptr ? next_active() : nullptr;
+    if (yend < ystart || E1 == nullptr || E2 == nullptr) {
+        return;
+    }
+
+    for (int64_t y = ystart; y <= yend;) {
+        if (y >= 0 && y < H) {
+            const double xa = edge_x(E1, y);
+            const double xb = edge_x(E2, y);
+            const double xl = xa < xb ? xa : xb;
+            const double xr = xa < xb ? xb : xa;
+            if (xl >= 0.0 && xr <= static_cast<double>(ctx->image->width) - 1.0) {
+                write_span(ctx, y, static_cast<int64_t>(xl), static_cast<int64_t>(xr), colour,
+                           E1->z0);
+            }
+        }
+        // edges change after the row on which a new one starts
+        if (e < 4 && order[e]->ymin == y) {
+            while (e < 4 && horizontal(order[e])) {
+                ++e;
+            }
+            if (e < 4) {
+                if (E1->ymax == y) {
+                    E1 = order[e++];
+                }
+                while (e < 4 && horizontal(order[e])) {
+                    ++e;
+                }
+                if (e < 4 && E2->ymax == y) {
+                    E2 = order[e++];
+                }
+            }
+        }
+        // no row below the image can be drawn
+        if (y + 1 >= H) {
+            break;
+        }
+        int64_t next = y + 1;
+        if (next < 0) {
+            // rows above the image draw nothing: go on at row 0 or where an edge starts
+            int64_t target = 0;
+            if (e < 4 && order[e]->ymin >= next && order[e]->ymin < target) {
+                target = order[e]->ymin;
+            }
+            next = target;
+        }
+        y = next;
+    }
+}
+
+void RenderGridPatchesFilled(const RenderContext* ctx, Object* obj) {
+    Grid* grid = obj->grid;
+    if (grid == nullptr) {
+        return;
+    }
+    double timer = 0.0;
+    Tic(&timer);
+    Grid_displace(grid);
+    obj->displace_time = Toc(&timer);
+
+    Tic(&timer);
+    const uint32_t n = grid->nverts;
+    Point* work = static_cast<Point*>(std::malloc(sizeof(Point) * n));
+    Render_grid_to_world(ctx, obj, work);
+    obj->transform_time = Toc(&timer);
+
+    Tic(&timer);
+    Grid_shade(grid, ctx->lights);
+    obj->shade_time = Toc(&timer);
+
+    Tic(&timer);
+    const Matrix* Mc = Render_camera(ctx);
+    for (uint32_t i = 0; i < n; ++i) {
+        MultiplyMatrixVector2(Mc, &work[i], &work[i]);
+    }
+    const Point* Ci = static_cast<const Point*>(VarGetByName(&grid->vars, "Ci"));
+    for (uint32_t r = 0; Ci != nullptr && r < grid->nv; ++r) {
+        for (uint32_t c = 0; c < grid->nu; ++c) {
+            const uint32_t k = r * grid->nu + c;
+            if (!grid->faces[k].is_quad || !grid->faces[k].visible) {
+                continue;
+            }
+            const uint32_t index[4] = {k, k + 1, (r + 1) * grid->nu + c + 1,
+                                       (r + 1) * grid->nu + c};
+            ProjectedCorner corners[4];
+            bool drawable = true;
+            for (int j = 0; j < 4; ++j) {
+                const Point& p = work[index[j]];
+                if (!Render_corner_pixel(ctx, &p, &corners[j].x, &corners[j].y)) {
+                    drawable = false;
+                }
+                corners[j].z = static_cast<double>(p.z);
+            }
+            // a corner that cannot be projected skips the whole micropolygon
+            if (!drawable) {
+                continue;
+            }
+            const double colour[3] = {static_cast<double>(Ci[k].x), static_cast<double>(Ci[k].y),
+                                      static_cast<double>(Ci[k].z)};
+            Render_fill_quad(ctx, corners, colour);
+        }
+    }
+    obj->render_time = Toc(&timer);
+    std::free(work);
+}

@@ -1,0 +1,36 @@
+// The filled grid rasteriser: displaced, culled, lit grids scan-converted as
+// filled quadrilaterals into the frame's sample buffer with a depth test.
+#pragma once
+
+#include <cstdint>
+
+#include "render/render.h"
+#include "scene/object.h"
+
+// Edge i of a micropolygon runs from projected corner i to corner (i+1) mod 4.
+struct Edge {
+    int32_t x0, y0;
+    int32_t x1, y1;
+    int32_t xmin, xmax;
+    int32_t ymin, ymax;
+    float slope; // dx/dy; EDGE_HORIZONTAL when y0 == y1
+    double z0;   // camera-space depth of the start corner
+};
+
+inline constexpr float EDGE_HORIZONTAL = 1e38f;
+
+void RenderGridPatchesFilled(const RenderContext* ctx, Object* obj);
+// Stable ascending sort of references to the n edges by ymin.
+void edge_sort(Edge* edges, Edge** order, uint32_t n);
+int32_t sgn(int32_t v);
+
+// A micropolygon corner on the screen.
+struct ProjectedCorner {
+    int32_t x, y;
+    double z; // camera-space depth
+};
+
+// Scan-converts one micropolygon from its four projected corners (in corner
+// order) into the sample buffer with the colour, keeping the nearer depth.
+void Render_fill_quad(const RenderContext* ctx, const ProjectedCorner* corners,
+                      const double* colour);

@@ -1,0 +1,134 @@
+// The frame driver: picture size and projection from the options, the image
+// and the sample buffer, every world object through the driver of its type,
+// then the resolve of the samples into the image.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/linkedlist.h"
+#include "image/image.h"
+#include "render/drivers.h"
+#include "render/frame.h"
+#include "render/render.h"
+#include "ri.h"
+#include "ri/engine.h"
+#include "scene/object.h"
+
+namespace {
+
+// The pixel store's size in bytes must fit the board's 32-bit addresses.
+constexpr uint64_t kMaxPixels = 0x3fffffffu;
+
+} // namespace
+
+bool Render_picture_size(const OptionRecord* opt, uint32_t* width, uint32_t* height) {
+    if (opt->xresolution <= 0 || opt->yresolution <= 0) {
+        std::fprintf(stderr, "Engine_Render(): Invalid resolution %d x %d!\n", opt->xresolution,
+                     opt->yresolution);
+        return false;
+    }
+    const float xres = static_cast<float>(opt->xresolution);
+    const float yr = static_cast<float>(opt->yresolution);
+    const float rows = yr * (xres / (yr * opt->frame_aspect));
+    const double rounded = static_cast<double>(rows) + 0.5;
+    // a zero, negative or non-finite frame aspect leaves no height to round
+    if (!(rounded >= 1.0) || !(rounded < 4294967296.0)) {
+        std::fprintf(stderr, "Engine_Render(): Invalid frame aspect ratio %g!\n",
+                     static_cast<double>(opt->frame_aspect));
+        return false;
+    }
+    *width = static_cast<uint32_t>(opt->xresolution);
+    *height = static_cast<uint32_t>(rounded);
+    if (static_cast<uint64_t>(*width) * *height > kMaxPixels) {
+        std::fprintf(stderr, "Engine_Render(): Picture of %u x %u pixels is too large!\n", *width,
+                     *height);
+        return false;
+    }
+    return true;
+}
+
+bool Render_projection(const OptionRecord* opt, RenderContext* ctx) {
+    const float screen_width = std::fabs(opt->screen_right - opt->screen_left);
+    const float screen_height = std::fabs(opt->screen_top - opt->screen_bottom);
+    if (!(screen_width > 0.0f) || !(screen_height > 0.0f)) {
+        std::fprintf(stderr, "Engine_Render(): Empty screen window!\n");
+        return false;
+    }
+    ctx->screen_width = screen_width;
+    ctx->screen_height = screen_height;
+    const double fov = static_cast<double>(opt->fov);
+    const float f = static_cast<float>(1.0 / std::tan(fov * 1.5707963267948966 / 180.0));
+    ctx->xscale = f / screen_width;
+    ctx->yscale = f / screen_height;
+    return true;
+}
+
+void Engine_Render(Engine* e) {
+    double timer = 0.0;
+    Tic(&timer);
+    const OptionRecord* opt = e->gstate.options;
+
+    uint32_t width = 0;
+    uint32_t height = 0;
+    RenderContext ctx;
+    std::memset(&ctx, 0, sizeof ctx);
+    // nothing is drawn for options that give no picture
+    if (!Render_picture_size(opt, &width, &height) || !Render_projection(opt, &ctx)) {
+        return;
+    }
+
+    Image image;
+    std::memset(&image, 0, sizeof image);
+    const int32_t channels = opt->display_mode == RI_RGBA ? 4 : 3;
+    ImageInit(&image, width, height, channels);
+
+    ctx.image = &image;
+    ctx.gstate = &e->gstate;
+    ctx.lights = e->lights.objects;
+
+    ctx.samples = static_cast<Sample**>(std::malloc(sizeof(Sample*) * width));
+    for (uint32_t x = 0; x < width; ++x) {
+        Sample* column = static_cast<Sample*>(std::malloc(sizeof(Sample) * height));
+        std::memset(column, 0, sizeof(Sample) * height);
+        for (uint32_t y = 0; y < height; ++y) {
+            column[y].depth = SAMPLE_EMPTY_DEPTH;
+        }
+        ctx.samples[x] = column;
+    }
+
+    LinkedList* first =
+        e->world.objects != nullptr ? LinkedList_find_first(e->world.objects) : nullptr;
+    for (LinkedList* node = first; node != nullptr; node = node->next) {
+        Object* obj = static_cast<Object*>(LinkedList_get(node));
+        if (obj == nullptr) {
+            continue;
+        }
+        if (obj->type == OBJECT_TYPE_POLYGON) {
+            RenderWire_polygon(&ctx, obj);
+        } else if (obj->type == OBJECT_TYPE_PATCH) {
+            Render_patch(&ctx, obj);
+        } else if (obj->type == OBJECT_TYPE_PATCHMESH) {
+            Render_patchmesh(&ctx, obj);
+        } else if (obj->type == OBJECT_TYPE_SPHERE) {
+            Render_sphere(&ctx, obj);
+        }
+    }
+
+    for (uint32_t x = 0; x < width; ++x) {
+        for (uint32_t y = 0; y < height; ++y) {
+            const Sample& s = ctx.samples[x][y];
+            if (s.depth != SAMPLE_EMPTY_DEPTH) {
+                const double colour[3] = {s.r, s.g, s.b};
+                ImageSetPixel(&image, x, y, colour);
+            }
+        }
+    }
+    for (uint32_t x = 0; x < width; ++x) {
+        std::free(ctx.samples[x]);
+    }
+    std::free(ctx.samples);
+
+    ImageFree(&image);
+    std::printf("Scene rendering time : %.2g s\n", Toc(&timer));
+}

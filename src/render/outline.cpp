@@ -1,0 +1,248 @@
+// Grid outline rasteriser and the line drawer.
+#include "render/outline.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/var.h"
+#include "grid/shade.h"
+#include "render/drivers.h"
+
+namespace {
+
+uint32_t magnitude(int64_t v) {
+    return static_cast<uint32_t>(v < 0 ? -v : v);
+}
+
+int32_t sign_of(int64_t v) {
+    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
+
+// "I" as a varying vector of nverts values; an earlier one is reused.
+Point* declare_incident(Grid* grid) {
+    Var* var = VarListFindByName(&grid->vars, "I");
+    if (var == nullptr) {
+        var = VarListDeclare(&grid->vars, "I", "varying", "vector");
+    }
+    return static_cast<Point*>(VarAlloc(var, grid->nverts));
+}
+
+} // namespace
+
+uint32_t Bresenham(const Image* image, const double* colour, const int32_t* p0, const int32_t* p1,
+                   int32_t* out) {
+    (void)colour;
+    const uint32_t W = image->width;
+    const uint32_t H = image->height;
+    const int32_t x0 = p0[0];
+    const int32_t y0 = p0[1];
+    if (magnitude(x0) >= W || magnitude(y0) >= H) {
+        return 0;
+    }
+    // 64-bit differences: the end point may lie anywhere in 32 bits
+    const int64_t dx = static_cast<int64_t>(p1[0]) - x0;
+    if (static_cast<uint64_t>(dx < 0 ? -dx : dx) >= W) {
+        std::fprintf(stderr, "Bresenham(): dX = %lld\n", static_cast<long long>(dx));
+        return 0;
+    }
+    const int64_t dy = static_cast<int64_t>(p1[1]) - y0;
+    if (static_cast<uint64_t>(dy < 0 ? -dy : dy) >= H) {
+        std::fprintf(stderr, "Bresenham(): dY = %lld\n", static_cast<long long>(dy));
+        return 0;
+    }
+    const int32_t sx = sign_of(dx);
+    const int32_t sy = sign_of(dy);
+    const uint32_t adx = magnitude(dx);
+    const uint32_t ady = magnitude(dy);
+    uint32_t major = 0;
+    uint32_t minor = 0;
+    int32_t step_x = 0;
+    int32_t step_y = 0;
+    if (ady < adx) {
+        major = adx;
+        minor = ady;
+        step_x = sx;
+    } else {
+        if (dy == 0) {
+            return 0;
+        }
+        major = ady;
+        minor = adx;
+        step_y = sy;
+    }
+    int64_t err = major >> 1;
+    int32_t x = x0;
+    int32_t y = y0;
+    for (uint32_t i = 0; i < major; ++i) {
+        err -= minor;
+        if (err >= 0) {
+            x += step_x;
+            y += step_y;
+        } else {
+            x += sx;
+            y += sy;
+            err += major;
+        }
+        out[2 * i] = x;
+        out[2 * i + 1] = y;
+    }
+    return major;
+}
+
+void Render_draw_line(Image* image, const double* colour, const int32_t* p0, const int32_t* p1,
+                      int32_t* buffer) {
+    const uint32_t n = Bresenham(image, colour, p0, p1, buffer);
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t x = static_cast<uint32_t>(buffer[2 * i]);
+        const uint32_t y = static_cast<uint32_t>(buffer[2 * i + 1]);
+        if (x < image->width && y < image->height) {
+            ImageSetPixel(image, x, y, colour);
+        }
+    }
+}
+
+void Render_grid_to_world(const RenderContext* ctx, Object* obj, Point* world_positions) {
+    Grid* grid = obj->grid;
+    const uint32_t n = grid->nverts;
+    const Matrix* Mo = obj->xform;
+    const Matrix* Mc = Render_camera(ctx);
+    Point* P = static_cast<Point*>(VarGetByName(&grid->vars, "P"));
+    for (uint32_t i = 0; i < n; ++i) {
+        MultiplyMatrixVector2(Mo, &P[i], &P[i]);
+        world_positions[i] = P[i];
+    }
+    Point* I = declare_incident(grid);
+    const float t0 = Mc->m[0][3];
+    const float t1 = Mc->m[1][3];
+    const float t2 = Mc->m[2][3];
+    for (uint32_t i = 0; i < n; ++i) {
+        I[i].x = P[i].x - t0;
+        I[i].y = P[i].y - t1;
+        I[i].z = P[i].z - t2;
+    }
+    if (obj->attr->sides != 1) {
+        return;
+    }
+    const Point* Ng = static_cast<const Point*>(VarGetByName(&grid->vars, "Ng"));
+    if (Ng == nullptr) {
+        return;
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        // the normal is a direction: no translation
+        const Vector4 normal = {Ng[i].x, Ng[i].y, Ng[i].z, 0.0f};
+        Vector4 world_normal;
+        MultiplyMatrixVector(Mo, &normal, &world_normal);
+        if (ScalarProduct(&I[i].x, &world_normal.x, 3) < 0.0f) {
+            grid->faces[i].visible = 0;
+        }
+    }
+}
+
+bool Render_corner_pixel(const RenderContext* ctx, const Point* camera, int32_t* px, int32_t* py) {
+    const double z = static_cast<double>(camera->z);
+    if (z < -static_cast<double>(1e38f) || z > static_cast<double>(1e38f)) {
+        std::fputs("z\n", stderr);
+        return false;
+    }
+    if (!(camera->z > 0.0f)) {
+        return false;
+    }
+    const float r = static_cast<float>(1.0 / z);
+    return Render_pixel(Render_screen_x(ctx, camera->x, r), px) &&
+           Render_pixel(Render_screen_y(ctx, camera->y, r), py);
+}
+
+void RenderGridPatches(const RenderContext* ctx, Object* obj) {
+    Grid* grid = obj->grid;
+    if (grid == nullptr) {
+        return;
+    }
+    Image* image = ctx->image;
+    double timer = 0.0;
+    Tic(&timer);
+    int32_t* buffer =
+        static_cast<int32_t*>(std::malloc(sizeof(int32_t) * 2u * (image->width + image->height)));
+    Grid_displace(grid);
+    const uint32_t n = grid->nverts;
+    Point* work = static_cast<Point*>(std::malloc(sizeof(Point) * n));
+    Render_grid_to_world(ctx, obj, work);
+    obj->transform_time = Toc(&timer);
+
+    Tic(&timer);
+    Grid_shadeConstant(grid);
+    obj->shade_time = Toc(&timer);
+
+    const Matrix* Mc = Render_camera(ctx);
+    for (uint32_t i = 0; i < n; ++i) {
+        MultiplyMatrixVector2(Mc, &work[i], &work[i]);
+    }
+    const Point* Ci = static_cast<const Point*>(VarGetByName(&grid->vars, "Ci"));
+
+    for (uint32_t r = 0; Ci != nullptr && r < grid->nv; ++r) {
+        for (uint32_t c = 0; c < grid->nu; ++c) {
+            const uint32_t k = r * grid->nu + c;
+            if (!grid->faces[k].is_quad || !grid->faces[k].visible) {
+                continue;
+            }
+            const double colour[4] = {static_cast<double>(Ci[k].x), static_cast<double>(Ci[k].y),
+                                      static_cast<double>(Ci[k].z), 1.0};
+            const uint32_t corners[4] = {k, k + 1, (r + 1) * grid->nu + c + 1,
+                                         (r + 1) * grid->nu + c};
+            int32_t pixel[4][2];
+            bool drawable[4];
+            for (int j = 0; j < 4; ++j) {
+                drawable[j] =
+                    Render_corner_pixel(ctx, &work[corners[j]], &pixel[j][0], &pixel[j][1]);
+            }
+            // an edge with a corner that cannot be projected is left out
+            for (int j = 1; j <= 4; ++j) {
+                const int from = j - 1;
+                const int to = j % 4;
+                if (drawable[from] && drawable[to]) {
+                    Render_draw_line(image, colour, pixel[from], pixel[to], buffer);
+                }
+            }
+        }
+    }
+    std::free(buffer);
+    std::free(work);
+}
+
+void RenderGridPoints(const RenderContext* ctx, Object* obj) {
+    Grid* grid = obj->grid;
+    if (grid == nullptr) {
+        return;
+    }
+    Matrix M;
+    Render_camera_from_object(ctx, obj, &M);
+    const Point* P = static_cast<const Point*>(VarGetByName(&grid->vars, "P"));
+    const Point* Ci = static_cast<const Point*>(VarGetByName(&grid->vars, "Ci"));
+    if (P == nullptr) {
+        return;
+    }
+    // without "Ci" the points are white
+    double colour[4] = {1.0, 1.0, 1.0, 1.0};
+    for (uint32_t i = 0; i < grid->nverts; ++i) {
+        if (!grid->faces[i].is_quad) {
+            continue;
+        }
+        if (Ci != nullptr) {
+            colour[0] = static_cast<double>(Ci[i].x);
+            colour[1] = static_cast<double>(Ci[i].y);
+            colour[2] = static_cast<double>(Ci[i].z);
+        }
+        const Vector4 v = {P[i].x, P[i].y, P[i].z, 1.0f};
+        Vector4 camera;
+        MultiplyMatrixVector(&M, &v, &camera);
+        if (!(camera.z > 0.0f)) {
+            continue;
+        }
+        const float r = 1.0f / camera.z;
+        int32_t px = 0;
+        int32_t py = 0;
+        if (Render_pixel(Render_screen_x(ctx, camera.x, r), &px) &&
+            Render_pixel(Render_screen_y(ctx, camera.y, r), &py)) {
+            ImageSetPixel(ctx->image, static_cast<uint32_t>(px), static_cast<uint32_t>(py), colour);
+        }
+    }
+}

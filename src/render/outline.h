@@ -1,0 +1,33 @@
+// The grid outline rasteriser: displaced, culled, constant-shaded grids drawn
+// as micropolygon outlines straight into the image, with the line drawer
+// shared by the polygon outliner.
+#pragma once
+
+#include <cstdint>
+
+#include "image/image.h"
+#include "math/matrix.h"
+#include "render/render.h"
+#include "scene/object.h"
+
+void RenderGridPatches(const RenderContext* ctx, Object* obj);
+void RenderGridPoints(const RenderContext* ctx, Object* obj);
+
+// p0, p1: (x, y) pairs; out: room for width + height pairs. Returns the number
+// of points written; the start point is left out, the end point included.
+uint32_t Bresenham(const Image* image, const double* colour, const int32_t* p0, const int32_t* p1,
+                   int32_t* out);
+
+// Draws a Bresenham line into the image, dropping the points off the image.
+void Render_draw_line(Image* image, const double* colour, const int32_t* p0, const int32_t* p1,
+                      int32_t* buffer);
+
+// Shared by both rasterisers: "P" to world space (a copy kept in
+// world_positions, nverts points), "I" from the camera position, and the
+// one-sided test that clears the visible flags.
+void Render_grid_to_world(const RenderContext* ctx, Object* obj, Point* world_positions);
+
+// The camera-space corner of a micropolygon as a pixel: false when the corner
+// cannot be drawn (at or behind the camera plane, beyond +-1e38 in depth with
+// the "z\n" report, or off any 32-bit position).
+bool Render_corner_pixel(const RenderContext* ctx, const Point* camera, int32_t* px, int32_t* py);

@@ -1,0 +1,43 @@
+// Frame statistics and the stopwatch behind them.
+#include <stdio.h>
+#include <time.h>
+
+#include "render/render.h"
+#include "ri/engine.h"
+#include "scene/object.h"
+
+void Tic(double* timer) {
+    *timer = static_cast<double>(clock());
+}
+
+double Toc(double* timer) {
+    return (static_cast<double>(clock()) - *timer) / static_cast<double>(CLOCKS_PER_SEC);
+}
+
+void Engine_SceneInfo(Engine* e) {
+    int32_t vertices = 0;
+    for (LinkedList* n = LinkedList_find_first(e->world.objects); n != nullptr; n = n->next) {
+        const Object* o = static_cast<const Object*>(n->data);
+        if (o == nullptr)
+            continue;
+        printf("Time statistics for %s [%d]\n", o->type != nullptr ? o->type : "", o->id);
+        printf("Dicing     : %.2g s\n", o->dice_time);
+        printf("Displacing : %.2g s\n", o->displace_time);
+        printf("Transform  : %.2g s\n", o->transform_time);
+        printf("Shading    : %.2g s\n", o->shade_time);
+        printf("Rendering  : %.2g s\n", o->render_time);
+        printf("Total      : %.2g s\n", o->dice_time + o->displace_time + o->transform_time +
+                                            o->shade_time + o->render_time);
+        if (o->type == OBJECT_TYPE_POLYGON && o->data != nullptr)
+            vertices += static_cast<const PolygonData*>(o->data)->nvertices;
+    }
+    printf("Frame # %d\n", e->gstate.frame);
+    printf("Scene contains %d objects\n", e->world.total);
+    printf("  %d lights\n", e->lights.light_count);
+    printf("  %d polygons\n", e->world.polygons);
+    printf("  %d patches\n", e->world.patches);
+    printf("  %d patchmeshes\n", e->world.patchmeshes);
+    printf("  %d spheres\n", e->world.spheres);
+    printf("  %d curves\n", e->world.curves);
+    printf("  %d vertices\n", vertices);
+}

@@ -1,0 +1,204 @@
+// The block calls: RiBegin/RiEnd, frame, world, attribute and transform
+// blocks. An End call returns the graphics-state stacks to the records that
+// were current at its matching Begin, which the Begin saved in the context
+// record it pushed.
+#include <stdio.h>
+
+#include "math/matrix.h"
+#include "render/render.h"
+#include "ri.h"
+#include "ri/engine.h"
+#include "rib/ribgen.h"
+
+namespace {
+uint32_t level() {
+    return Engine_context_get(&engine, CONTEXT_SLOT_LEVEL);
+}
+uint32_t block() {
+    return Engine_context_get(&engine, CONTEXT_SLOT_BLOCK);
+}
+
+bool in_chain(Stack* top, Stack* saved) {
+    for (Stack* s = top; s != nullptr; s = s->below)
+        if (s == saved)
+            return true;
+    return false;
+}
+
+// Pops until `saved` is the top again; a record that is not below the top
+// (it cannot be, with the block checks) leaves the stack as it is.
+void restore_options(Stack* saved) {
+    if (!in_chain(pG->option_stack, saved))
+        return;
+    while (pG->option_stack != saved)
+        GS_opt_pop(pG);
+}
+void restore_attributes(Stack* saved) {
+    if (!in_chain(pG->attribute_stack, saved))
+        return;
+    while (pG->attribute_stack != saved)
+        GS_attr_pop(pG);
+}
+void restore_xform(Stack* saved) {
+    if (!in_chain(pG->xform_stack, saved))
+        return;
+    while (pG->xform_stack != saved)
+        GS_xform_pop(pG);
+}
+} // namespace
+
+RtVoid RiBegin(RtToken name) {
+    if (level() != CONTEXT_NONE) {
+        fputs("RiBegin() cannot be nested!\n", stderr);
+        return;
+    }
+    Engine_init(&engine, name);
+    pW = &engine.world;
+    pL = &engine.lights;
+    pG = &engine.gstate;
+    GS_init(pG);
+    engine.world.objects = nullptr;
+    engine.lights.objects = nullptr;
+    GS_xform_set(pG, XFORM_CAMERA);
+    Engine_context_set(&engine, CONTEXT_BEGIN, CONTEXT_SLOT_LEVEL);
+}
+
+RtVoid RiEnd(void) {
+    if (level() == CONTEXT_NONE) {
+        fputs("RiBegin() not declared previously!\n", stderr);
+        return;
+    }
+    Engine_DeleteScene(&engine);
+    GS_free(pG);
+    Engine_free(&engine);
+}
+
+RtVoid RiFrameBegin(RtInt frame) {
+    switch (level()) {
+    case CONTEXT_NONE:
+        fputs("RiBegin() not declared previously!\n", stderr);
+        return;
+    case CONTEXT_FRAME:
+        fputs("RiFrameBegin() cannot be nested!\n", stderr);
+        return;
+    case CONTEXT_WORLD:
+        fputs("RiFrameBegin() is invalid within world block!\n", stderr);
+        return;
+    default:
+        break;
+    }
+    pG->frame = frame;
+    for (Matrix& m : pG->xform->matrix)
+        IdentityMatrix(&m);
+    Engine_context_push(&engine);
+    Engine_context_set(&engine, CONTEXT_FRAME, CONTEXT_SLOT_LEVEL);
+    Ribgen_FrameBegin(&engine, frame);
+}
+
+RtVoid RiFrameEnd(void) {
+    if (level() < CONTEXT_FRAME) {
+        fputs("RiFrameBegin() not declared previously!\n", stderr);
+        return;
+    }
+    Engine_DeleteScene(&engine);
+    Engine_context_pop(&engine);
+    Ribgen_FrameEnd(&engine);
+}
+
+RtVoid RiWorldBegin(void) {
+    switch (level()) {
+    case CONTEXT_NONE:
+        fputs("RiBegin() not declared previously!\n", stderr);
+        return;
+    case CONTEXT_WORLD:
+        fputs("RiWorldBegin() cannot be nested!\n", stderr);
+        return;
+    default:
+        break;
+    }
+    GS_xform_set(pG, XFORM_WORLD);
+    Engine_context_push(&engine);
+    Engine_context_set(&engine, CONTEXT_WORLD, CONTEXT_SLOT_LEVEL);
+    engine.context->saved_option_stack = pG->option_stack;
+    engine.context->saved_attribute_stack = pG->attribute_stack;
+    engine.context->saved_xform_stack = pG->xform_stack;
+    GS_opt_push(pG);
+    GS_attr_push(pG);
+    GS_xform_push(pG);
+    Ribgen_WorldBegin(&engine);
+}
+
+RtVoid RiWorldEnd(void) {
+    if (level() < CONTEXT_WORLD) {
+        fputs("RiWorldBegin() not declared previously!\n", stderr);
+        return;
+    }
+    GS_xform_set(pG, XFORM_CAMERA);
+    Engine_Render(&engine);
+    Engine_SceneInfo(&engine);
+    Engine_DeleteScene(&engine);
+    const ContextRecord saved = *engine.context;
+    Engine_context_pop(&engine);
+    restore_options(saved.saved_option_stack);
+    restore_attributes(saved.saved_attribute_stack);
+    restore_xform(saved.saved_xform_stack);
+    Ribgen_WorldEnd(&engine);
+}
+
+RtVoid RiAttributeBegin(void) {
+    if (level() == CONTEXT_NONE) {
+        fputs("RiBegin() not declared previously!\n", stderr);
+        return;
+    }
+    Stack* const saved_attributes = pG->attribute_stack;
+    Stack* const saved_xform = pG->xform_stack;
+    GS_attr_push(pG);
+    GS_xform_push(pG);
+    Engine_context_push(&engine);
+    Engine_context_set(&engine, CONTEXT_ATTRIBUTE, CONTEXT_SLOT_BLOCK);
+    engine.context->saved_attribute_stack = saved_attributes;
+    engine.context->saved_xform_stack = saved_xform;
+    Ribgen_AttributeBegin(&engine);
+}
+
+RtVoid RiAttributeEnd(void) {
+    if (level() == CONTEXT_NONE) {
+        fputs("RiWorldBegin() not declared previously!\n", stderr);
+        return;
+    }
+    if (block() != CONTEXT_ATTRIBUTE) {
+        fputs("RiAttributeBegin() not declared previously!\n", stderr);
+        return;
+    }
+    restore_attributes(engine.context->saved_attribute_stack);
+    restore_xform(engine.context->saved_xform_stack);
+    Engine_context_pop(&engine);
+    Ribgen_AttributeEnd(&engine);
+}
+
+RtVoid RiTransformBegin(void) {
+    if (level() == CONTEXT_NONE) {
+        fputs("RiBegin() not declared previously!\n", stderr);
+        return;
+    }
+    Stack* const saved_xform = pG->xform_stack;
+    GS_xform_push(pG);
+    Engine_context_push(&engine);
+    Engine_context_set(&engine, CONTEXT_TRANSFORM, CONTEXT_SLOT_BLOCK);
+    engine.context->saved_xform_stack = saved_xform;
+    Ribgen_TransformBegin(&engine);
+}
+
+RtVoid RiTransformEnd(void) {
+    if (level() == CONTEXT_NONE) {
+        fputs("RiWorldBegin() not declared previously!\n", stderr);
+        return;
+    }
+    if (block() != CONTEXT_TRANSFORM) {
+        fputs("RiTransformBegin() not declared previously!\n", stderr);
+        return;
+    }
+    restore_xform(engine.context->saved_xform_stack);
+    Engine_context_pop(&engine);
+    Ribgen_TransformEnd(&engine);
+}

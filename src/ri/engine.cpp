@@ -1,0 +1,148 @@
+// The engine record, its context stack, the token constants and the standard
+// variables that every RiBegin declares.
+#include "ri/engine.h"
+
+#include <stdio.h>
+
+#include "core/jmalloc.h"
+#include "ri.h"
+
+Engine engine;
+Scene* pW = nullptr;
+Scene* pL = nullptr;
+GraphicsState* pG = nullptr;
+
+// Tokens are compared by address, so each text lives in its own array: an
+// equal string literal elsewhere never shares the address.
+namespace {
+char s_framebuffer[] = "framebuffer";
+char s_file[] = "file";
+char s_rgb[] = "rgb";
+char s_rgba[] = "rgba";
+char s_rgbz[] = "rgbz";
+char s_rgbaz[] = "rgbaz";
+char s_a[] = "a";
+char s_z[] = "z";
+char s_az[] = "az";
+char s_perspective[] = "perspective";
+char s_orthographic[] = "orthographic";
+char s_fov[] = "fov";
+char s_bilinear[] = "bilinear";
+char s_bicubic[] = "bicubic";
+char s_linear[] = "linear";
+char s_cubic[] = "cubic";
+char s_periodic[] = "periodic";
+char s_nonperiodic[] = "nonperiodic";
+} // namespace
+
+RtToken RI_FRAMEBUFFER = s_framebuffer;
+RtToken RI_FILE = s_file;
+RtToken RI_RGB = s_rgb;
+RtToken RI_RGBA = s_rgba;
+RtToken RI_RGBZ = s_rgbz;
+RtToken RI_RGBAZ = s_rgbaz;
+RtToken RI_A = s_a;
+RtToken RI_Z = s_z;
+RtToken RI_AZ = s_az;
+RtToken RI_PERSPECTIVE = s_perspective;
+RtToken RI_ORTHOGRAPHIC = s_orthographic;
+RtToken RI_FOV = s_fov;
+RtToken RI_BILINEAR = s_bilinear;
+RtToken RI_BICUBIC = s_bicubic;
+RtToken RI_LINEAR = s_linear;
+RtToken RI_CUBIC = s_cubic;
+RtToken RI_PERIODIC = s_periodic;
+RtToken RI_NONPERIODIC = s_nonperiodic;
+char RI_DEFAULT_FILNAME[] = "ri.pic";
+
+RtToken RI_P = nullptr, RI_PZ = nullptr, RI_PW = nullptr, RI_N = nullptr, RI_NP = nullptr,
+        RI_CS = nullptr, RI_OS = nullptr, RI_S = nullptr, RI_T = nullptr, RI_ST = nullptr,
+        RI_WIDTH = nullptr, RI_CONSTANTWIDTH = nullptr;
+
+Var *V_P = nullptr, *V_PZ = nullptr, *V_PW = nullptr, *V_N = nullptr, *V_NP = nullptr,
+    *V_CS = nullptr, *V_OS = nullptr, *V_S = nullptr, *V_T = nullptr, *V_ST = nullptr,
+    *V_WIDTH = nullptr, *V_CONSTANTWIDTH = nullptr;
+
+namespace {
+struct StandardVar {
+    const char* name;
+    const char* vclass;
+    const char* type;
+    RtToken* token;
+    Var** var;
+};
+
+const StandardVar kStandardVars[] = {
+    {"P", "varying", "point", &RI_P, &V_P},
+    {"Pz", "varying", "float", &RI_PZ, &V_PZ},
+    {"Pw", "varying", "float", &RI_PW, &V_PW},
+    {"N", "varying", "point", &RI_N, &V_N},
+    {"Np", "uniform", "point", &RI_NP, &V_NP},
+    {"Cs", "varying", "color", &RI_CS, &V_CS},
+    {"Os", "varying", "color", &RI_OS, &V_OS},
+    {"s", "varying", "float", &RI_S, &V_S},
+    {"t", "varying", "float", &RI_T, &V_T},
+    {"st", "varying", "float", &RI_ST, &V_ST},
+    {"width", "varying", "float", &RI_WIDTH, &V_WIDTH},
+    {"constantwidth", "constant", "float", &RI_CONSTANTWIDTH, &V_CONSTANTWIDTH},
+};
+} // namespace
+
+void Engine_init(Engine* e, const char* name) {
+    e->context_stack = nullptr;
+    e->context = nullptr;
+    Engine_context_push(e);
+
+    // declarations made before RiBegin are dropped; their names stay allocated
+    VarListFree(&e->declared);
+
+    e->rib_out = stderr;
+    if (name != nullptr)
+        e->rib_out = fopen(name, "wb");
+
+    for (const StandardVar& sv : kStandardVars) {
+        Var* v = VarListDeclare(&e->declared, sv.name, sv.vclass, sv.type);
+        *sv.var = v;
+        *sv.token = v != nullptr ? v->name : nullptr;
+    }
+    Engine_context_set(e, CONTEXT_NONE, CONTEXT_SLOT_LEVEL);
+}
+
+void Engine_free(Engine* e) {
+    if (Engine_context_get(e, CONTEXT_SLOT_LEVEL) == CONTEXT_NONE)
+        return;
+    e->context_stack = Stack_free(e->context_stack);
+    e->context = nullptr;
+    VarListFree(&e->declared);
+}
+
+uint32_t Engine_context_get(Engine* e, uint32_t slot) {
+    if (e->context == nullptr || slot > CONTEXT_SLOT_BLOCK)
+        return 0;
+    return e->context->slot[slot];
+}
+
+void Engine_context_set(Engine* e, uint32_t value, uint32_t slot) {
+    if (e->context == nullptr || slot > CONTEXT_SLOT_BLOCK)
+        return;
+    e->context->slot[slot] = value;
+}
+
+void Engine_context_push(Engine* e) {
+    void* current = e->context;
+    e->context_stack = Stack_push(e->context_stack, &current, sizeof(ContextRecord));
+    e->context = static_cast<ContextRecord*>(current);
+}
+
+void Engine_context_pop(Engine* e) {
+    Stack* popped = e->context_stack;
+    void* current = e->context;
+    e->context_stack = Stack_pop(e->context_stack, &current);
+    e->context = static_cast<ContextRecord*>(current);
+    // nothing refers to a context record once it is popped; the bottom one
+    // stays current, so it is kept
+    if (popped != nullptr && e->context_stack != nullptr) {
+        jfree(popped->record);
+        jfree(popped);
+    }
+}

@@ -1,0 +1,108 @@
+// Option calls. Each pushes a copy of the current OptionRecord and changes the
+// copy, except RiClipping and RiPerspective, which change it in place.
+#include "ri.h"
+#include "ri/engine.h"
+#include "ri/params.h"
+#include "rib/ribgen.h"
+
+RtVoid RiFormat(RtInt xresolution, RtInt yresolution, RtFloat pixelaspect) {
+    if (!Ri_have_state())
+        return;
+    GS_opt_push(pG);
+    OptionRecord* o = pG->options;
+    o->xresolution = xresolution;
+    o->yresolution = yresolution;
+    if (pixelaspect > 0.0f)
+        o->pixel_aspect = pixelaspect;
+    o->frame_aspect =
+        static_cast<float>(o->xresolution) * o->pixel_aspect / static_cast<float>(o->yresolution);
+    Ribgen_Format(&engine, xresolution, yresolution, pixelaspect);
+}
+
+RtVoid RiFrameAspectRatio(RtFloat ratio) {
+    if (!Ri_have_state())
+        return;
+    GS_opt_push(pG);
+    pG->options->frame_aspect = ratio;
+    Ribgen_FrameAspectRatio(&engine, ratio);
+}
+
+RtVoid RiScreenWindow(RtFloat left, RtFloat right, RtFloat bottom, RtFloat top) {
+    if (!Ri_have_state())
+        return;
+    GS_opt_push(pG);
+    OptionRecord* o = pG->options;
+    o->screen_left = left;
+    o->screen_right = right;
+    o->screen_bottom = bottom;
+    o->screen_top = top;
+    Ribgen_ScreenWindow(&engine, left, right, bottom, top);
+}
+
+RtVoid RiCropWindow(RtFloat xmin, RtFloat xmax, RtFloat ymin, RtFloat ymax) {
+    if (!Ri_have_state())
+        return;
+    GS_opt_push(pG);
+    OptionRecord* o = pG->options;
+    o->crop_xmin = xmin;
+    o->crop_xmax = xmax;
+    o->crop_ymin = ymin;
+    o->crop_ymax = ymax;
+    Ribgen_CropWindow(&engine, xmin, xmax, ymin, ymax);
+}
+
+RtVoid RiProjectionV(RtToken name, RtInt n, RtToken tokens[], RtPointer values[]) {
+    if (!Ri_have_state())
+        return;
+    GS_opt_push(pG);
+    OptionRecord* o = pG->options;
+    o->projection = name;
+    const RtInt count = Params_count(n, tokens);
+    for (RtInt i = 0; i < count; ++i) {
+        // the very token, not an equal string
+        if (tokens[i] == RI_FOV && values != nullptr && values[i] != nullptr)
+            o->fov = *static_cast<const RtFloat*>(values[i]);
+    }
+    Ribgen_Projection(&engine, name, n, tokens, values);
+}
+
+RtVoid RiProjection(RtToken name, ...) {
+    ParamList pl;
+    RI_GATHER(pl, name);
+    RiProjectionV(name, pl.n, pl.tokens, pl.values);
+    ParamList_release(&pl);
+}
+
+RtVoid RiDisplayV(RtString name, RtToken type, RtToken mode, RtInt n, RtToken tokens[],
+                  RtPointer values[]) {
+    if (!Ri_have_state())
+        return;
+    GS_opt_push(pG);
+    OptionRecord* o = pG->options;
+    o->display_name = name;
+    o->display_type = type;
+    o->display_mode = mode;
+    Ribgen_Display(&engine, name, type, mode, n, tokens, values);
+}
+
+RtVoid RiDisplay(RtString name, RtToken type, RtToken mode, ...) {
+    ParamList pl;
+    RI_GATHER(pl, mode);
+    RiDisplayV(name, type, mode, pl.n, pl.tokens, pl.values);
+    ParamList_release(&pl);
+}
+
+RtVoid RiClipping(RtFloat hither, RtFloat yon) {
+    if (!Ri_have_state())
+        return;
+    pG->options->clip_near = hither;
+    pG->options->clip_far = yon;
+    Ribgen_Clipping(&engine, hither, yon);
+}
+
+RtVoid RiPerspective(RtFloat fov) {
+    if (!Ri_have_state())
+        return;
+    pG->options->fov = fov;
+    Ribgen_Perspective(&engine, fov);
+}

@@ -1,0 +1,73 @@
+// Parameter lists of the Ri calls.
+#include "ri/params.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "core/var.h"
+#include "ri/engine.h"
+
+void ParamList_gather(ParamList* pl, va_list ap) {
+    va_list count_ap;
+    va_copy(count_ap, ap);
+    RtInt n = 0;
+    for (RtToken t = va_arg(count_ap, RtToken); t != RI_NULL; t = va_arg(count_ap, RtToken)) {
+        (void)va_arg(count_ap, RtPointer);
+        ++n;
+    }
+    va_end(count_ap);
+
+    pl->n = n;
+    pl->tokens = pl->token_store;
+    pl->values = pl->value_store;
+    if (n > 16) {
+        pl->tokens = static_cast<RtToken*>(malloc(sizeof(RtToken) * static_cast<size_t>(n)));
+        pl->values = static_cast<RtPointer*>(malloc(sizeof(RtPointer) * static_cast<size_t>(n)));
+    }
+    for (RtInt i = 0; i < n; ++i) {
+        pl->tokens[i] = va_arg(ap, RtToken);
+        pl->values[i] = va_arg(ap, RtPointer);
+    }
+}
+
+void ParamList_release(ParamList* pl) {
+    if (pl->tokens != pl->token_store)
+        free(static_cast<void*>(pl->tokens));
+    if (pl->values != pl->value_store)
+        free(static_cast<void*>(pl->values));
+    pl->tokens = pl->token_store;
+    pl->values = pl->value_store;
+    pl->n = 0;
+}
+
+RtInt Params_count(RtInt n, RtToken tokens[]) {
+    if (n <= 0 || tokens == nullptr)
+        return 0;
+    RtInt i = 0;
+    while (i < n && tokens[i] != RI_NULL)
+        ++i;
+    return i;
+}
+
+bool Params_copy(Object* obj, RtInt n, RtToken tokens[], RtPointer values[], uint32_t count,
+                 const char* call) {
+    n = Params_count(n, tokens);
+    for (RtInt i = 0; i < n; ++i) {
+        Var* decl = VarListFindByName(&engine.declared, tokens[i]);
+        if (decl == nullptr) {
+            fprintf(stderr, "%s(): Variable \"%s\" not found!\n", call, tokens[i]);
+            return false;
+        }
+        Var* v = VarListAdd(&obj->vars, decl);
+        VarSet(v, values != nullptr ? values[i] : nullptr, count);
+    }
+    return true;
+}
+
+bool Ri_have_state() {
+    if (Engine_context_get(&engine, CONTEXT_SLOT_LEVEL) == CONTEXT_NONE) {
+        fputs("RiBegin() not declared previously!\n", stderr);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,55 @@
+// Parameter lists of the Ri calls: the variadic forms gather their token and
+// value pairs into arrays and call the array forms, and the geometry and
+// light calls copy a list into an object's variables with one walk.
+#pragma once
+
+#include <stdarg.h>
+#include <stdint.h>
+
+#include "ri.h"
+#include "scene/object.h"
+
+struct ParamList {
+    RtInt n;
+    RtToken* tokens;
+    RtPointer* values;
+    // most lists are short; longer ones go to the heap
+    RtToken token_store[16];
+    RtPointer value_store[16];
+};
+
+// Reads token/value pairs from ap up to the null token.
+void ParamList_gather(ParamList* pl, va_list ap);
+void ParamList_release(ParamList* pl);
+
+// Gathers the pairs that follow `last` in a variadic call.
+#define RI_GATHER(pl, last)                                                                        \
+    do {                                                                                           \
+        va_list ri_ap_;                                                                            \
+        va_start(ri_ap_, last);                                                                    \
+        ParamList_gather(&(pl), ri_ap_);                                                           \
+        va_end(ri_ap_);                                                                            \
+    } while (0)
+
+// Number of pairs of an array-form list: up to n, ending early at a null
+// token. Negative n or a null token array is an empty list.
+RtInt Params_count(RtInt n, RtToken tokens[]);
+
+// Adds a copy of each token's declaration to obj->vars holding `count`
+// values from the caller's array. On an undeclared token writes
+// "<call>(): Variable \"<token>\" not found!\n" and returns false.
+bool Params_copy(Object* obj, RtInt n, RtToken tokens[], RtPointer values[], uint32_t count,
+                 const char* call);
+
+// A count from the caller; negative counts copy nothing.
+inline uint32_t Params_nonneg(int64_t v) {
+    if (v <= 0)
+        return 0;
+    if (v > static_cast<int64_t>(UINT32_MAX))
+        return UINT32_MAX;
+    return static_cast<uint32_t>(v);
+}
+
+// False (after "RiBegin() not declared previously!\n") when there is no
+// graphics state: before RiBegin or after RiEnd.
+bool Ri_have_state();

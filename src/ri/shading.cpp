@@ -1,0 +1,109 @@
+// Light sources, shaders and declarations. Lights go into the light scene and
+// may be made at any level; the shaders are only checked and echoed (the
+// shading the renderer applies is built in).
+#include <stdio.h>
+#include <string.h>
+
+#include "core/jmalloc.h"
+#include "core/var.h"
+#include "ri.h"
+#include "ri/engine.h"
+#include "ri/params.h"
+#include "rib/ribgen.h"
+
+RtLightHandle RiLightSourceV(RtToken name, RtInt n, RtToken tokens[], RtPointer values[]) {
+    if (!Ri_have_state())
+        return nullptr;
+    Object obj;
+    Light_init(&obj, ++pL->light_count);
+    if (!Params_copy(&obj, n, tokens, values, 1, "RiLightSource")) {
+        Light_free(&obj);
+        return nullptr;
+    }
+    Object_set_xform(&obj, pG->current_matrix);
+    Object_set_attr(&obj, pG->attributes);
+    Scene_Add(pL, &obj);
+    LightData* light = static_cast<LightData*>(obj.data);
+    Ribgen_LightSource(&engine, &obj, name, light->id, n, tokens, values);
+    return light;
+}
+
+RtLightHandle RiLightSource(RtToken name, ...) {
+    ParamList pl;
+    RI_GATHER(pl, name);
+    RtLightHandle h = RiLightSourceV(name, pl.n, pl.tokens, pl.values);
+    ParamList_release(&pl);
+    return h;
+}
+
+RtVoid RiIlluminate(RtLightHandle light, RtInt onoff) {
+    if (!Ri_have_state() || light == nullptr)
+        return;
+    LightData* l = static_cast<LightData*>(light);
+    l->on = static_cast<int16_t>(onoff);
+    Ribgen_Illuminate(&engine, l->id, l->on);
+}
+
+namespace {
+// RiDisplacement reports under RiSurface's name, as it always has.
+bool all_declared(RtInt n, RtToken tokens[]) {
+    const RtInt count = Params_count(n, tokens);
+    for (RtInt i = 0; i < count; ++i) {
+        if (VarListFindByName(&engine.declared, tokens[i]) == nullptr) {
+            fprintf(stderr, "RiSurface(): Variable \"%s\" not found!\n", tokens[i]);
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+RtVoid RiSurfaceV(RtToken name, RtInt n, RtToken tokens[], RtPointer values[]) {
+    if (!Ri_have_state() || !all_declared(n, tokens))
+        return;
+    Ribgen_Surface(&engine, name, n, tokens, values);
+}
+
+RtVoid RiSurface(RtToken name, ...) {
+    ParamList pl;
+    RI_GATHER(pl, name);
+    RiSurfaceV(name, pl.n, pl.tokens, pl.values);
+    ParamList_release(&pl);
+}
+
+RtVoid RiDisplacementV(RtToken name, RtInt n, RtToken tokens[], RtPointer values[]) {
+    if (!Ri_have_state() || !all_declared(n, tokens))
+        return;
+    Ribgen_Displacement(&engine, name, n, tokens, values);
+}
+
+RtVoid RiDisplacement(RtToken name, ...) {
+    ParamList pl;
+    RI_GATHER(pl, name);
+    RiDisplacementV(name, pl.n, pl.tokens, pl.values);
+    ParamList_release(&pl);
+}
+
+RtPointer RiDeclare(RtString name, RtString declaration) {
+    if (name == nullptr || declaration == nullptr)
+        return nullptr;
+    // "class type": the class is the text before the first space, the type
+    // everything after it; without a space the whole text is the class
+    const size_t len = strlen(declaration);
+    char* vclass = static_cast<char*>(jmalloc(len + 1));
+    char* type = static_cast<char*>(jmalloc(len + 1));
+    memset(vclass, 0, len + 1);
+    memset(type, 0, len + 1);
+    const char* space = strchr(declaration, ' ');
+    if (space == nullptr) {
+        memcpy(vclass, declaration, len);
+    } else {
+        const size_t class_len = static_cast<size_t>(space - declaration);
+        memcpy(vclass, declaration, class_len);
+        memcpy(type, space + 1, len - class_len - 1);
+    }
+    Var* v = VarListDeclare(&engine.declared, name, vclass, type);
+    jfree(vclass);
+    jfree(type);
+    return v;
+}

@@ -1,0 +1,144 @@
+// Dicing spheres and patches into grids: positions in object space, the
+// uniform colour, then derivatives and the geometric normal.
+#include "scene/dice.h"
+
+#include <cmath>
+
+#include "core/jmalloc.h"
+#include "core/var.h"
+#include "grid/grid.h"
+#include "math/basis.h"
+#include "math/matrix.h"
+#include "render/render.h"
+#include "ri.h"
+
+namespace {
+
+// Common start of both dicers: a fresh grid with "u", "v", "du", "dv", an
+// unfilled "P" and the one-value "Cs". Returns "P".
+Point* dice_begin(Object* obj, uint32_t nu, uint32_t nv) {
+    if (obj->grid != nullptr) {
+        // diced again: the old grid goes
+        Grid_free(obj->grid);
+        jfree(obj->grid);
+        obj->grid = nullptr;
+    }
+    Grid* grid = static_cast<Grid*>(jmalloc(sizeof(Grid)));
+    obj->grid = grid;
+    Grid_create(grid, nu, nv);
+    Grid_InitUV(grid);
+    Var* p = VarListDeclare(&grid->vars, "P", "varying", "point");
+    Point* P = static_cast<Point*>(VarSet(p, nullptr, grid->nverts));
+    Var* cs = VarListDeclare(&grid->vars, "Cs", "uniform", "color");
+    VarSet(cs, obj->attr->color, 1);
+    return P;
+}
+
+void dice_end(Object* obj, double* timer) {
+    obj->dice_time = Toc(timer);
+    Grid_assign_derivs(obj->grid);
+    Grid_calc_normal(obj->grid, "Ng");
+}
+
+// The dicer's own parameter step for n vertices; a single vertex takes no step.
+float param_step(uint32_t n) {
+    if (n < 2) {
+        return 0.0f;
+    }
+    return static_cast<float>(1.0 / static_cast<double>(static_cast<int32_t>(n - 1)));
+}
+
+// The control points of the patch, or null when "P" is missing or short.
+const Point* patch_controls(Object* obj, uint32_t needed) {
+    Var* var = VarListFindByName(&obj->vars, "P");
+    if (var == nullptr || var->data == nullptr || var->count < needed) {
+        return nullptr;
+    }
+    return static_cast<const Point*>(var->data);
+}
+
+void dice_bilinear(const Point* ctrl, Point* P, uint32_t nu, uint32_t nv) {
+    Point* left = static_cast<Point*>(jmalloc(sizeof(Point) * nv));
+    Point* right = static_cast<Point*>(jmalloc(sizeof(Point) * nv));
+    Interpolate_linear(&ctrl[0], &ctrl[2], left, nv);
+    Interpolate_linear(&ctrl[1], &ctrl[3], right, nv);
+    for (uint32_t r = 0; r < nv; ++r) {
+        Interpolate_linear(&left[r], &right[r], P + r * nu, nu);
+    }
+    jfree(left);
+    jfree(right);
+}
+
+void dice_bicubic(const Object* obj, const Point* ctrl, Point* P, uint32_t nu, uint32_t nv) {
+    const AttributeRecord* attr = obj->attr;
+    // a step of 0 would divide by zero in the segment count; one patch needs no step
+    const uint32_t ustep = attr->ustep > 0 ? static_cast<uint32_t>(attr->ustep) : 1u;
+    const uint32_t vstep = attr->vstep > 0 ? static_cast<uint32_t>(attr->vstep) : 1u;
+    const uint32_t m =
+        Interpolate_cubic(nullptr, 4, nullptr, nv, 0.0f, 1.0f, attr->vbasis, vstep, 1);
+    Point* temp = static_cast<Point*>(jmalloc(sizeof(Point) * 4u * (m > nv ? m : nv)));
+    for (uint32_t i = 0; i < 4; ++i) {
+        Interpolate_cubic(ctrl + i, 4, temp + i * nv, nv, 0.0f, 1.0f, attr->vbasis, vstep, 4);
+    }
+    for (uint32_t r = 0; r < nv; ++r) {
+        Interpolate_cubic(temp + r, 4, P + r * nu, nu, 0.0f, 1.0f, attr->ubasis, ustep, nv);
+    }
+    jfree(temp);
+}
+
+} // namespace
+
+void Sphere_dice(Object* obj, uint32_t nu, uint32_t nv) {
+    double timer = 0.0;
+    Tic(&timer);
+    Point* P = dice_begin(obj, nu, nv);
+    const Grid* grid = obj->grid;
+    const SphereData* s = static_cast<const SphereData*>(obj->data);
+    const float radius = s->radius;
+
+    const float du = param_step(grid->nu);
+    const float dv = param_step(grid->nv);
+    float v = 0.0f;
+    for (uint32_t r = 0; r < grid->nv; ++r) {
+        const float phi = s->phimin + (s->phimax - s->phimin) * v;
+        const Point meridian = {static_cast<float>(std::cos(static_cast<double>(phi))) * radius,
+                                0.0f,
+                                static_cast<float>(std::sin(static_cast<double>(phi))) * radius};
+        Matrix rot;
+        IdentityMatrix(&rot);
+        float u = 0.0f;
+        for (uint32_t c = 0; c < grid->nu; ++c) {
+            const float theta = u * s->thetamax;
+            const float ct = static_cast<float>(std::cos(static_cast<double>(theta)));
+            const float st = static_cast<float>(std::sin(static_cast<double>(theta)));
+            rot.m[0][0] = ct;
+            rot.m[0][1] = -st;
+            rot.m[1][0] = st;
+            MultiplyMatrixVector2(&rot, &meridian, &P[r * grid->nu + c]);
+            u += du;
+        }
+        if (r + 1 < grid->nv) {
+            v += dv;
+        }
+    }
+    dice_end(obj, &timer);
+}
+
+void Patch_dice(Object* obj, uint32_t nu, uint32_t nv) {
+    double timer = 0.0;
+    Tic(&timer);
+    Point* P = dice_begin(obj, nu, nv);
+    const Grid* grid = obj->grid;
+    const PatchData* pd = static_cast<const PatchData*>(obj->data);
+    const bool bilinear = pd->patch_type == RI_BILINEAR;
+    // without its control points the patch stays at the origin
+    const Point* ctrl = patch_controls(obj, bilinear ? 4u : 16u);
+    if (ctrl != nullptr) {
+        if (bilinear) {
+            dice_bilinear(ctrl, P, grid->nu, grid->nv);
+        } else {
+            dice_bicubic(obj, ctrl, P, grid->nu, grid->nv);
+        }
+    }
+    dice_end(obj, &timer);
+}

@@ -1,0 +1,255 @@
+// Scene objects: per-type constructors and destructors, bounds, adding
+// objects to a scene and deleting the objects of a level.
+#include "scene/object.h"
+
+#include <math.h>
+#include <string.h>
+
+#include "core/jmalloc.h"
+#include "grid/grid.h"
+#include "ri.h"
+#include "ri/engine.h"
+
+// Types are compared by address; arrays keep them apart from equal literals.
+namespace {
+char s_vertex[] = "vertex";
+char s_polygon[] = "polygon";
+char s_patch[] = "patch";
+char s_patchmesh[] = "patchmesh";
+char s_light[] = "light";
+char s_sphere[] = "sphere";
+char s_curve[] = "curve";
+
+constexpr double kPi = 3.141592653589793;
+
+void* alloc_zeroed(size_t size) {
+    void* p = jmalloc(size);
+    memset(p, 0, size);
+    return p;
+}
+
+void widen(float* bound, const float* p) {
+    for (int c = 0; c < 3; ++c) {
+        if (p[c] < bound[2 * c])
+            bound[2 * c] = p[c];
+        if (p[c] > bound[2 * c + 1])
+            bound[2 * c + 1] = p[c];
+    }
+}
+} // namespace
+
+const char* const OBJECT_TYPE_VERTEX = s_vertex;
+const char* const OBJECT_TYPE_POLYGON = s_polygon;
+const char* const OBJECT_TYPE_PATCH = s_patch;
+const char* const OBJECT_TYPE_PATCHMESH = s_patchmesh;
+const char* const OBJECT_TYPE_LIGHT = s_light;
+const char* const OBJECT_TYPE_SPHERE = s_sphere;
+const char* const OBJECT_TYPE_CURVE = s_curve;
+
+void Object_init(Object* obj) {
+    memset(obj, 0, sizeof(Object));
+}
+
+void Light_init(Object* obj, int32_t id) {
+    Object_init(obj);
+    obj->type = OBJECT_TYPE_LIGHT;
+    LightData* l = static_cast<LightData*>(alloc_zeroed(sizeof(LightData)));
+    l->id = id;
+    l->on = 1;
+    obj->data = l;
+}
+
+void Sphere_init(Object* obj, int32_t id, float radius, float zmin, float zmax, float thetamax) {
+    Object_init(obj);
+    obj->type = OBJECT_TYPE_SPHERE;
+    SphereData* s = static_cast<SphereData*>(alloc_zeroed(sizeof(SphereData)));
+    s->id = id;
+    s->phimin = -1.5707964f;
+    if (-radius < zmin)
+        s->phimin = static_cast<float>(asin(static_cast<double>(zmin / radius)));
+    s->phimax = 1.5707964f;
+    if (radius > zmax)
+        s->phimax = static_cast<float>(asin(static_cast<double>(zmax / radius)));
+    s->zmin = zmin;
+    s->zmax = zmax;
+    s->radius = radius;
+    s->thetamax = static_cast<float>(static_cast<double>(thetamax) * kPi / 180.0);
+    obj->data = s;
+}
+
+void Patch_init(Object* obj, int32_t id, const char* type) {
+    Object_init(obj);
+    obj->type = OBJECT_TYPE_PATCH;
+    PatchData* p = static_cast<PatchData*>(alloc_zeroed(sizeof(PatchData)));
+    p->id = id;
+    p->patch_type = type;
+    obj->data = p;
+    VarListInit(&obj->vars);
+}
+
+void Patchmesh_init(Object* obj, int32_t id, const char* type, int32_t nu, const char* uwrap,
+                    int32_t nv, const char* vwrap) {
+    Object_init(obj);
+    obj->type = OBJECT_TYPE_PATCHMESH;
+    PatchmeshData* m = static_cast<PatchmeshData*>(alloc_zeroed(sizeof(PatchmeshData)));
+    m->id = id;
+    m->nu = nu;
+    m->nv = nv;
+    m->patch_type = type;
+    m->uwrap = uwrap;
+    m->vwrap = vwrap;
+    obj->data = m;
+    VarListInit(&obj->vars);
+}
+
+void Curve_init(Object* obj, int32_t id, const char* type, int32_t nvertices, const char* wrap) {
+    Object_init(obj);
+    obj->type = OBJECT_TYPE_CURVE;
+    CurveData* c = static_cast<CurveData*>(alloc_zeroed(sizeof(CurveData)));
+    c->id = id;
+    c->curve_type = type;
+    c->wrap = wrap;
+    c->nvertices = nvertices;
+    obj->data = c;
+    VarListInit(&obj->vars);
+}
+
+void Polygon_init(Object* obj, int32_t id, int32_t nvertices) {
+    Object_init(obj);
+    obj->type = OBJECT_TYPE_POLYGON;
+    PolygonData* p = static_cast<PolygonData*>(alloc_zeroed(sizeof(PolygonData)));
+    p->id = id;
+    p->nvertices = nvertices;
+    obj->data = p;
+    VarListInit(&obj->vars);
+}
+
+void Object_set_xform(Object* obj, Matrix* m) {
+    obj->xform = m;
+}
+void Object_set_attr(Object* obj, AttributeRecord* attr) {
+    obj->attr = attr;
+}
+void* Object_get_var(Object* obj, const char* name) {
+    return VarGetByName(&obj->vars, name);
+}
+
+void Scene_Add(Scene* scene, Object* obj) {
+    scene->total += 1;
+    obj->id = scene->total;
+    obj->level = Engine_context_get(&engine, CONTEXT_SLOT_LEVEL);
+    scene->objects = LinkedList_add(scene->objects, 1, obj, sizeof(Object));
+}
+
+void Scene_Del(Scene*, Object*) {}
+
+void Sphere_bound_update(Object* obj) {
+    const SphereData* s = static_cast<const SphereData*>(obj->data);
+    obj->bound[BOUND_XMIN] = -s->radius;
+    obj->bound[BOUND_XMAX] = s->radius;
+    obj->bound[BOUND_YMIN] = -s->radius;
+    obj->bound[BOUND_YMAX] = s->radius;
+    obj->bound[BOUND_ZMIN] = s->zmin;
+    obj->bound[BOUND_ZMAX] = s->zmax;
+}
+
+void Patch_bound_update(Object* obj) {
+    for (int c = 0; c < 3; ++c) {
+        obj->bound[2 * c] = 1e38f;
+        obj->bound[2 * c + 1] = -1e38f;
+    }
+    const PatchData* p = static_cast<const PatchData*>(obj->data);
+    uint32_t n = p->patch_type == RI_BICUBIC ? 16 : 4;
+    // a missing or short "P" bounds only the points that are there
+    const Var* v = VarListFindByName(&obj->vars, RI_P != nullptr ? RI_P : "P");
+    if (v == nullptr || v->data == nullptr)
+        return;
+    if (v->count < n)
+        n = v->count;
+    const float* pts = static_cast<const float*>(v->data);
+    for (uint32_t i = 0; i < n; ++i)
+        widen(obj->bound, &pts[3 * i]);
+}
+
+void Polygon_bound_update(Object*) {}
+void Curve_bound_update(Object*) {}
+
+void Object_free(Object* obj) {
+    if (obj == nullptr)
+        return;
+    if (obj->data != nullptr)
+        jfree(obj->data);
+    if (obj->grid != nullptr) {
+        Grid_free(obj->grid);
+        jfree(obj->grid);
+        obj->grid = nullptr;
+    }
+    obj->data = nullptr;
+}
+
+namespace {
+void free_with_vars(Object* obj) {
+    if (obj == nullptr)
+        return;
+    VarListFree(&obj->vars);
+    Object_free(obj);
+}
+} // namespace
+
+void Light_free(Object* obj) {
+    free_with_vars(obj);
+}
+void Sphere_free(Object* obj) {
+    free_with_vars(obj);
+}
+void Patch_free(Object* obj) {
+    free_with_vars(obj);
+}
+void Patchmesh_free(Object* obj) {
+    free_with_vars(obj);
+}
+void Curve_free(Object* obj) {
+    free_with_vars(obj);
+}
+void Polygon_free(Object* obj) {
+    free_with_vars(obj);
+}
+
+void Polygon_dice(Object*) {}
+
+void Engine_DeleteScene(Engine* e) {
+    Scene* w = &e->world;
+    const uint32_t current = Engine_context_get(e, CONTEXT_SLOT_LEVEL);
+    // the handle walks the list and is left on its last node
+    w->objects = LinkedList_find_first(w->objects);
+    while (w->objects != nullptr) {
+        Object* o = static_cast<Object*>(w->objects->data);
+        if (o->level != current) {
+            if (w->objects->next == nullptr)
+                break;
+            w->objects = w->objects->next;
+            continue;
+        }
+        if (o->type == OBJECT_TYPE_POLYGON) {
+            Polygon_free(o);
+            --w->polygons;
+        } else if (o->type == OBJECT_TYPE_PATCH) {
+            Patch_free(o);
+            --w->patches;
+        } else if (o->type == OBJECT_TYPE_PATCHMESH) {
+            Patchmesh_free(o);
+            --w->patchmeshes;
+        } else if (o->type == OBJECT_TYPE_CURVE) {
+            Curve_free(o);
+            --w->curves;
+        } else if (o->type == OBJECT_TYPE_SPHERE) {
+            Sphere_free(o);
+            --w->spheres;
+        } else {
+            // no other type is ever added to the world; release it all the same
+            free_with_vars(o);
+        }
+        w->objects = LinkedList_del(w->objects);
+        --w->total;
+    }
+}

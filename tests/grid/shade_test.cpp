@@ -1,0 +1,210 @@
+// Displacement, the constant shader and the lighting shader.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "core/linkedlist.h"
+#include "core/var.h"
+#include "grid/grid.h"
+#include "grid/shade.h"
+#include "math/matrix.h"
+#include "ri/gstate.h"
+#include "scene/object.h"
+
+namespace {
+
+// Light objects at given positions with given colours, in one list.
+class Lights {
+  public:
+    void add(Point at, Point colour) {
+        auto m = std::make_unique<Matrix>();
+        IdentityMatrix(m.get());
+        m->m[0][3] = at.x;
+        m->m[1][3] = at.y;
+        m->m[2][3] = at.z;
+        auto a = std::make_unique<AttributeRecord>();
+        a->color[0] = colour.x;
+        a->color[1] = colour.y;
+        a->color[2] = colour.z;
+        Object light{};
+        light.type = OBJECT_TYPE_LIGHT;
+        light.xform = m.get();
+        light.attr = a.get();
+        list = LinkedList_add(list, 1, &light, sizeof light);
+        matrices.push_back(std::move(m));
+        attrs.push_back(std::move(a));
+    }
+    ~Lights() { LinkedList_free(list); }
+    LinkedList* list = nullptr;
+
+  private:
+    std::vector<std::unique_ptr<Matrix>> matrices;
+    std::vector<std::unique_ptr<AttributeRecord>> attrs;
+};
+
+// A 2 x 2 grid facing +z at the origin, seen along -z, colour Cs.
+class ShadeTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        Grid_create(&g, 1, 1);
+        Grid_InitUV(&g);
+        set("P", "point", {0, 0, 0});
+        set("Ng", "point", {0, 0, 1});
+        set("I", "vector", {0, 0, -1});
+        Var* cs = VarListDeclare(&g.vars, "Cs", "uniform", "color");
+        const Point colour = {0.5f, 0.25f, 1.0f};
+        VarSet(cs, &colour, 1);
+    }
+    void TearDown() override { Grid_free(&g); }
+    void set(const char* name, const char* type, Point value) {
+        Var* v = VarListFindByName(&g.vars, name);
+        if (v == nullptr) {
+            v = VarListDeclare(&g.vars, name, "varying", type);
+        }
+        auto* p = static_cast<Point*>(VarAlloc(v, g.nverts));
+        for (uint32_t i = 0; i < g.nverts; ++i) {
+            p[i] = value;
+        }
+    }
+    const Point& ci(uint32_t i) {
+        return static_cast<const Point*>(VarGetByName(&g.vars, "Ci"))[i];
+    }
+    Grid g{};
+    Lights lights;
+};
+
+void expect_colour(const Point& c, float r, float g, float b, float eps = 1e-5f) {
+    EXPECT_NEAR(c.x, r, eps);
+    EXPECT_NEAR(c.y, g, eps);
+    EXPECT_NEAR(c.z, b, eps);
+}
+
+TEST_F(ShadeTest, NoLightGivesBlack) {
+    Grid_shade(&g, lights.list);
+    for (uint32_t i = 0; i < g.nverts; ++i) {
+        expect_colour(ci(i), 0, 0, 0, 0);
+    }
+}
+
+TEST_F(ShadeTest, LightAlongTheNormalSeenHeadOnAddsTheHighlight) {
+    lights.add({0, 0, 5}, {1, 1, 1});
+    Grid_shade(&g, lights.list);
+    for (uint32_t i = 0; i < g.nverts; ++i) {
+        expect_colour(ci(i), 0.5f + 0.4f, 0.25f + 0.4f, 1.0f + 0.4f);
+    }
+}
+
+TEST_F(ShadeTest, LightBehindTheSurfaceGivesNothing) {
+    lights.add({1, 0, -5}, {1, 1, 1});
+    const Point N = {0, 0, 1}, P = {0, 0, 0}, I = {0, 0, -1};
+    const float* d = Diffuse(lights.list, &N, &P);
+    EXPECT_EQ(d[0], 0.0f);
+    EXPECT_EQ(d[2], 0.0f);
+    Grid_shade(&g, lights.list);
+    expect_colour(ci(0), 0, 0, 0, 1e-6f);
+    // straight behind: the half vector vanishes, still no light
+    Lights behind;
+    behind.add({0, 0, -5}, {1, 1, 1});
+    const float* s = Specular(behind.list, &N, &P, &I, 0.01f);
+    EXPECT_EQ(s[0], 0.0f);
+    EXPECT_FALSE(std::isnan(s[1]));
+}
+
+TEST_F(ShadeTest, TwoColouredLightsAtOnePlaceAdd) {
+    lights.add({3, 0, 4}, {1, 0, 0});
+    lights.add({3, 0, 4}, {0, 0, 1});
+    const Point N = {0, 0, 2}, P = {0, 0, 0};
+    const float* d = Diffuse(lights.list, &N, &P);
+    EXPECT_NEAR(d[0], 0.8f, 1e-6f); // cos of the angle to (3, 0, 4)
+    EXPECT_EQ(d[1], 0.0f);
+    EXPECT_NEAR(d[2], 0.8f, 1e-6f);
+}
+
+TEST_F(ShadeTest, DiffuseAndSpecularKeepSeparateResults) {
+    lights.add({0, 0, 5}, {1, 1, 1});
+    const Point N = {0, 0, 1}, P = {0, 0, 0}, I = {0, 0, -1};
+    const float* d = Diffuse(lights.list, &N, &P);
+    const float* s = Specular(lights.list, &N, &P, &I, 0.5f);
+    EXPECT_NE(d, s);
+    EXPECT_NEAR(d[0], 1.0f, 1e-6f);
+    EXPECT_NEAR(s[0], 1.0f, 1e-6f);
+    const Point away = {0, 0, -1};
+    Diffuse(lights.list, &away, &P);
+    EXPECT_EQ(d[0], 0.0f); // reset at every call
+    EXPECT_NEAR(s[0], 1.0f, 1e-6f);
+}
+
+// No direction to normalise: the vertex gets no light and nothing is NaN.
+TEST_F(ShadeTest, ZeroNormalOrLightOnTheVertexGivesNoLight) {
+    lights.add({0, 0, 0}, {1, 1, 1});
+    Grid_shade(&g, lights.list);
+    expect_colour(ci(0), 0, 0, 0, 0);
+
+    Lights far;
+    far.add({0, 0, 5}, {1, 1, 1});
+    set("Ng", "point", {0, 0, 0});
+    Grid_shade(&g, far.list);
+    expect_colour(ci(0), 0, 0, 0, 0);
+}
+
+TEST_F(ShadeTest, ConstantShaderPaintsOnlyVisibleVertices) {
+    g.faces[1].visible = 0;
+    Grid_shadeConstant(&g);
+    expect_colour(ci(0), 0.5f, 0.25f, 1.0f, 0);
+    expect_colour(ci(1), 0, 0, 0, 0);
+    for (uint32_t i = 0; i < g.nverts; ++i) {
+        g.faces[i].visible = 0;
+    }
+    Grid_shadeConstant(&g);
+    for (uint32_t i = 0; i < g.nverts; ++i) {
+        EXPECT_NE(ci(i).x, 0.5f) << i;
+    }
+}
+
+TEST(Displace, PositionsStayAndNormalIsRecomputed) {
+    Grid g{};
+    Grid_create(&g, 3, 3);
+    Grid_InitUV(&g);
+    auto* P = static_cast<Point*>(VarAlloc(VarListDeclare(&g.vars, "P", "varying", "point"), 16));
+    auto* Ng = static_cast<Point*>(VarAlloc(VarListDeclare(&g.vars, "Ng", "varying", "point"), 16));
+    for (uint32_t i = 0; i < 16; ++i) {
+        P[i] = {static_cast<float>(i % 4), static_cast<float>(i / 4), 0.0f};
+        Ng[i] = {1.0f, 2.0f, 3.0f};
+    }
+    Ng[5] = {0, 0, 0}; // no direction: this vertex must not become NaN
+    Grid_displace(&g);
+    P = static_cast<Point*>(VarGetByName(&g.vars, "P"));
+    Ng = static_cast<Point*>(VarGetByName(&g.vars, "Ng"));
+    for (uint32_t i = 0; i < 16; ++i) {
+        EXPECT_EQ(P[i].x, static_cast<float>(i % 4)) << i;
+        EXPECT_EQ(P[i].y, static_cast<float>(i / 4)) << i;
+        EXPECT_EQ(P[i].z, 0.0f) << i;
+        // dpdu = (3, 0, 0), dpdv = (0, 3, 0)
+        EXPECT_NEAR(Ng[i].x, 0.0f, 1e-4f) << i;
+        EXPECT_NEAR(Ng[i].y, 0.0f, 1e-4f) << i;
+        EXPECT_NEAR(Ng[i].z, 9.0f, 1e-4f) << i;
+    }
+    Grid_free(&g);
+}
+
+TEST(VectorOps, NormalizeNegateMinMax) {
+    Point v = {3, 0, 4};
+    Normalize(&v, &v);
+    EXPECT_NEAR(v.x, 0.6f, 1e-7f);
+    EXPECT_NEAR(v.z, 0.8f, 1e-7f);
+    const Point zero = {0, 0, 0};
+    Point out = {1, 1, 1};
+    Normalize(&zero, &out);
+    EXPECT_EQ(out.x, 0.0f);
+    EXPECT_FALSE(std::isnan(out.y));
+    Negate(&zero, &out);
+    EXPECT_TRUE(std::signbit(out.x));
+    EXPECT_EQ(smin(1.0, 2.0), 1.0);
+    EXPECT_EQ(smin(2.0, 1.0), 1.0);
+    EXPECT_EQ(smax(1.0, 2.0), 2.0);
+    EXPECT_EQ(smax(2.0, 1.0), 2.0);
+}
+
+} // namespace

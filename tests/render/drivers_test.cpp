@@ -1,0 +1,323 @@
+// Screen mapping, coverage, dicing counts and the primitive drivers.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/var.h"
+#include "render/drivers.h"
+#include "render/frame.h"
+#include "render_fixture.h"
+#include "scene/patchmesh.h"
+
+namespace {
+
+using render_test::RenderFixture;
+using render_test::rgb_word;
+
+size_t count_of(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+OptionRecord default_options() {
+    OptionRecord opt{};
+    opt.fov = 90.0f;
+    opt.xresolution = 640;
+    opt.yresolution = 480;
+    opt.frame_aspect = 1.0f;
+    opt.screen_left = -1.33f;
+    opt.screen_right = 1.33f;
+    opt.screen_bottom = -1.0f;
+    opt.screen_top = 1.0f;
+    return opt;
+}
+
+TEST_F(RenderFixture, ScreenMappingWithTheDefaultOptions) {
+    setup_context(640, 640);
+    const OptionRecord opt = default_options();
+    ASSERT_TRUE(Render_projection(&opt, &ctx));
+    struct Case {
+        Point p;
+        double sx;
+        int32_t px, py;
+    } cases[] = {
+        {{0, 0, 5}, 320.0, 320, 320},
+        {{1, 1, 2}, 440.30075, 440, 480},
+        {{-1, -1, 2}, 199.69925, 199, 160},
+        {{-3, 0, 2}, -40.902256, -40, 320},
+    };
+    for (const Case& c : cases) {
+        const float r = 1.0f / c.p.z;
+        const double sx = Render_screen_x(&ctx, c.p.x, r);
+        EXPECT_NEAR(sx, c.sx, 1e-4) << c.p.x;
+        int32_t px = 0;
+        int32_t py = 0;
+        ASSERT_TRUE(Render_pixel(sx, &px));
+        ASSERT_TRUE(Render_pixel(Render_screen_y(&ctx, c.p.y, r), &py));
+        EXPECT_EQ(px, c.px) << c.p.x;
+        EXPECT_EQ(py, c.py) << c.p.y;
+    }
+    // column -40 is rejected by the pixel writer
+    const double white[3] = {1, 1, 1};
+    ImageSetPixel(&image, static_cast<uint32_t>(-40), 320, white);
+    EXPECT_EQ(lit_pixels(), 0u);
+}
+
+TEST(ScreenPixel, PositionsThatDoNotFitAreOffScreen) {
+    int32_t p = 7;
+    EXPECT_TRUE(Render_pixel(-0.75, &p));
+    EXPECT_EQ(p, 0); // truncation toward zero
+    EXPECT_TRUE(Render_pixel(2147483647.5, &p));
+    EXPECT_EQ(p, 2147483647);
+    EXPECT_FALSE(Render_pixel(2147483648.0, &p));
+    EXPECT_FALSE(Render_pixel(-2147483649.0, &p));
+    EXPECT_FALSE(Render_pixel(1.0 / 0.0, &p));
+    EXPECT_FALSE(Render_pixel(0.0 / 0.0, &p));
+}
+
+TEST(DiceCounts, FollowTheCoverageAndTheRate) {
+    struct Case {
+        float cx, cy, rate;
+        uint32_t patch_u, patch_v, sphere_u, sphere_v;
+    } cases[] = {
+        {100, 50, 20, 5, 2, 7, 7},
+        {10, 10, 20, 1, 1, 1, 1},   // below one unit: at least one micropolygon
+        {-5, 100, 20, 1, 5, 15, 1}, // negative coverage
+        {100, 50, -20, 1, 1, 1, 1}, // negative rate
+        {0, 0, 0, 1, 1, 1, 1},      // 0 / 0
+        {1024 * 20, 1023.5f * 20, 20, 1024, 1023, 1024, 1024},
+    };
+    testing::internal::CaptureStderr();
+    for (const Case& c : cases) {
+        uint32_t nu = 0;
+        uint32_t nv = 0;
+        Render_patch_counts("test", c.cx, c.cy, c.rate, &nu, &nv);
+        EXPECT_EQ(nu, c.patch_u) << c.cx << " " << c.cy << " " << c.rate;
+        EXPECT_EQ(nv, c.patch_v) << c.cx << " " << c.cy << " " << c.rate;
+        Render_sphere_counts("test", c.cx, c.cy, c.rate, &nu, &nv);
+        EXPECT_EQ(nu, c.sphere_u) << c.cx << " " << c.cy << " " << c.rate;
+        EXPECT_EQ(nv, c.sphere_v) << c.cx << " " << c.cy << " " << c.rate;
+    }
+    // only the sphere of the last case clamps
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "test(): Dicing count clamped to 1024!\n");
+
+    // a rate of 0 makes both quotients infinite: one line for the pair
+    testing::internal::CaptureStderr();
+    uint32_t nu = 0;
+    uint32_t nv = 0;
+    Render_patch_counts("Render_patch", 100, 50, 0, &nu, &nv);
+    EXPECT_EQ(nu, RENDER_MAX_DICE);
+    EXPECT_EQ(nv, RENDER_MAX_DICE);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Render_patch(): Dicing count clamped to 1024!\n");
+}
+
+class DriverTest : public RenderFixture {
+  protected:
+    void SetUp() override {
+        setup_context(100, 100);
+        obj = Object{};
+    }
+    void TearDown() override {
+        if (obj.type == OBJECT_TYPE_PATCH) {
+            Patch_free(&obj);
+        } else if (obj.type == OBJECT_TYPE_SPHERE) {
+            Sphere_free(&obj);
+        } else if (obj.type == OBJECT_TYPE_PATCHMESH) {
+            Patchmesh_free(&obj);
+        } else if (obj.type == OBJECT_TYPE_POLYGON) {
+            Polygon_free(&obj);
+        }
+    }
+    Object obj{};
+};
+
+// The box projects to x 0..100 and y 25..75 at its near face (z = 1).
+TEST_F(DriverTest, CoverageOfABoxAndThePatchCounts) {
+    const Point corners[4] = {
+        {-0.5f, -0.25f, 1}, {0.5f, -0.25f, 1}, {-0.5f, 0.25f, 1}, {0.5f, 0.25f, 1}};
+    make_bilinear(&obj, corners);
+    const float bound[6] = {-0.5f, 0.5f, -0.25f, 0.25f, 1.0f, 2.0f};
+    std::copy(bound, bound + 6, obj.bound);
+    float cx = 0;
+    float cy = 0;
+    Render_calc_pixel_coverage(&ctx, &obj, &cx, &cy);
+    EXPECT_EQ(cx, 100.0f);
+    EXPECT_EQ(cy, 50.0f);
+
+    Render_patch(&ctx, &obj);
+    ASSERT_NE(obj.grid, nullptr);
+    EXPECT_EQ(obj.grid->nu, 6u); // counts (5, 2)
+    EXPECT_EQ(obj.grid->nv, 3u);
+    EXPECT_GT(lit_pixels(), 0u);
+}
+
+TEST_F(DriverTest, SphereCountsCrossTheExtents) {
+    Sphere_init(&obj, 1, 0.5f, -0.5f, 0.5f, 360.0f);
+    object_matrix.m[1][1] = 0.5f;
+    object_matrix.m[2][3] = 1.5f;
+    obj.xform = &object_matrix;
+    obj.attr = &attr;
+    Render_sphere(&ctx, &obj);
+    ASSERT_NE(obj.grid, nullptr);
+    EXPECT_EQ(obj.grid->nu, 8u); // 50 pi / 20 = 7.85
+    EXPECT_EQ(obj.grid->nv, 8u); // 100 * 1.42 / 20 = 7.1
+}
+
+TEST_F(DriverTest, SphereBehindTheCameraDrawsNothing) {
+    Sphere_init(&obj, 1, 0.5f, -0.5f, 0.5f, 360.0f);
+    object_matrix.m[2][3] = -5.0f;
+    obj.xform = &object_matrix;
+    obj.attr = &attr;
+    testing::internal::CaptureStderr();
+    Render_sphere(&ctx, &obj);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_NE(obj.grid, nullptr);
+    EXPECT_EQ(obj.grid->nverts, 4u);
+    EXPECT_EQ(lit_pixels(), 0u);
+}
+
+// Near corners a hair in front of the camera plane give a huge coverage, the
+// far ones are behind it: the count is clamped once and nothing is drawn.
+TEST_F(DriverTest, PatchThroughTheCameraPlaneClampsOnce) {
+    const Point corners[4] = {{-0.5f, 0, -1}, {0.5f, 0, -1}, {-0.5f, 0, 1e-12f}, {0.5f, 0, 1e-12f}};
+    make_bilinear(&obj, corners);
+    testing::internal::CaptureStderr();
+    Render_patch(&ctx, &obj);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count_of(err, "Render_patch(): Dicing count clamped to 1024!\n"), 1u) << err;
+    ASSERT_NE(obj.grid, nullptr);
+    EXPECT_EQ(obj.grid->nu, RENDER_MAX_DICE + 1);
+    EXPECT_EQ(obj.grid->nv, 2u);
+    EXPECT_EQ(lit_pixels(), 0u);
+}
+
+TEST_F(DriverTest, PatchMeshWithoutPatchesDrawsNothing) {
+    Patchmesh_init(&obj, 1, RI_BICUBIC, 1, RI_NONPERIODIC, 4, RI_NONPERIODIC);
+    const Point P[4] = {{0, 0, 1}, {0, 0.1f, 1}, {0, 0.2f, 1}, {0, 0.3f, 1}};
+    VarSet(VarListDeclare(&obj.vars, "P", "vertex", "point"), P, 4);
+    obj.xform = &object_matrix;
+    obj.attr = &attr;
+    Render_patchmesh(&ctx, &obj);
+    EXPECT_EQ(obj.grid, nullptr);
+    EXPECT_EQ(obj.dice_time, 0.0);
+    EXPECT_EQ(obj.transform_time, 0.0);
+    EXPECT_EQ(obj.shade_time, 0.0);
+    EXPECT_EQ(lit_pixels(), 0u);
+}
+
+TEST_F(DriverTest, BilinearMeshIsDrawnPatchByPatch) {
+    // 3 x 2 points: two patches side by side, x at pixels 12, 50, 87 and y at 25, 75;
+    // the patches are cut with the declared "P" of a begun interface
+    RiBegin(RI_NULL);
+    Patchmesh_init(&obj, 1, RI_BILINEAR, 3, RI_NONPERIODIC, 2, RI_NONPERIODIC);
+    const Point P[6] = {{-0.375f, -0.25f, 1}, {0, -0.25f, 1}, {0.375f, -0.25f, 1},
+                        {-0.375f, 0.25f, 1},  {0, 0.25f, 1},  {0.375f, 0.25f, 1}};
+    VarSet(VarListDeclare(&obj.vars, "P", "vertex", "point"), P, 6);
+    obj.xform = &object_matrix;
+    obj.attr = &attr;
+    Render_patchmesh(&ctx, &obj);
+    EXPECT_EQ(obj.grid, nullptr); // the mesh itself is never diced
+    EXPECT_GE(obj.dice_time, 0.0);
+    EXPECT_NE(pixel(12, 30), 0u); // left edge of patch 0
+    EXPECT_NE(pixel(50, 30), 0u); // the shared edge
+    EXPECT_NE(pixel(87, 30), 0u); // right edge of patch 1
+    EXPECT_EQ(pixel(88, 30), 0u);
+    Patchmesh_free(&obj);
+    obj = Object{};
+    RiEnd();
+}
+
+class PolygonTest : public RenderFixture {
+  protected:
+    void make(const std::vector<Point>& pixel_points, const std::vector<Point>& colours) {
+        Polygon_init(&obj, 1, static_cast<int32_t>(pixel_points.size()));
+        std::vector<Point> P;
+        for (const Point& p : pixel_points) {
+            P.push_back({at_pixel_x(p.x), at_pixel_y(p.y), p.z});
+        }
+        VarSet(VarListDeclare(&obj.vars, "P", "vertex", "point"), P.data(),
+               static_cast<uint32_t>(P.size()));
+        if (!colours.empty()) {
+            VarSet(VarListDeclare(&obj.vars, "Cs", "varying", "color"), colours.data(),
+                   static_cast<uint32_t>(colours.size()));
+        }
+        obj.xform = &object_matrix;
+        obj.attr = &attr;
+    }
+    void TearDown() override { Polygon_free(&obj); }
+    Object obj{};
+};
+
+TEST_F(PolygonTest, EachEdgeTakesTheColourOfItsEndVertex) {
+    make({{10, 10, 1}, {30, 10, 1}, {10, 30, 1}}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+    RenderWire_polygon(&ctx, &obj);
+    const uint32_t red = rgb_word(255, 0, 0);
+    const uint32_t green = rgb_word(0, 255, 0);
+    const uint32_t blue = rgb_word(0, 0, 255);
+    EXPECT_EQ(pixel(11, 10), green);
+    EXPECT_EQ(pixel(30, 10), green); // end of 0 -> 1; 1 -> 2 leaves out its start
+    EXPECT_EQ(pixel(20, 20), blue);
+    EXPECT_EQ(pixel(10, 30), blue);
+    EXPECT_EQ(pixel(10, 20), red);
+    EXPECT_EQ(pixel(10, 10), red); // the closing edge ends at vertex 0
+    EXPECT_EQ(lit_pixels(), 20u + 20u + 20u);
+}
+
+TEST_F(PolygonTest, WithoutColoursTheAttributeColourIsUsed) {
+    attr.color[0] = 0.5f;
+    attr.color[1] = 0.0f;
+    attr.color[2] = 1.0f;
+    make({{10, 10, 1}, {20, 10, 1}}, {});
+    RenderWire_polygon(&ctx, &obj);
+    EXPECT_EQ(pixel(15, 10), rgb_word(127, 0, 255));
+    EXPECT_EQ(lit_pixels(), 11u); // there and back
+}
+
+TEST_F(PolygonTest, SingleVertexDrawsNothing) {
+    make({{10, 10, 1}}, {{1, 1, 1}});
+    RenderWire_polygon(&ctx, &obj);
+    EXPECT_EQ(lit_pixels(), 0u);
+}
+
+// Vertex 1 is behind the camera: its two edges go, the closing edge stays.
+TEST_F(PolygonTest, EdgesOfAVertexBehindTheCameraAreLeftOut) {
+    make({{10, 10, 1}, {30, 10, -1}, {10, 30, 1}}, {});
+    RenderWire_polygon(&ctx, &obj);
+    EXPECT_EQ(lit_pixels(), 20u);
+    EXPECT_NE(pixel(10, 20), 0u);
+    EXPECT_EQ(pixel(20, 10), 0u);
+}
+
+TEST_F(RenderFixture, BoundOfACubeIsDrawnGrey) {
+    Object cube{};
+    Patch_init(&cube, 1, RI_BILINEAR);
+    cube.xform = &object_matrix;
+    object_matrix.m[2][3] = 2.0f;
+    cube.attr = &attr;
+    const float bound[6] = {-0.25f, 0.25f, -0.25f, 0.25f, -0.5f, 0.5f};
+    std::copy(bound, bound + 6, cube.bound);
+    RenderBound(&ctx, &cube);
+    // the front face (z = 1.5) spans 32 +- 0.25/1.5 * 64 pixels
+    const uint32_t grey = rgb_word(127, 127, 127);
+    EXPECT_EQ(pixel(32, 42), grey);
+    EXPECT_EQ(pixel(21, 32), grey);
+    EXPECT_EQ(pixel(32, 32), 0u);
+    EXPECT_EQ(attr.color[0], 0.5f);
+    EXPECT_EQ(attr.color[1], 0.5f);
+    EXPECT_EQ(attr.color[2], 0.5f);
+    Patch_free(&cube);
+}
+
+TEST(FilledSetting, OffByDefaultAndSwitchable) {
+    EXPECT_FALSE(Render_filled());
+    Render_set_filled(true);
+    EXPECT_TRUE(Render_filled());
+    Render_set_filled(false);
+    EXPECT_FALSE(Render_filled());
+}
+
+} // namespace

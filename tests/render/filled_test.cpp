@@ -1,0 +1,187 @@
+// The filled rasteriser: spans, depths, edge order and whole micropolygons.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/linkedlist.h"
+#include "render/filled.h"
+#include "render_fixture.h"
+#include "scene/dice.h"
+
+namespace {
+
+using render_test::RenderFixture;
+
+class FillTest : public RenderFixture {
+  protected:
+    void quad(std::vector<ProjectedCorner> corners, double r, double g = 0.0, double b = 0.0) {
+        const double colour[3] = {r, g, b};
+        Render_fill_quad(&ctx, corners.data(), colour);
+    }
+    const Sample& at(uint32_t x, uint32_t y) const { return columns[x][y]; }
+    bool written(uint32_t x, uint32_t y) const { return at(x, y).depth != SAMPLE_EMPTY_DEPTH; }
+    size_t written_count() const {
+        size_t n = 0;
+        for (uint32_t x = 0; x < image.width; ++x) {
+            for (uint32_t y = 0; y < image.height; ++y) {
+                n += written(x, y) ? 1u : 0u;
+            }
+        }
+        return n;
+    }
+};
+
+TEST_F(FillTest, SquareFillsElevenByElevenWithTwoDepths) {
+    quad({{10, 10, 1.0}, {20, 10, 2.0}, {20, 20, 3.0}, {10, 20, 4.0}}, 0.5);
+    EXPECT_EQ(written_count(), 121u);
+    for (uint32_t y = 10; y <= 20; ++y) {
+        for (uint32_t x = 10; x <= 20; ++x) {
+            ASSERT_TRUE(written(x, y)) << x << "," << y;
+            EXPECT_EQ(at(x, y).depth, y == 10 ? 1.0 : 2.0) << x << "," << y;
+            EXPECT_EQ(at(x, y).r, 0.5);
+            EXPECT_EQ(at(x, y).a, 1.0);
+        }
+    }
+}
+
+TEST_F(FillTest, NearerDepthWinsWhicheverComesFirst) {
+    const std::vector<ProjectedCorner> far = {{10, 10, 5}, {20, 10, 5}, {20, 20, 5}, {10, 20, 5}};
+    const std::vector<ProjectedCorner> near = {{15, 15, 3}, {25, 15, 3}, {25, 25, 3}, {15, 25, 3}};
+    quad(far, 0.1);
+    quad(near, 0.9);
+    EXPECT_EQ(at(17, 17).r, 0.9);
+    EXPECT_EQ(at(12, 12).r, 0.1);
+    EXPECT_EQ(at(22, 22).r, 0.9);
+
+    setup_context(64, 64);
+    quad(near, 0.9);
+    quad(far, 0.1);
+    EXPECT_EQ(at(17, 17).r, 0.9);
+    EXPECT_EQ(at(17, 17).depth, 3.0);
+
+    // equal depths: the first one drawn stays
+    setup_context(64, 64);
+    quad(far, 0.1);
+    quad({{15, 15, 5}, {25, 15, 5}, {25, 25, 5}, {15, 25, 5}}, 0.9);
+    EXPECT_EQ(at(17, 17).r, 0.1);
+    EXPECT_EQ(at(22, 22).r, 0.9);
+}
+
+TEST_F(FillTest, SpanBeyondAnEdgeIsDroppedWhole) {
+    quad({{50, 10, 1}, {64, 10, 1}, {64, 20, 1}, {50, 20, 1}}, 1.0); // x = 64 is one too far
+    EXPECT_EQ(written_count(), 0u);
+    quad({{50, 10, 1}, {63, 10, 1}, {63, 20, 1}, {50, 20, 1}}, 1.0);
+    EXPECT_EQ(written_count(), 14u * 11u);
+    setup_context(64, 64);
+    quad({{-2, 10, 1}, {5, 10, 1}, {5, 20, 1}, {-2, 20, 1}}, 1.0);
+    EXPECT_EQ(written_count(), 0u);
+    // x = -1 + 0.5 truncates toward zero: rows 11 to 20 start at column 0
+    quad({{-1, 10, 1}, {5, 10, 1}, {5, 20, 1}, {-1, 20, 1}}, 1.0);
+    EXPECT_EQ(written_count(), 6u * 10u);
+    EXPECT_FALSE(written(0, 10));
+    EXPECT_TRUE(written(0, 11));
+}
+
+// A triangle-shaped quad: only the rows whose span stays inside are written.
+TEST_F(FillTest, OnlyRowsInsideTheImageAreWritten) {
+    quad({{40, 0, 1}, {80, 40, 1}, {40, 40, 1}, {40, 20, 1}}, 1.0);
+    for (uint32_t y = 1; y < 40; ++y) {
+        if (40 + y <= 63) {
+            EXPECT_TRUE(written(40 + y, y)) << y;
+        }
+        EXPECT_EQ(written(40, y), 40 + y <= 63) << y;
+    }
+    EXPECT_TRUE(written(40, 0));
+}
+
+// Corners far above the image: the rows there are skipped, not walked.
+TEST_F(FillTest, TallQuadFromFarAboveTheImage) {
+    quad({{10, -2000000000, 1}, {20, -2000000000, 1}, {20, 10, 1}, {10, 10, 1}}, 1.0);
+    EXPECT_EQ(written_count(), 11u * 11u);
+    EXPECT_TRUE(written(10, 0));
+    EXPECT_TRUE(written(20, 10));
+}
+
+TEST(EdgeSort, StableByYmin) {
+    Edge edges[4] = {};
+    const int32_t ymin[4] = {4, 2, 2, 0};
+    for (int i = 0; i < 4; ++i) {
+        edges[i].ymin = ymin[i];
+    }
+    Edge* order[4];
+    edge_sort(edges, order, 4);
+    EXPECT_EQ(order[0], &edges[3]);
+    EXPECT_EQ(order[1], &edges[1]);
+    EXPECT_EQ(order[2], &edges[2]);
+    EXPECT_EQ(order[3], &edges[0]);
+    edge_sort(edges, order, 0);
+}
+
+TEST(Sign, OfNegativeZeroPositive) {
+    EXPECT_EQ(sgn(-7), -1);
+    EXPECT_EQ(sgn(0), 0);
+    EXPECT_EQ(sgn(12), 1);
+    EXPECT_EQ(sgn(INT32_MIN), -1);
+}
+
+class FilledGridTest : public FillTest {
+  protected:
+    void make(float zfar) {
+        const float a = at_pixel_x(10), b = at_pixel_x(20);
+        const float c = at_pixel_y(10), d = at_pixel_y(20);
+        const Point corners[4] = {{a, c, 1}, {b, c, 1}, {a, d, zfar}, {b, d, zfar}};
+        make_bilinear(&obj, corners);
+        Patch_dice(&obj, 1, 1);
+    }
+    void TearDown() override { Patch_free(&obj); }
+    Object obj{};
+};
+
+TEST_F(FilledGridTest, GridIsLitAndTimed) {
+    make(1.0f);
+    Matrix light_matrix;
+    IdentityMatrix(&light_matrix);
+    light_matrix.m[2][3] = -10.0f; // on the camera's side
+    AttributeRecord light_attr = attr;
+    Object light{};
+    light.type = OBJECT_TYPE_LIGHT;
+    light.xform = &light_matrix;
+    light.attr = &light_attr;
+    ctx.lights = LinkedList_add(nullptr, 1, &light, sizeof light);
+    obj.dice_time = -1.0;
+    RenderGridPatchesFilled(&ctx, &obj);
+    LinkedList_free(ctx.lights);
+    EXPECT_EQ(written_count(), 121u);
+    // the patch faces +z, away from the light: no diffuse, no highlight
+    EXPECT_EQ(at(15, 15).r, 0.0);
+    EXPECT_EQ(at(15, 15).depth, 1.0);
+    EXPECT_EQ(obj.dice_time, -1.0);
+    EXPECT_GE(obj.displace_time, 0.0);
+    EXPECT_GE(obj.transform_time, 0.0);
+    EXPECT_GE(obj.shade_time, 0.0);
+    EXPECT_GE(obj.render_time, 0.0);
+}
+
+TEST_F(FilledGridTest, LightInFrontGivesColour) {
+    attr.sides = 2;
+    make(1.0f);
+    Matrix light_matrix;
+    IdentityMatrix(&light_matrix);
+    light_matrix.m[2][3] = 10.0f;
+    Object light{};
+    light.type = OBJECT_TYPE_LIGHT;
+    light.xform = &light_matrix;
+    light.attr = &attr;
+    ctx.lights = LinkedList_add(nullptr, 1, &light, sizeof light);
+    RenderGridPatchesFilled(&ctx, &obj);
+    LinkedList_free(ctx.lights);
+    EXPECT_GT(at(15, 15).r, 0.9);
+}
+
+TEST_F(FilledGridTest, MicropolygonWithACornerBehindTheCameraIsSkipped) {
+    make(-1.0f);
+    RenderGridPatchesFilled(&ctx, &obj);
+    EXPECT_EQ(written_count(), 0u);
+}
+
+} // namespace
