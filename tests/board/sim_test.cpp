@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "board/devices.h"
 #include "board/hw.h"
 #include "board/regs.h"
 #include "board/sim/sim.h"
@@ -58,6 +59,8 @@ TEST_F(Sim, MappedObjectsGetDeterministicAlignedAddresses) {
     // a store made again after its release lands where the first one was
     std::vector<uint32_t> c(10, 1);
     EXPECT_EQ(hw_address_of(c.data(), 40), aa);
+    // an object in board memory is not mapped again
+    EXPECT_EQ(hw_address_of(hw_pointer(PROGRAM_BASE + 0x40), 8), PROGRAM_BASE + 0x40);
 }
 
 TEST_F(Sim, CharacterScreenPrintsScrollsAndClears) {
@@ -139,6 +142,95 @@ TEST_F(Sim, ReleasingAStoreNotShownDoesNotCallTheHook) {
     hw_write32(VGA_CONTROL, VGA_CTRL_SHOW_FRAME);
     hw_address_release(b.data());  // not the shown store
     EXPECT_EQ(calls, 0);
+}
+
+TEST_F(Sim, VirtualClockMovesOnEveryReadAndTakesWrites) {
+    sim::timer_use_virtual(1999998, 1);
+    EXPECT_EQ(hw_read32(TIMER_USEC), 999999u);
+    EXPECT_EQ(hw_read32(TIMER_SEC), 2u);
+    EXPECT_EQ(sim::timer_now_us(), 2000000u);
+    hw_write32(TIMER_SEC, 40);
+    hw_write32(TIMER_USEC, 250);
+    EXPECT_EQ(sim::timer_now_us(), 40000250u);
+}
+
+TEST_F(Sim, HostClockStartsAtResetAndNeverGoesBack) {
+    uint64_t a = sim::timer_now_us();
+    uint32_t s = hw_read32(TIMER_SEC);
+    uint64_t b = sim::timer_now_us();
+    EXPECT_LE(a, b);
+    EXPECT_LT(s, 5u);
+}
+
+TEST_F(Sim, SerialPortStatusAndLog) {
+    const uint32_t stat = UART0_BASE + UART_STAT, data = UART0_BASE + UART_DATA;
+    EXPECT_EQ(hw_read32(stat), 0u);
+    hw_write32(data, 'a');
+    hw_write32(data, 'b');  // without waiting for the transmitter
+    EXPECT_EQ(sim::uart_overruns(0), 1u);
+    EXPECT_EQ(hw_read32(stat) & UART_STAT_TX_BUSY, UART_STAT_TX_BUSY);
+    EXPECT_EQ(hw_read32(stat) & UART_STAT_TX_BUSY, 0u);
+    EXPECT_EQ(sim::uart_sent(0), "ab");
+    sim::uart_receive(1, "z");
+    EXPECT_EQ(hw_read32(UART1_BASE + UART_STAT), UART_STAT_RX_READY);
+    EXPECT_EQ(hw_read32(UART1_BASE + UART_DATA), uint32_t{'z'});
+    EXPECT_EQ(hw_read32(UART1_BASE + UART_STAT), 0u);
+    hw_write32(sys_uart_baud, baudrate);
+    EXPECT_EQ(sim::uart_baud(0), 13u);
+}
+
+TEST_F(Sim, CoprocessorZeroAndCacheOperations) {
+    EXPECT_EQ(CP0_PRID_read(), sim::cpu().prid);
+    CP0_TR_write(0x1234);
+    uint32_t w = 0;
+    CP0_TR_read_ptr(&w);
+    EXPECT_EQ(w, 0x1234u);
+    const uint32_t v = 0x40000100;
+    CP0_TR_write_ptr(&v);
+    EXPECT_EQ(CP0_TR_read(), v);
+    ICACHE_invalidate_all();
+    ICACHE_invalidate_at(0x40000200);
+    DCACHE_invalidate_at(0x40000300);
+    DCACHE_invalidate_all();
+    const auto& ops = sim::cache_ops();
+    ASSERT_EQ(ops.size(), 4u);
+    EXPECT_EQ(ops[0].op, 0x20u);
+    EXPECT_EQ(ops[1].op, 0x21u);
+    EXPECT_EQ(ops[1].addr, 0x40000200u);
+    EXPECT_EQ(ops[2].op, 0x23u);
+    EXPECT_EQ(ops[2].addr, 0x40000300u);
+    EXPECT_EQ(ops[3].op, 0x22u);
+    EXPECT_EQ(CP0_TR_read(), 0x40000300u);
+}
+
+TEST_F(Sim, SystemRegisters) {
+    hw_write32(sys_led_port, 5);
+    hw_write32(sys_control, 3);
+    EXPECT_EQ(sim::led_port(), 5u);
+    EXPECT_EQ(sim::sys_control(), 3u);
+    EXPECT_EQ(hw_read32(0xa0020000), 0u);  // nothing answers there
+    EXPECT_EQ(GetPort(0), 0);
+    EXPECT_EQ(GetPort(1), 0);
+    EXPECT_EQ(GetPort(2), 2);
+    EXPECT_EQ(GetPort(-1), 2);
+}
+
+TEST_F(Sim, PollingARegisterThatNeverChangesStalls) {
+    sim::set_stall_limit(100);
+    for (int i = 0; i < 99; ++i) {
+        hw_read32(UART0_BASE + UART_STAT);
+    }
+    hw_read32(TIMER_SEC);  // any other access starts the count again
+    for (int i = 0; i < 99; ++i) {
+        hw_read32(UART0_BASE + UART_STAT);
+    }
+    EXPECT_THROW(
+        {
+            for (int i = 0; i < 200; ++i) {
+                hw_read32(UART0_BASE + UART_STAT);
+            }
+        },
+        sim::Stall);
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ void reset() {
     detail::uart_reset();
     detail::ps2_reset();
     detail::video_reset();
-    watch().repeats = 0;
+    watch() = StallWatch{};
 }
 
 }  // namespace sim

@@ -141,6 +141,11 @@ bool memory_write32(uint32_t addr, uint32_t value) {
 
 uint32_t memory_map(const void* p, uint32_t size) {
     Memory& m = mem();
+    const auto* b = static_cast<const uint8_t*>(p);
+    if (b >= m.ram && b < m.ram + RAM_SIZE) {
+        // already in board memory: its address is its own
+        return RAM_BASE + static_cast<uint32_t>(b - m.ram);
+    }
     auto known = m.addresses.find(p);
     if (known != m.addresses.end()) {
         Mapping& mp = m.mappings.at(known->second);

@@ -23,6 +23,7 @@ struct Port {
     uint32_t pass = board::PS2_STAT_PASS;  // status bit 6 as written
     uint8_t pending = 0;  // a command waiting for its argument byte
     uint8_t scan_set = 2;
+    uint8_t self_test = BAT_OK;
     std::vector<uint8_t> leds;
 };
 
@@ -74,7 +75,7 @@ void keyboard_receive(Port& p, uint8_t b) {
     switch (b) {
     case 0xff:
         p.rx.clear();
-        answer(p, {ACK, BAT_OK});
+        answer(p, {ACK, p.self_test});
         break;
     case 0xf2:
         answer(p, {ACK, 0xab, 0x83});
@@ -141,6 +142,7 @@ std::vector<uint8_t> ps2_sent(int p) { return port(p).sent; }
 void ps2_keyboard_set_scan_set(int p, uint8_t set) { port(p).scan_set = set; }
 uint8_t ps2_keyboard_scan_set(int p) { return port(p).scan_set; }
 std::vector<uint8_t> ps2_keyboard_leds(int p) { return port(p).leds; }
+void ps2_keyboard_set_self_test(int p, uint8_t code) { port(p).self_test = code; }
 
 namespace detail {
 

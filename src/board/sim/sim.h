@@ -198,6 +198,9 @@ std::vector<uint8_t> ps2_sent(int port);
 void ps2_keyboard_set_scan_set(int port, uint8_t set);
 uint8_t ps2_keyboard_scan_set(int port);
 std::vector<uint8_t> ps2_keyboard_leds(int port);
+// The code the keyboard sends after the acknowledge of a reset (0xaa, passed,
+// by default).
+void ps2_keyboard_set_self_test(int port, uint8_t code);
 
 // ---- the rest of the system registers ----
 
