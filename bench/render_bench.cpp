@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/var.h"
+#include "demo/demo.h"
 #include "grid/shade.h"
 #include "image/image.h"
 #include "math/basis.h"
@@ -48,39 +49,16 @@ class QuietStdout {
     int saved_ = -1;
 };
 
-// The demo's surface of revolution: a ten-point profile turned about z.
-void add_surface_of_revolution() {
-    static const float profile[10][2] = {
-        {0.0f, 1.5f},     {0.0703f, 1.5f}, {0.1273f, 1.4293f}, {0.1273f, 1.3727f}, {0.1273f, 1.23f},
-        {0.0899f, 1.16f}, {0.0899f, 1.0f}, {0.0899f, 0.75f},   {0.41f, 0.678f},    {0.125f, 0.0f}};
-    const float k = 0.5522847f;
-    const float circle[12][2] = {{1, 0},  {1, k},   {k, 1},   {0, 1},  {-k, 1}, {-1, k},
-                                 {-1, 0}, {-1, -k}, {-k, -1}, {0, -1}, {k, -1}, {1, -k}};
-    static RtPoint mesh[120];
-    for (int i = 0; i < 10; ++i) {
-        for (int j = 0; j < 12; ++j) {
-            mesh[12 * i + j][0] = profile[i][0] * circle[j][0];
-            mesh[12 * i + j][1] = profile[i][0] * circle[j][1];
-            mesh[12 * i + j][2] = profile[i][1];
-        }
-    }
-    RiBasis(RiBezierBasis, 3, RiBezierBasis, 3);
-    RiPatchMesh(RI_BICUBIC, 12, RI_PERIODIC, 10, RI_NONPERIODIC, RI_P, mesh, RI_NULL);
-}
-
 // One frame of the demo scene turned by `angle` degrees.
 void demo_frame(int frame, float angle) {
-    RtColor surface = {0.9f, 0.9f, 0.5f};
-    RtColor sphere = {0.6f, 0.8f, 0.2f};
-    RtPoint from = {0.0f, 1.0f, -4.0f};
-    RtPoint to = {0.0f, -2.0f, 10.0f};
+    RtColor sphere = {Color[0], Color[1], Color[2]};
+    RtPoint from = {CameraFrom[0], CameraFrom[1], CameraFrom[2]};
+    RtPoint to = {CameraTo[0], CameraTo[1], CameraTo[2]};
     RiFrameBegin(frame);
     PlaceCamera(from, to, 0.0f);
     RiWorldBegin();
     RiRotate(angle, 0.0f, 1.0f, 0.0f);
-    RiColor(surface);
-    RiRotate(-90.0f, 1.0f, 0.0f, 0.0f);
-    add_surface_of_revolution();
+    Go();
     RiColor(sphere);
     RiTransformBegin();
     RiTranslate(0.0f, 0.5f, 0.0f);
@@ -119,12 +97,12 @@ double seconds_of(void (*render)(int), int frame) {
 
 void outline_frame(int frame) {
     Render_set_filled(false);
-    demo_frame(frame, static_cast<float>(frame * 360.0 / 25.0));
+    demo_frame(frame, Demo_frame_angle(frame));
 }
 
 void filled_frame(int frame) {
     Render_set_filled(true);
-    demo_frame(frame, static_cast<float>(frame * 360.0 / 25.0));
+    demo_frame(frame, Demo_frame_angle(frame));
     Render_set_filled(false);
 }
 
