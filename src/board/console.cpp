@@ -21,6 +21,7 @@ const con_if con_if_in[CON_CHANNELS] = {
 };
 
 // A German layout; characters are Latin-1 codes.
+// clang-format off
 constexpr keymap_entry __keymap_german[KEYMAP_KEYS + 1] = {
     {0x1c, 'a', 'A', 0},       {0x32, 'b', 'B', 0},       {0x21, 'c', 'C', 0},
     {0x23, 'd', 'D', 0},       {0x24, 'e', 'E', 0x80},    {0x2b, 'f', 'F', 0},
@@ -42,6 +43,7 @@ constexpr keymap_entry __keymap_german[KEYMAP_KEYS + 1] = {
     {0x61, '<', '>', '|'},     {0x66, 8, 8, 8},           // Backspace
     {0, 0, 0, 0},
 };
+// clang-format on
 static_assert(__keymap_german[KEYMAP_KEYS].code == 0 && __keymap_german[KEYMAP_KEYS - 1].code != 0);
 
 kbd_state con_kbd = {0, false, false};
@@ -112,11 +114,15 @@ void put(const con_if* c, int ch, bool line_ends) {
     }
 }
 
-}  // namespace
+} // namespace
 
-void _putchar(int channel, int ch) { put(out_channel(channel), ch, true); }
+void _putchar(int channel, int ch) {
+    put(out_channel(channel), ch, true);
+}
 
-void writechar(int channel, int ch) { put(out_channel(channel), ch, false); }
+void writechar(int channel, int ch) {
+    put(out_channel(channel), ch, false);
+}
 
 int readchar(int channel) {
     const con_if* c = in_channel(channel);
@@ -150,7 +156,9 @@ void flush(int channel) {
     }
 }
 
-int _getchar() { return readchar(0); }
+int _getchar() {
+    return readchar(0);
+}
 
 void UART_writechar(const uart_regs* port, int ch) {
     if (port == nullptr) {
@@ -271,13 +279,27 @@ void cg_clr_screen(const vga_regs* screen) {
     cg_set_csr_y(screen, 0);
 }
 
-void Screen_clr() { cg_clr_screen(&vga_if); }
-void Screen_line_clr() { cg_clr_line(&vga_if); }
-void Screen_csr_set_x(uint32_t x) { cg_set_csr_x(&vga_if, x); }
-void Screen_csr_set_y(uint32_t y) { cg_set_csr_y(&vga_if, y); }
-uint32_t Screen_get_resx() { return hw_read32(VGA_SCREEN_INFO) & 0xfff; }
-uint32_t Screen_get_resy() { return (hw_read32(VGA_SCREEN_INFO) >> 12) & 0xfff; }
-uint32_t Screen_get_fps() { return hw_read32(VGA_SCREEN_INFO) >> 24; }
+void Screen_clr() {
+    cg_clr_screen(&vga_if);
+}
+void Screen_line_clr() {
+    cg_clr_line(&vga_if);
+}
+void Screen_csr_set_x(uint32_t x) {
+    cg_set_csr_x(&vga_if, x);
+}
+void Screen_csr_set_y(uint32_t y) {
+    cg_set_csr_y(&vga_if, y);
+}
+uint32_t Screen_get_resx() {
+    return hw_read32(VGA_SCREEN_INFO) & 0xfff;
+}
+uint32_t Screen_get_resy() {
+    return (hw_read32(VGA_SCREEN_INFO) >> 12) & 0xfff;
+}
+uint32_t Screen_get_fps() {
+    return hw_read32(VGA_SCREEN_INFO) >> 24;
+}
 
 int sputs(const char* text) {
     if (text == nullptr) {
@@ -332,6 +354,8 @@ void memdump(const void* data, int relative, int per_line, int length) {
     }
 }
 
-void PrintBuffer8(const void* data, int per_line, int length) { memdump(data, 1, per_line, length); }
+void PrintBuffer8(const void* data, int per_line, int length) {
+    memdump(data, 1, per_line, length);
+}
 
-}  // namespace board
+} // namespace board

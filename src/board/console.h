@@ -18,7 +18,7 @@ inline constexpr uint32_t CON_SCREEN = 3;
 
 struct con_if {
     uint32_t kind;
-    const void* dev;  // uart_regs, ps2_port or vga_regs by kind
+    const void* dev; // uart_regs, ps2_port or vga_regs by kind
 };
 
 inline constexpr int CON_CHANNELS = 4;
@@ -27,7 +27,7 @@ extern const con_if con_if_in[CON_CHANNELS];
 
 // A channel outside 0 to 3 has no device.
 void _putchar(int channel, int ch);  // with line-end handling
-void writechar(int channel, int ch);  // unchanged
+void writechar(int channel, int ch); // unchanged
 // Waits for one character, sign-extended from 8 bits; -1 at once for a
 // channel without an input device.
 int readchar(int channel);
@@ -79,10 +79,10 @@ struct kbd_state {
 extern kbd_state con_kbd;
 
 // Printing on output channel 0.
-int sputs(const char* text);  // returns the number of characters written
-void print_byte(uint32_t b);   // two upper-case hexadecimal digits
-void print_word(uint32_t w);   // eight, most significant first
+int sputs(const char* text); // returns the number of characters written
+void print_byte(uint32_t b); // two upper-case hexadecimal digits
+void print_word(uint32_t w); // eight, most significant first
 void memdump(const void* data, int relative, int per_line, int length);
 void PrintBuffer8(const void* data, int per_line, int length);
 
-}  // namespace board
+} // namespace board

@@ -8,6 +8,8 @@ ps2_port ps2_if[2] = {
     {PS2_KIND_NONE, PS2_1_BASE + PS2_STAT, PS2_1_BASE + PS2_DATA},
 };
 
-int GetPort(int type) { return type == 0 || type == 1 ? 0 : 2; }
+int GetPort(int type) {
+    return type == 0 || type == 1 ? 0 : 2;
+}
 
-}  // namespace board
+} // namespace board

@@ -46,4 +46,4 @@ extern ps2_port ps2_if[2];
 // 0 for the types 0 and 1, 2 for anything else.
 int GetPort(int type);
 
-}  // namespace board
+} // namespace board

@@ -16,8 +16,12 @@ inline uint32_t hw_read32(uint32_t addr) {
 inline void hw_write32(uint32_t addr, uint32_t value) {
     *reinterpret_cast<volatile uint32_t*>(static_cast<uintptr_t>(addr)) = value;
 }
-inline uint32_t hw_mem_read32(uint32_t addr) { return hw_read32(addr); }
-inline void hw_mem_write32(uint32_t addr, uint32_t value) { hw_write32(addr, value); }
+inline uint32_t hw_mem_read32(uint32_t addr) {
+    return hw_read32(addr);
+}
+inline void hw_mem_write32(uint32_t addr, uint32_t value) {
+    hw_write32(addr, value);
+}
 inline uint32_t hw_address_of(const void* p, uint32_t) {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
 }
@@ -58,16 +62,24 @@ inline uint32_t CP0_TR_read() {
 inline void CP0_TR_write(uint32_t value) {
     __asm__ __volatile__("mtc0 %0, $31\n\tnop" : : "r"(value) : "memory");
 }
-inline void CP0_TR_read_ptr(uint32_t* dst) { *dst = CP0_TR_read(); }
-inline void CP0_TR_write_ptr(const uint32_t* src) { CP0_TR_write(*src); }
+inline void CP0_TR_read_ptr(uint32_t* dst) {
+    *dst = CP0_TR_read();
+}
+inline void CP0_TR_write_ptr(const uint32_t* src) {
+    CP0_TR_write(*src);
+}
 
 // the board's cache operations are coprocessor-0 functions 0x20 to 0x23
-inline void ICACHE_invalidate_all() { __asm__ __volatile__(".word 0x42000020" : : : "memory"); }
+inline void ICACHE_invalidate_all() {
+    __asm__ __volatile__(".word 0x42000020" : : : "memory");
+}
 inline void ICACHE_invalidate_at(uint32_t addr) {
     CP0_TR_write(addr);
     __asm__ __volatile__(".word 0x42000021" : : : "memory");
 }
-inline void DCACHE_invalidate_all() { __asm__ __volatile__(".word 0x42000022" : : : "memory"); }
+inline void DCACHE_invalidate_all() {
+    __asm__ __volatile__(".word 0x42000022" : : : "memory");
+}
 inline void DCACHE_invalidate_at(uint32_t addr) {
     CP0_TR_write(addr);
     __asm__ __volatile__(".word 0x42000023" : : : "memory");

@@ -12,16 +12,22 @@ namespace board {
 extern "C" char end[];
 
 // Where the zero-initialised data ends and the heap begins.
-inline char* platform_end() { return end; }
+inline char* platform_end() {
+    return end;
+}
 // The endless loop after _exit; the status is not used.
 [[noreturn]] inline void platform_halt(int) {
     for (;;) {
     }
 }
 // The library's exit: exit handlers, then _exit.
-[[noreturn]] inline void platform_exit(int status) { ::exit(status); }
+[[noreturn]] inline void platform_exit(int status) {
+    ::exit(status);
+}
 // The library's line reader on the standard input.
-inline char* platform_gets(char* buffer, int size) { return fgets(buffer, size, stdin); }
+inline char* platform_gets(char* buffer, int size) {
+    return fgets(buffer, size, stdin);
+}
 
 #else
 
@@ -38,4 +44,4 @@ void platform_clear_state();
 
 #endif
 
-}  // namespace board
+} // namespace board

@@ -30,7 +30,9 @@ void wait_tx(const ps2_port* p) {
     }
 }
 
-bool waiting(const ps2_port* p) { return (hw_read32(p->stat) & PS2_STAT_RX_READY) != 0; }
+bool waiting(const ps2_port* p) {
+    return (hw_read32(p->stat) & PS2_STAT_RX_READY) != 0;
+}
 
 // Both bytes of a two-byte command, each reported under its own message.
 int32_t cmd2(int port, uint32_t cmd, uint32_t arg, const char* msg1, const char* msg2) {
@@ -116,11 +118,15 @@ int32_t init_mouse(int port) {
     return static_cast<int32_t>(PS2_KIND_MOUSE);
 }
 
-}  // namespace
+} // namespace
 
-int PS2_get_num_if() { return 2; }
+int PS2_get_num_if() {
+    return 2;
+}
 
-ps2_port* PS2_get_if(int n) { return n >= 0 && n < 2 ? &ps2_if[n] : nullptr; }
+ps2_port* PS2_get_if(int n) {
+    return n >= 0 && n < 2 ? &ps2_if[n] : nullptr;
+}
 
 void PS2_byte_write(int port, uint32_t b) {
     const ps2_port* p = PS2_get_if(port);
@@ -208,4 +214,4 @@ int32_t PS2_init(int port) {
     return r;
 }
 
-}  // namespace board
+} // namespace board

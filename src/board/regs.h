@@ -13,7 +13,7 @@ inline constexpr uint32_t SYS_CONTROL = 0xa0000018;
 
 inline constexpr uint32_t UART0_BASE = 0xa0010000;
 inline constexpr uint32_t UART1_BASE = 0xa0010100;
-inline constexpr uint32_t UART_DATA = 0x0;  // offsets within a serial port
+inline constexpr uint32_t UART_DATA = 0x0; // offsets within a serial port
 inline constexpr uint32_t UART_STAT = 0x4;
 inline constexpr uint32_t UART_BAUD = 0x8;
 inline constexpr uint32_t UART_STAT_TX_BUSY = 0x1;
@@ -55,4 +55,4 @@ inline constexpr uint32_t PROGRAM_BASE = 0x40000000;
 inline constexpr uint32_t EXCEPTION_VECTOR = 0x40000080;
 inline constexpr uint32_t STACK_TOP = 0x7fffeff0;
 
-}  // namespace board
+} // namespace board

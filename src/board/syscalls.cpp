@@ -26,7 +26,9 @@ uint32_t heap_end;
 // line length the integer-reading system call accepts
 constexpr int SYSCALL_LINE = 32;
 
-int channel_of(int fd) { return fd == 2 ? 2 : 0; }
+int channel_of(int fd) {
+    return fd == 2 ? 2 : 0;
+}
 
 // One reading of the timer; the seconds are read again so that a second
 // boundary between the two registers does not tear the pair.
@@ -56,7 +58,7 @@ int32_t decimal(const char* text) {
     return static_cast<int32_t>(v);
 }
 
-}  // namespace
+} // namespace
 
 void libsys_init() {
     Screen_clr();
@@ -67,7 +69,9 @@ void libsys_init() {
     flush(0);
 }
 
-void syscalls_init() { xcpt_register(XCPT_CODE_SYS, syscalls_handler); }
+void syscalls_init() {
+    xcpt_register(XCPT_CODE_SYS, syscalls_handler);
+}
 
 uint32_t syscalls_handler(xcpt_frame* frame) {
     uint32_t number = frame->regs[REG_V0];
@@ -124,7 +128,9 @@ char* itoa(int value) {
     return p;
 }
 
-char* board_end() { return platform_end(); }
+char* board_end() {
+    return platform_end();
+}
 
 void* sbrk(int increment) {
     if (heap_end == 0) {
@@ -230,7 +236,9 @@ int open(const char*, int, int) {
     return -1;
 }
 
-int close(int) { return 0; }
+int close(int) {
+    return 0;
+}
 
 int lseek(int, int, int) {
     errno = ESPIPE;
@@ -246,9 +254,13 @@ int fstat(int, struct stat* st) {
     return 0;
 }
 
-int isatty(int) { return 1; }
+int isatty(int) {
+    return 1;
+}
 
-int getpid() { return 1; }
+int getpid() {
+    return 1;
+}
 
 int kill(int, int) {
     errno = EINVAL;
@@ -271,7 +283,9 @@ void _exit(int status) {
     platform_halt(status);
 }
 
-void exit(int status) { platform_exit(status); }
+void exit(int status) {
+    platform_exit(status);
+}
 
 #if !defined(__mips__)
 void libsys_clear_state() {
@@ -290,30 +304,64 @@ void libsys_clear_state() {
 }
 #endif
 
-}  // namespace board
+} // namespace board
 
 #if defined(__mips__)
 // The runtime library's system-call layer under its own names.
 extern "C" {
-int read(int fd, void* buffer, int count) { return board::read(fd, buffer, count); }
-int write(int fd, const void* data, int count) { return board::write(fd, data, count); }
-int open(const char* name, int flags, int mode) { return board::open(name, flags, mode); }
-int close(int fd) { return board::close(fd); }
-int lseek(int fd, int offset, int whence) { return board::lseek(fd, offset, whence); }
-int fstat(int fd, struct stat* st) { return board::fstat(fd, st); }
-int isatty(int fd) { return board::isatty(fd); }
-int getpid() { return board::getpid(); }
-int kill(int pid, int sig) { return board::kill(pid, sig); }
-int link(const char* existing, const char* name) { return board::link(existing, name); }
-int unlink(const char* name) { return board::unlink(name); }
-void* sbrk(int increment) { return board::sbrk(increment); }
-clock_t times(struct tms* buffer) { return board::times(buffer); }
-int getrusage(int who, struct rusage* usage) { return board::getrusage(who, usage); }
-int gettimeofday(struct timeval* tv, void* tz) { return board::gettimeofday(tv, tz); }
+int read(int fd, void* buffer, int count) {
+    return board::read(fd, buffer, count);
+}
+int write(int fd, const void* data, int count) {
+    return board::write(fd, data, count);
+}
+int open(const char* name, int flags, int mode) {
+    return board::open(name, flags, mode);
+}
+int close(int fd) {
+    return board::close(fd);
+}
+int lseek(int fd, int offset, int whence) {
+    return board::lseek(fd, offset, whence);
+}
+int fstat(int fd, struct stat* st) {
+    return board::fstat(fd, st);
+}
+int isatty(int fd) {
+    return board::isatty(fd);
+}
+int getpid() {
+    return board::getpid();
+}
+int kill(int pid, int sig) {
+    return board::kill(pid, sig);
+}
+int link(const char* existing, const char* name) {
+    return board::link(existing, name);
+}
+int unlink(const char* name) {
+    return board::unlink(name);
+}
+void* sbrk(int increment) {
+    return board::sbrk(increment);
+}
+clock_t times(struct tms* buffer) {
+    return board::times(buffer);
+}
+int getrusage(int who, struct rusage* usage) {
+    return board::getrusage(who, usage);
+}
+int gettimeofday(struct timeval* tv, void* tz) {
+    return board::gettimeofday(tv, tz);
+}
 int settimeofday(const struct timeval* tv, const struct timezone* tz) {
     return board::settimeofday(tv, tz);
 }
-unsigned int sleep(unsigned int n) { return board::sleep(n); }
-void _exit(int status) { board::_exit(status); }
+unsigned int sleep(unsigned int n) {
+    return board::sleep(n);
+}
+void _exit(int status) {
+    board::_exit(status);
+}
 }
 #endif

@@ -73,4 +73,4 @@ void board_host_start();
 int board_host_main(int (*main_fn)(int argc, char** argv));
 #endif
 
-}  // namespace board
+} // namespace board

@@ -12,10 +12,10 @@ xcpt_handler g_xcpt_handler[32];
 xcpt_handler g_irq_handler[8];
 
 const char* const _xcpt_code_str[32] = {
-    "Int",     "Mod",     "TLBL",    "TLBS",    "AdEL",    "AdES",    "IBE",     "DBE",
+    "Int",     "Mod",     "TLBL",    "TLBS",    "AdEL",    "AdES",    "IBE",      "DBE",
     "Sys",     "Bp",      "RI",      "CpU",     "Ov",      "Tr",      "NCD/VCEI", "MC/FPE",
-    "Res(16)", "Res(17)", "Res(18)", "Res(19)", "Res(20)", "Res(21)", "Res(22)", "WATCH",
-    "Res(24)", "Res(25)", "Res(26)", "Res(27)", "Res(28)", "Res(29)", "Res(30)", "VCED",
+    "Res(16)", "Res(17)", "Res(18)", "Res(19)", "Res(20)", "Res(21)", "Res(22)",  "WATCH",
+    "Res(24)", "Res(25)", "Res(26)", "Res(27)", "Res(28)", "Res(29)", "Res(30)",  "VCED",
 };
 
 namespace {
@@ -32,7 +32,9 @@ constexpr const char* reg_label[32] = {
 constexpr uint32_t STATUS_IM0 = 0x100;
 constexpr uint32_t CAUSE_IP0 = 0x100;
 
-uint32_t xcpt_code(const xcpt_frame* frame) { return (frame->cause >> 2) & 0x1f; }
+uint32_t xcpt_code(const xcpt_frame* frame) {
+    return (frame->cause >> 2) & 0x1f;
+}
 
 void report(const xcpt_frame* frame) {
     sputs("\n");
@@ -78,7 +80,7 @@ void report(const xcpt_frame* frame) {
     sputs("Terminate.\n");
 }
 
-}  // namespace
+} // namespace
 
 uint32_t xcpt_fault_pc(const xcpt_frame* frame) {
     return (frame->cause & CAUSE_BD) != 0 ? frame->epc + 4 : frame->epc;
@@ -158,4 +160,4 @@ void _xcpt_deliver(xcpt_frame* frame) {
     _exit(static_cast<int>(xcpt_code(frame)));
 }
 
-}  // namespace board
+} // namespace board

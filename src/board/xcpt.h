@@ -12,7 +12,7 @@ namespace board {
 struct xcpt_frame {
     uint32_t status;
     uint32_t cause;
-    uint32_t epc;  // where to resume
+    uint32_t epc; // where to resume
     uint32_t badvaddr;
     uint32_t regs[32];
     uint32_t lo;
@@ -22,7 +22,7 @@ static_assert(sizeof(xcpt_frame) == 38 * 4);
 
 // Word indexes of the frame, and the registers the runtime reads by name.
 inline constexpr int XCPT_FRAME_WORDS = 38;
-inline constexpr int XCPT_REG0 = 4;  // word of r0
+inline constexpr int XCPT_REG0 = 4; // word of r0
 inline constexpr int REG_V0 = 2;
 inline constexpr int REG_A0 = 4;
 inline constexpr int REG_A1 = 5;
@@ -33,7 +33,7 @@ inline constexpr int REG_RA = 31;
 // to 8); handlers run on a stack 16 bytes below the frame.
 inline constexpr uint32_t XCPT_FRAME_DISTANCE = 0x8000;
 
-inline constexpr uint32_t CAUSE_BD = 0x80000000;  // in a branch delay slot
+inline constexpr uint32_t CAUSE_BD = 0x80000000; // in a branch delay slot
 inline constexpr uint32_t XCPT_CODE_INT = 0;
 inline constexpr uint32_t XCPT_CODE_ADEL = 4;
 inline constexpr uint32_t XCPT_CODE_SYS = 8;
@@ -45,15 +45,15 @@ inline constexpr uint32_t XCPT_NOT_HANDLED = 0x80000000;
 // handler's result is not used.
 using xcpt_handler = uint32_t (*)(xcpt_frame* frame);
 
-extern xcpt_handler g_xcpt_handler[32];  // by exception code; 0 never used
-extern xcpt_handler g_irq_handler[8];    // by interrupt line
+extern xcpt_handler g_xcpt_handler[32]; // by exception code; 0 never used
+extern xcpt_handler g_irq_handler[8];   // by interrupt line
 extern const char* const _xcpt_code_str[32];
 
-void xcpt_register(uint32_t code, xcpt_handler handler);  // codes 1 to 31
-void interrupt_register(uint32_t line, xcpt_handler handler);  // lines 0 to 7
+void xcpt_register(uint32_t code, xcpt_handler handler);      // codes 1 to 31
+void interrupt_register(uint32_t line, xcpt_handler handler); // lines 0 to 7
 void interrupt_enable(uint32_t line);
-uint32_t interrupt_disable(uint32_t line);  // previous Status, 0 above line 7
-uint32_t interrupt_set(uint32_t line);      // previous Cause, 0 above line 7
+uint32_t interrupt_disable(uint32_t line); // previous Status, 0 above line 7
+uint32_t interrupt_set(uint32_t line);     // previous Cause, 0 above line 7
 uint32_t interrupt_clr(uint32_t line);
 
 uint32_t _xcpt_dispatch(xcpt_frame* frame);
@@ -66,4 +66,4 @@ void _xcpt_deliver(xcpt_frame* frame);
 // in a branch delay slot.
 uint32_t xcpt_fault_pc(const xcpt_frame* frame);
 
-}  // namespace board
+} // namespace board

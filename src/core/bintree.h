@@ -6,10 +6,10 @@
 
 struct BintreeNode {
     double key;
-    void* data;  // null when the data size was 0
+    void* data; // null when the data size was 0
     BintreeNode* parent;
-    BintreeNode* left;   // keys <= key
-    BintreeNode* right;  // keys > key
+    BintreeNode* left;  // keys <= key
+    BintreeNode* right; // keys > key
 };
 
 BintreeNode* node_init(BintreeNode* parent, double key, const void* data, size_t size);

@@ -10,8 +10,8 @@
 #include <cstdint>
 
 struct LinkedList {
-    uint32_t size;  // byte size of data
-    void* data;     // owned by the node
+    uint32_t size; // byte size of data
+    void* data;    // owned by the node
     LinkedList* next;
     LinkedList* prev;
 };

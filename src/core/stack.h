@@ -6,9 +6,9 @@
 #include <cstdint>
 
 struct Stack {
-    uint32_t size;  // byte size of record
-    void* record;   // owned by the node
-    Stack* below;   // null for the bottom node
+    uint32_t size; // byte size of record
+    void* record;  // owned by the node
+    Stack* below;  // null for the bottom node
 };
 
 // `current` is the address of the holder's current-record pointer.

@@ -7,12 +7,12 @@
 #include "core/linkedlist.h"
 
 struct Var {
-    int32_t etype;       // from VAR_ETYPES
-    int32_t eclass;      // from VAR_ECLASSES
-    char* name;          // own copy made by VarListDeclare; shared by VarListAdd copies
-    const char* type;    // canonical string of VAR_TYPES
-    const char* class_;  // canonical string of VAR_CLASSES
-    void* data;          // count * elem_size bytes, tracked; null when empty
+    int32_t etype;      // from VAR_ETYPES
+    int32_t eclass;     // from VAR_ECLASSES
+    char* name;         // own copy made by VarListDeclare; shared by VarListAdd copies
+    const char* type;   // canonical string of VAR_TYPES
+    const char* class_; // canonical string of VAR_CLASSES
+    void* data;         // count * elem_size bytes, tracked; null when empty
     uint32_t elem_size;
     uint32_t count;
 };

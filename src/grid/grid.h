@@ -8,16 +8,16 @@
 #include "core/var.h"
 
 struct GridFace {
-    int32_t visible;  // cleared for a back-facing micropolygon
-    int32_t is_quad;  // the vertex starts a micropolygon
+    int32_t visible; // cleared for a back-facing micropolygon
+    int32_t is_quad; // the vertex starts a micropolygon
 };
 
 struct Grid {
-    uint32_t nu;  // vertices per row
-    uint32_t nv;  // rows
+    uint32_t nu; // vertices per row
+    uint32_t nv; // rows
     uint32_t nverts;
     VarList vars;
-    GridFace* faces;  // nverts entries, plain heap
+    GridFace* faces; // nverts entries, plain heap
 };
 
 void Grid_create(Grid* grid, uint32_t nu, uint32_t nv);

@@ -8,8 +8,8 @@ struct Image {
     uint32_t width;
     uint32_t height;
     uint32_t npixels;
-    int32_t channels;     // recorded only
-    uint32_t* pPixelBuf;  // tracked allocation, owned by the Image
+    int32_t channels;    // recorded only
+    uint32_t* pPixelBuf; // tracked allocation, owned by the Image
 };
 
 void ImageInit(Image* image, uint32_t width, uint32_t height, int32_t channels);

@@ -12,8 +12,8 @@ struct Engine;
 
 struct Sample {
     double r, g, b;
-    double a;      // 1.0 once the filled rasteriser wrote the sample
-    double depth;  // SAMPLE_EMPTY_DEPTH until written
+    double a;     // 1.0 once the filled rasteriser wrote the sample
+    double depth; // SAMPLE_EMPTY_DEPTH until written
 };
 
 // The single-precision 1e38 widened to double.
@@ -25,9 +25,9 @@ struct RenderContext {
     float yscale;
     float screen_width;
     float screen_height;
-    GraphicsState* gstate;  // camera matrix: slot 2 of the current TransformRecord
-    LinkedList* lights;     // objects of the lights scene
-    Sample** samples;       // samples[x][y], width columns of height samples
+    GraphicsState* gstate; // camera matrix: slot 2 of the current TransformRecord
+    LinkedList* lights;    // objects of the lights scene
+    Sample** samples;      // samples[x][y], width columns of height samples
 };
 
 void Engine_Render(Engine* e);

@@ -12,11 +12,11 @@
 
 enum ContextKind : uint32_t {
     CONTEXT_NONE = 0,
-    CONTEXT_BEGIN = 1,      // level
-    CONTEXT_FRAME = 2,      // level
-    CONTEXT_WORLD = 3,      // level
-    CONTEXT_ATTRIBUTE = 4,  // block
-    CONTEXT_TRANSFORM = 5,  // block
+    CONTEXT_BEGIN = 1,     // level
+    CONTEXT_FRAME = 2,     // level
+    CONTEXT_WORLD = 3,     // level
+    CONTEXT_ATTRIBUTE = 4, // block
+    CONTEXT_TRANSFORM = 5, // block
 };
 
 enum : uint32_t { CONTEXT_SLOT_LEVEL = 0, CONTEXT_SLOT_BLOCK = 1 };
@@ -32,7 +32,7 @@ struct ContextRecord {
 };
 
 struct Engine {
-    FILE* rib_out;  // null: no RIB text
+    FILE* rib_out; // null: no RIB text
     ContextRecord* context;
     Stack* context_stack;
     VarList declared;

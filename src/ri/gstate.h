@@ -11,8 +11,8 @@
 
 // Slots of TransformRecord::matrix.
 enum : int32_t {
-    XFORM_WORLD = 1,   // object transformation, current inside a world block
-    XFORM_CAMERA = 2,  // camera transformation, current outside one
+    XFORM_WORLD = 1,  // object transformation, current inside a world block
+    XFORM_CAMERA = 2, // camera transformation, current outside one
 };
 
 struct TransformRecord {
@@ -34,7 +34,7 @@ struct OptionRecord {
     const char* display_type;
     const char* display_mode;
     const char* projection;
-    float fov;  // degrees
+    float fov; // degrees
     int32_t xresolution;
     int32_t yresolution;
     float frame_aspect;
@@ -53,7 +53,7 @@ struct GraphicsState {
     Stack* option_stack;
     Stack* attribute_stack;
     Stack* xform_stack;
-    Matrix* current_matrix;  // always &xform->matrix[xform_index]
+    Matrix* current_matrix; // always &xform->matrix[xform_index]
 };
 
 void GS_init(GraphicsState* gs);

@@ -26,7 +26,7 @@ struct Object {
     int32_t id;
     uint32_t level;
     const char* type;
-    void* data;  // per-type record, tracked
+    void* data; // per-type record, tracked
     Matrix* xform;
     AttributeRecord* attr;
     float bound[6];
@@ -47,13 +47,13 @@ struct LightData {
 struct SphereData {
     int32_t id;
     float radius, zmin, zmax;
-    float phimin, phimax;  // radians
-    float thetamax;        // radians
+    float phimin, phimax; // radians
+    float thetamax;       // radians
 };
 
 struct PatchData {
     int32_t id;
-    const char* patch_type;  // RI_BICUBIC or RI_BILINEAR
+    const char* patch_type; // RI_BICUBIC or RI_BILINEAR
 };
 
 struct PatchmeshData {
@@ -84,7 +84,7 @@ struct Scene {
     int32_t spheres;
     int32_t curves;
     int32_t total;
-    LinkedList* objects;  // handle; each node holds a copy of an Object
+    LinkedList* objects; // handle; each node holds a copy of an Object
 };
 
 struct Engine;

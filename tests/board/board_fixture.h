@@ -9,7 +9,7 @@
 #include "board/syscalls.h"
 
 class BoardTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         sim::reset();
         board::libsys_clear_state();

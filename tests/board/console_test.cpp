@@ -71,8 +71,11 @@ TEST_F(Console, ScreenCharacterSet) {
         uint8_t code;
     };
     const Case cases[] = {
-        {'&', 230}, {static_cast<char>(0xa7), 0xa7}, {static_cast<char>(0xe4), 0xe4},
-        {static_cast<char>(0xdf), 0xdf}, {'A', 'A'},
+        {'&', 230},
+        {static_cast<char>(0xa7), 0xa7},
+        {static_cast<char>(0xe4), 0xe4},
+        {static_cast<char>(0xdf), 0xdf},
+        {'A', 'A'},
     };
     for (const Case& c : cases) {
         Screen_clr();
@@ -139,7 +142,7 @@ TEST_F(Console, KeymapHoldsFiftyKeys) {
         ++keys;
     }
     EXPECT_EQ(keys, 50);
-    EXPECT_EQ(__keymap_german[0].code, 0x1c);  // a
+    EXPECT_EQ(__keymap_german[0].code, 0x1c); // a
 }
 
 TEST_F(Console, ReadcharSkipsModifiersAndSignExtends) {
@@ -201,4 +204,4 @@ TEST_F(Console, MemdumpWithoutBytesPerLineWritesOneLine) {
     EXPECT_EQ(sim::uart_sent(0), "");
 }
 
-}  // namespace
+} // namespace

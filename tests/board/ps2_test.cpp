@@ -13,16 +13,14 @@ using namespace board;
 namespace {
 
 class Ps2 : public BoardTest {
-protected:
+  protected:
     int32_t init(int port, std::string& out) {
         testing::internal::CaptureStdout();
         int32_t r = PS2_init(port);
         out = testing::internal::GetCapturedStdout();
         return r;
     }
-    static bool passing(int port) {
-        return (hw_read32(ps2_if[port].stat) & PS2_STAT_PASS) != 0;
-    }
+    static bool passing(int port) { return (hw_read32(ps2_if[port].stat) & PS2_STAT_PASS) != 0; }
 };
 
 TEST_F(Ps2, Ports) {
@@ -37,11 +35,10 @@ TEST_F(Ps2, Ports) {
 TEST_F(Ps2, KeyboardInSetTwo) {
     std::string out;
     EXPECT_EQ(init(0, out), 1);
-    EXPECT_EQ(out,
-              "PS2_init(0) - Initialize... Success\n"
-              "PS2_init(0) - Keyboard detected\n"
-              "PS2_init(0) - Device-ID: AB83\n"
-              "PS2_init(0) - Current scan code set = 2\n");
+    EXPECT_EQ(out, "PS2_init(0) - Initialize... Success\n"
+                   "PS2_init(0) - Keyboard detected\n"
+                   "PS2_init(0) - Device-ID: AB83\n"
+                   "PS2_init(0) - Current scan code set = 2\n");
     EXPECT_EQ(ps2_if[0].kind, PS2_KIND_KEYBOARD);
     EXPECT_TRUE(passing(0));
     std::vector<uint8_t> sent = {0xff, 0xf2, 0xf0, 0x00};
@@ -78,11 +75,10 @@ TEST_F(Ps2, KeyboardInAnotherSetIsSwitchedToSetTwo) {
 TEST_F(Ps2, Mouse) {
     std::string out;
     EXPECT_EQ(init(1, out), 2);
-    EXPECT_EQ(out,
-              "PS2_init(1) - Initialize... Success\n"
-              "PS2_init(1) - Mouse device detected\n"
-              "PS2_init(1) - Device-ID: 00\n"
-              "PS2_init(1) - Enable stream mode...Success\n");
+    EXPECT_EQ(out, "PS2_init(1) - Initialize... Success\n"
+                   "PS2_init(1) - Mouse device detected\n"
+                   "PS2_init(1) - Device-ID: 00\n"
+                   "PS2_init(1) - Enable stream mode...Success\n");
     EXPECT_EQ(ps2_if[1].kind, PS2_KIND_MOUSE);
     EXPECT_TRUE(passing(1));
     EXPECT_EQ(sim::ps2_sent(1), (std::vector<uint8_t>{0xff, 0xf2, 0xf4}));
@@ -94,9 +90,8 @@ TEST_F(Ps2, NoDevice) {
     int32_t r = init(1, out);
     EXPECT_EQ(static_cast<uint32_t>(r), 0x81010001u);
     EXPECT_LT(r, 0);
-    EXPECT_EQ(out,
-              "PS2_init(1) - Initialize... PS2_cmd(1): no ACK received. Result = 81000001\n"
-              "Reset error 81010001\n");
+    EXPECT_EQ(out, "PS2_init(1) - Initialize... PS2_cmd(1): no ACK received. Result = 81000001\n"
+                   "Reset error 81010001\n");
     EXPECT_EQ(ps2_if[1].kind, PS2_KIND_NONE);
     EXPECT_FALSE(passing(1));
 }
@@ -106,7 +101,7 @@ TEST_F(Ps2, ReadChecksOnceWithOneOrNoTries) {
     for (int tries : {1, 0, -5}) {
         uint64_t before = sim::timer_now_us();
         EXPECT_EQ(PS2_byte_read(0, tries), PS2_TIMEOUT) << tries;
-        EXPECT_EQ(sim::timer_now_us(), before) << tries;  // no wait at all
+        EXPECT_EQ(sim::timer_now_us(), before) << tries; // no wait at all
     }
     uint64_t before = sim::timer_now_us();
     EXPECT_EQ(PS2_byte_read(0, 3), PS2_TIMEOUT);
@@ -119,7 +114,7 @@ TEST_F(Ps2, ReadChecksOnceWithOneOrNoTries) {
 
 TEST_F(Ps2, CommandWithoutAcknowledge) {
     testing::internal::CaptureStdout();
-    int32_t r = PS2_cmd(0, 0x01, 10);  // the keyboard asks to resend
+    int32_t r = PS2_cmd(0, 0x01, 10); // the keyboard asks to resend
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(static_cast<uint32_t>(r), 0x810100feu);
     EXPECT_EQ(out, "PS2_cmd(0): no ACK received. Result = 000000FE\n");
@@ -143,11 +138,11 @@ TEST_F(Ps2, FailedSelfTestIsNegative) {
         EXPECT_LT(r, 0);
         EXPECT_EQ(static_cast<uint32_t>(r), 0x81010000u | code);
         char expected[64];
-        std::snprintf(expected, sizeof expected,
-                      "PS2_init(0) - Initialize... BAT error %08X\n", code);
+        std::snprintf(expected, sizeof expected, "PS2_init(0) - Initialize... BAT error %08X\n",
+                      code);
         EXPECT_EQ(out, expected);
         EXPECT_EQ(ps2_if[0].kind, PS2_KIND_NONE);
     }
 }
 
-}  // namespace
+} // namespace

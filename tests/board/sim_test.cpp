@@ -14,7 +14,7 @@ using namespace board;
 namespace {
 
 class Sim : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { sim::reset(); }
 };
 
@@ -49,9 +49,9 @@ TEST_F(Sim, MappedObjectsGetDeterministicAlignedAddresses) {
     EXPECT_EQ(aa, sim::MAP_WINDOW_BASE);
     EXPECT_EQ(ab % 16, 0u);
     EXPECT_GE(ab, aa + 40);
-    EXPECT_EQ(hw_address_of(a.data(), 40), aa);  // the same object, the same address
+    EXPECT_EQ(hw_address_of(a.data(), 40), aa); // the same object, the same address
     EXPECT_EQ(hw_read32(aa + 4 * 9), 7u);
-    EXPECT_EQ(hw_read32(aa + 40), 0u);  // beyond the object
+    EXPECT_EQ(hw_read32(aa + 40), 0u); // beyond the object
     hw_write32(ab + 4, 5);
     EXPECT_EQ(b[1], 5u);
     hw_address_release(a.data());
@@ -102,13 +102,13 @@ TEST_F(Sim, VideoShowsTheStoreUntilItIsRepointed) {
     uint32_t addr = hw_address_of(store.data(), 32);
     hw_write32(VGA_FB_ADDR0, addr);
     hw_write32(VGA_FB_ADDR1, addr);
-    EXPECT_FALSE(sim::video_snapshot(f));  // control bit 1 not set
+    EXPECT_FALSE(sim::video_snapshot(f)); // control bit 1 not set
     hw_write32(VGA_CONTROL, hw_read32(VGA_CONTROL) | VGA_CTRL_SHOW_FRAME);
     ASSERT_TRUE(sim::video_snapshot(f));
     EXPECT_EQ(f.width, 4u);
     EXPECT_EQ(f.height, 2u);
     EXPECT_EQ(f.words, store);
-    store[7] = 80;  // drawn while shown
+    store[7] = 80; // drawn while shown
     ASSERT_TRUE(sim::video_snapshot(f));
     EXPECT_EQ(f.words[7], 80u);
 
@@ -119,16 +119,16 @@ TEST_F(Sim, VideoShowsTheStoreUntilItIsRepointed) {
     ASSERT_EQ(released.size(), 1u);
     EXPECT_EQ(released[0].words[7], 80u);
     ASSERT_TRUE(sim::video_snapshot(f));
-    EXPECT_EQ(f.words[7], 80u);  // still shown after the release
+    EXPECT_EQ(f.words[7], 80u); // still shown after the release
 
-    std::vector<uint32_t> small = {9};  // smaller than the screen
+    std::vector<uint32_t> small = {9}; // smaller than the screen
     hw_write32(VGA_FB_ADDR0, hw_address_of(small.data(), 4));
     ASSERT_TRUE(sim::video_snapshot(f));
     EXPECT_EQ(f.words, (std::vector<uint32_t>{9, 0, 0, 0, 0, 0, 0, 0}));
     hw_address_release(small.data());
     EXPECT_EQ(released.size(), 2u);
 
-    hw_write32(VGA_FB_ADDR0, 0xa0000000);  // a device address shows nothing
+    hw_write32(VGA_FB_ADDR0, 0xa0000000); // a device address shows nothing
     EXPECT_FALSE(sim::video_snapshot(f));
 }
 
@@ -138,9 +138,9 @@ TEST_F(Sim, ReleasingAStoreNotShownDoesNotCallTheHook) {
     std::vector<uint32_t> a(4), b(4);
     hw_write32(VGA_FB_ADDR0, hw_address_of(a.data(), 16));
     hw_address_of(b.data(), 16);
-    hw_address_release(a.data());  // control bit 1 clear: nothing shown
+    hw_address_release(a.data()); // control bit 1 clear: nothing shown
     hw_write32(VGA_CONTROL, VGA_CTRL_SHOW_FRAME);
-    hw_address_release(b.data());  // not the shown store
+    hw_address_release(b.data()); // not the shown store
     EXPECT_EQ(calls, 0);
 }
 
@@ -166,7 +166,7 @@ TEST_F(Sim, SerialPortStatusAndLog) {
     const uint32_t stat = UART0_BASE + UART_STAT, data = UART0_BASE + UART_DATA;
     EXPECT_EQ(hw_read32(stat), 0u);
     hw_write32(data, 'a');
-    hw_write32(data, 'b');  // without waiting for the transmitter
+    hw_write32(data, 'b'); // without waiting for the transmitter
     EXPECT_EQ(sim::uart_overruns(0), 1u);
     EXPECT_EQ(hw_read32(stat) & UART_STAT_TX_BUSY, UART_STAT_TX_BUSY);
     EXPECT_EQ(hw_read32(stat) & UART_STAT_TX_BUSY, 0u);
@@ -208,7 +208,7 @@ TEST_F(Sim, SystemRegisters) {
     hw_write32(sys_control, 3);
     EXPECT_EQ(sim::led_port(), 5u);
     EXPECT_EQ(sim::sys_control(), 3u);
-    EXPECT_EQ(hw_read32(0xa0020000), 0u);  // nothing answers there
+    EXPECT_EQ(hw_read32(0xa0020000), 0u); // nothing answers there
     EXPECT_EQ(GetPort(0), 0);
     EXPECT_EQ(GetPort(1), 0);
     EXPECT_EQ(GetPort(2), 2);
@@ -220,7 +220,7 @@ TEST_F(Sim, PollingARegisterThatNeverChangesStalls) {
     for (int i = 0; i < 99; ++i) {
         hw_read32(UART0_BASE + UART_STAT);
     }
-    hw_read32(TIMER_SEC);  // any other access starts the count again
+    hw_read32(TIMER_SEC); // any other access starts the count again
     for (int i = 0; i < 99; ++i) {
         hw_read32(UART0_BASE + UART_STAT);
     }
@@ -233,4 +233,4 @@ TEST_F(Sim, PollingARegisterThatNeverChangesStalls) {
         sim::Stall);
 }
 
-}  // namespace
+} // namespace

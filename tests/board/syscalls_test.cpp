@@ -16,7 +16,7 @@ using namespace board;
 namespace {
 
 class Syscalls : public BoardTest {
-protected:
+  protected:
     void SetUp() override {
         BoardTest::SetUp();
         syscalls_init();
@@ -62,7 +62,7 @@ TEST_F(Syscalls, ReadIntegerReturnsItInV0) {
     sim::uart_receive(0, "-17\r");
     call(5);
     EXPECT_EQ(static_cast<int32_t>(sim::cpu().r[2]), -17);
-    EXPECT_EQ(sim::uart_sent(0), "-17\r\n");  // the echo
+    EXPECT_EQ(sim::uart_sent(0), "-17\r\n"); // the echo
     sim::uart_receive(0, "99999999999\r");
     call(5);
     EXPECT_EQ(static_cast<int32_t>(sim::cpu().r[2]), INT_MAX);
@@ -141,7 +141,7 @@ TEST_F(Syscalls, ReadStopsAtEndOfTransmission) {
 }
 
 TEST_F(Syscalls, ReadFromTheKeyboardEchoesOnTheScreen) {
-    sim::ps2_type(0, {0x22, 0x5a});  // x, Enter
+    sim::ps2_type(0, {0x22, 0x5a}); // x, Enter
     char buf[8] = {};
     EXPECT_EQ(board::read(2, buf, 8), 3);
     EXPECT_EQ(std::string(buf, 3), "x\r\n");
@@ -249,4 +249,4 @@ TEST_F(Syscalls, HostStartRunsMainWithTheStartArgument) {
     EXPECT_TRUE(sim::halted());
 }
 
-}  // namespace
+} // namespace

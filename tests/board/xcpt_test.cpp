@@ -14,7 +14,7 @@ using namespace board;
 namespace {
 
 class Xcpt : public BoardTest {
-protected:
+  protected:
     void SetUp() override {
         BoardTest::SetUp();
         sim::Cpu& c = sim::cpu();
@@ -30,10 +30,10 @@ protected:
 
 // The report's register lines for the registers set up above.
 std::string register_lines(uint32_t sp) {
-    static const char* const names[32] = {
-        "ze", "at", "v0", "v1", "a0", "a1", "a2", "a3", "t0", "t1", "t2",
-        "t3", "t4", "t5", "t6", "t7", "s0", "s1", "s2", "s3", "s4", "s5",
-        "s6", "s7", "t8", "t9", "k0", "k1", "gp", "sp", "fp", "ra"};
+    static const char* const names[32] = {"ze", "at", "v0", "v1", "a0", "a1", "a2", "a3",
+                                          "t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7",
+                                          "s0", "s1", "s2", "s3", "s4", "s5", "s6", "s7",
+                                          "t8", "t9", "k0", "k1", "gp", "sp", "fp", "ra"};
     std::string text;
     for (uint32_t n = 0; n < 32; ++n) {
         uint32_t v = n == 0 || n == 26 || n == 27 ? 0 : n == 29 ? sp : 0x01010101u * n;
@@ -49,7 +49,7 @@ std::string register_lines(uint32_t sp) {
 
 TEST_F(Xcpt, UnhandledAddressErrorPrintsTheReportAndEndsWithItsCode) {
     sim::cpu().pc = 0x40000200;
-    hw_mem_write32(0x40000200, 0x8c820001);  // lw v0, 1(a0)
+    hw_mem_write32(0x40000200, 0x8c820001); // lw v0, 1(a0)
     bool resumed = false;
     int status = sim::run([&] {
         sim::raise_exception(XCPT_CODE_ADEL, 0x04040405);
@@ -78,8 +78,8 @@ TEST_F(Xcpt, UnhandledAddressErrorPrintsTheReportAndEndsWithItsCode) {
 
 TEST_F(Xcpt, ExceptionInADelaySlotReportsTheSlotInstruction) {
     sim::cpu().pc = 0x40000304;
-    hw_mem_write32(0x40000300, 0x10000003);  // the branch
-    hw_mem_write32(0x40000304, 0xfc000000);  // the reserved instruction in its slot
+    hw_mem_write32(0x40000300, 0x10000003); // the branch
+    hw_mem_write32(0x40000304, 0xfc000000); // the reserved instruction in its slot
     int status = sim::run([] {
         sim::raise_exception(10, 0, true);
         return 99;
@@ -113,13 +113,13 @@ uint32_t skip_instruction(xcpt_frame* frame) {
 TEST_F(Xcpt, HandlerChangesTakeEffectOnResume) {
     xcpt_register(12, skip_instruction);
     sim::cpu().pc = 0x40000400;
-    sim::cpu().r[26] = 0xdead;  // k0 is not saved
+    sim::cpu().r[26] = 0xdead; // k0 is not saved
     sim::raise_exception(12);
     EXPECT_EQ(sim::cpu().pc, 0x40000404u);
     EXPECT_EQ(sim::cpu().r[REG_V0], 77u);
     EXPECT_EQ(sim::cpu().r[REG_SP], 0x7fffeff4u);
     EXPECT_EQ(sim::cpu().r[5], 0x05050505u);
-    EXPECT_EQ(sim::cpu().sr, 0x0000ff01u);  // the return from exception pops the stack
+    EXPECT_EQ(sim::cpu().sr, 0x0000ff01u); // the return from exception pops the stack
     // the frame: 32 KB below sp, rounded down to 8, handlers 16 bytes below it
     EXPECT_EQ(seen.frame_addr, 0x7fff6ff0u);
     EXPECT_EQ(seen.sp_in_handler, 0x7fff6fe0u);
@@ -135,7 +135,9 @@ TEST_F(Xcpt, HandlerChangesTakeEffectOnResume) {
     EXPECT_EQ(sim::uart_sent(0), "");
 }
 
-uint32_t refuse(xcpt_frame*) { return XCPT_NOT_HANDLED; }
+uint32_t refuse(xcpt_frame*) {
+    return XCPT_NOT_HANDLED;
+}
 
 TEST_F(Xcpt, HandlerThatRefusesIsFatal) {
     xcpt_register(12, refuse);
@@ -207,10 +209,10 @@ TEST_F(Xcpt, PendingLinesRunInOrder) {
     interrupt_register(3, line3);
     interrupt_enable(2);
     interrupt_enable(1);
-    sim::set_interrupt_line(3, true);  // pending, not enabled
+    sim::set_interrupt_line(3, true); // pending, not enabled
     sim::set_interrupt_line(2, true);
     interrupt_set(1);
-    EXPECT_TRUE(order.empty());  // interrupts are off
+    EXPECT_TRUE(order.empty()); // interrupts are off
     sim::cpu().pc = 0x40000800;
     CP0_SR_write(CP0_SR_read() | 1);
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
@@ -232,4 +234,4 @@ TEST_F(Xcpt, DevicePulseReachesItsHandlerOnce) {
     EXPECT_EQ(order, (std::vector<int>{3}));
 }
 
-}  // namespace
+} // namespace

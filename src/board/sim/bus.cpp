@@ -10,7 +10,7 @@ namespace sim {
 namespace {
 
 constexpr uint32_t DEVICE_BASE = 0xa0000000;
-constexpr uint32_t DEVICE_END = 0xa0040000;  // exclusive
+constexpr uint32_t DEVICE_END = 0xa0040000; // exclusive
 
 struct StallWatch {
     uint64_t limit = 5000000;
@@ -30,11 +30,13 @@ std::string stall_text(uint32_t a) {
     return buf;
 }
 
-}  // namespace
+} // namespace
 
 Stall::Stall(uint32_t a) : std::runtime_error(stall_text(a)), addr(a) {}
 
-void set_stall_limit(uint64_t reads) { watch().limit = reads; }
+void set_stall_limit(uint64_t reads) {
+    watch().limit = reads;
+}
 
 uint32_t bus_read32(uint32_t addr) {
     addr &= ~3u;
@@ -132,4 +134,4 @@ void reset() {
     watch() = StallWatch{};
 }
 
-}  // namespace sim
+} // namespace sim

@@ -17,7 +17,7 @@ struct Machine {
     std::vector<CacheOp> cache_ops;
     bool halted = false;
     int status = 0;
-    int running = 0;  // nesting of run()
+    int running = 0; // nesting of run()
 };
 
 Machine& machine() {
@@ -30,11 +30,15 @@ struct HaltSignal {
     int status;
 };
 
-}  // namespace
+} // namespace
 
-Cpu& cpu() { return machine().cpu; }
+Cpu& cpu() {
+    return machine().cpu;
+}
 
-const std::vector<CacheOp>& cache_ops() { return machine().cache_ops; }
+const std::vector<CacheOp>& cache_ops() {
+    return machine().cache_ops;
+}
 
 int run(const std::function<int()>& program) {
     Machine& m = machine();
@@ -63,12 +67,18 @@ void halt(int status) {
     std::exit(status);
 }
 
-bool halted() { return machine().halted; }
-int halt_status() { return machine().status; }
+bool halted() {
+    return machine().halted;
+}
+int halt_status() {
+    return machine().status;
+}
 
 namespace detail {
 
-void cache_op(uint32_t op) { machine().cache_ops.push_back(CacheOp{op, machine().cpu.tr}); }
+void cache_op(uint32_t op) {
+    machine().cache_ops.push_back(CacheOp{op, machine().cpu.tr});
+}
 
 void cpu_reset() {
     Machine& m = machine();
@@ -81,5 +91,5 @@ void cpu_reset() {
     m.status = 0;
 }
 
-}  // namespace detail
-}  // namespace sim
+} // namespace detail
+} // namespace sim

@@ -44,4 +44,4 @@ void cpu_reset();
 // Logs a cache operation with the cache-address register as it is.
 void cache_op(uint32_t op);
 
-}  // namespace sim::detail
+} // namespace sim::detail

@@ -11,7 +11,9 @@ constexpr uint32_t SR_IEC = 0x1;
 constexpr uint32_t SR_KUIE_MASK = 0x3f;
 
 // codes that record the faulting address in BadVAddr
-bool records_address(uint32_t code) { return code >= 1 && code <= 5; }
+bool records_address(uint32_t code) {
+    return code >= 1 && code <= 5;
+}
 
 void deliver(uint32_t code, bool delay_slot) {
     Cpu& c = cpu();
@@ -55,7 +57,7 @@ void deliver(uint32_t code, bool delay_slot) {
     c.pc = f->epc;
 }
 
-}  // namespace
+} // namespace
 
 void raise_exception(uint32_t code, uint32_t badvaddr, bool delay_slot) {
     if (records_address(code)) {
@@ -64,7 +66,9 @@ void raise_exception(uint32_t code, uint32_t badvaddr, bool delay_slot) {
     deliver(code, delay_slot);
 }
 
-void syscall() { raise_exception(board::XCPT_CODE_SYS); }
+void syscall() {
+    raise_exception(board::XCPT_CODE_SYS);
+}
 
 void set_interrupt_line(unsigned line, bool level) {
     if (line > 7) {
@@ -89,4 +93,4 @@ void raise_interrupt(unsigned line) {
     set_interrupt_line(line, false);
 }
 
-}  // namespace sim
+} // namespace sim

@@ -25,13 +25,19 @@ LineBuffer& line_buffer() {
     return b;
 }
 
-}  // namespace
+} // namespace
 
-char* platform_end() { return static_cast<char*>(hw_pointer(sim::HOST_PROGRAM_END)); }
+char* platform_end() {
+    return static_cast<char*>(hw_pointer(sim::HOST_PROGRAM_END));
+}
 
-void platform_halt(int status) { sim::halt(status); }
+void platform_halt(int status) {
+    sim::halt(status);
+}
 
-void platform_exit(int status) { _exit(status); }
+void platform_exit(int status) {
+    _exit(status);
+}
 
 char* platform_gets(char* buffer, int size) {
     if (size <= 0) {
@@ -64,7 +70,9 @@ char* platform_gets(char* buffer, int size) {
     return buffer;
 }
 
-void platform_clear_state() { line_buffer() = LineBuffer{}; }
+void platform_clear_state() {
+    line_buffer() = LineBuffer{};
+}
 
 // Start-up on the host, against the simulated board:
 // 1. the stack pointer is the simulated register file's (the global pointer
@@ -95,4 +103,4 @@ int board_host_main(int (*main_fn)(int argc, char** argv)) {
     return sim::run([main_fn]() -> int { exit(main_fn(1, argv)); });
 }
 
-}  // namespace board
+} // namespace board

@@ -16,13 +16,13 @@ constexpr size_t RAM_SIZE = size_t{RAM_END} - RAM_BASE;
 
 struct Mapping {
     const void* object;
-    uint32_t size;  // bytes of the object
-    uint32_t slot;  // bytes reserved in the window (16-byte multiple)
+    uint32_t size; // bytes of the object
+    uint32_t slot; // bytes reserved in the window (16-byte multiple)
 };
 
 struct Memory {
     uint8_t* ram = nullptr;
-    std::map<uint32_t, Mapping> mappings;  // by board address
+    std::map<uint32_t, Mapping> mappings; // by board address
     std::unordered_map<const void*, uint32_t> addresses;
 };
 
@@ -40,7 +40,9 @@ Memory& mem() {
     return m;
 }
 
-bool in_window(uint32_t addr) { return addr >= MAP_WINDOW_BASE && addr < MAP_WINDOW_END; }
+bool in_window(uint32_t addr) {
+    return addr >= MAP_WINDOW_BASE && addr < MAP_WINDOW_END;
+}
 
 // The mapping whose slot holds addr, or null.
 const std::pair<const uint32_t, Mapping>* find_slot(uint32_t addr) {
@@ -56,7 +58,7 @@ const std::pair<const uint32_t, Mapping>* find_slot(uint32_t addr) {
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 void* mem_pointer(uint32_t addr) {
     if (in_window(addr)) {
@@ -198,5 +200,5 @@ bool memory_mapping_at(uint32_t addr, uint32_t& base, uint32_t& size) {
     return true;
 }
 
-}  // namespace detail
-}  // namespace sim
+} // namespace detail
+} // namespace sim

@@ -20,8 +20,8 @@ struct Port {
     std::deque<uint8_t> rx;
     std::vector<uint8_t> sent;
     uint8_t last_rx = 0;
-    uint32_t pass = board::PS2_STAT_PASS;  // status bit 6 as written
-    uint8_t pending = 0;  // a command waiting for its argument byte
+    uint32_t pass = board::PS2_STAT_PASS; // status bit 6 as written
+    uint8_t pending = 0;                  // a command waiting for its argument byte
     uint8_t scan_set = 2;
     uint8_t self_test = BAT_OK;
     std::vector<uint8_t> leds;
@@ -32,7 +32,9 @@ std::array<Port, 2>& ports() {
     return p;
 }
 
-Port& port(int p) { return ports().at(static_cast<size_t>(p)); }
+Port& port(int p) {
+    return ports().at(static_cast<size_t>(p));
+}
 
 Port* port_of(uint32_t addr, uint32_t& reg) {
     for (uint32_t i = 0; i < 2; ++i) {
@@ -114,8 +116,8 @@ void mouse_receive(Port& p, uint8_t b) {
     case 0xf2:
         answer(p, {ACK, 0x00});
         break;
-    case 0xe8:  // resolution
-    case 0xf3:  // sample rate
+    case 0xe8: // resolution
+    case 0xf3: // sample rate
         p.pending = b;
         answer(p, {ACK});
         break;
@@ -125,7 +127,7 @@ void mouse_receive(Port& p, uint8_t b) {
     }
 }
 
-}  // namespace
+} // namespace
 
 void ps2_attach(int p, Ps2Device device) {
     Port& pt = port(p);
@@ -138,11 +140,21 @@ void ps2_type(int p, const std::vector<uint8_t>& bytes) {
     port(p).rx.insert(port(p).rx.end(), bytes.begin(), bytes.end());
 }
 
-std::vector<uint8_t> ps2_sent(int p) { return port(p).sent; }
-void ps2_keyboard_set_scan_set(int p, uint8_t set) { port(p).scan_set = set; }
-uint8_t ps2_keyboard_scan_set(int p) { return port(p).scan_set; }
-std::vector<uint8_t> ps2_keyboard_leds(int p) { return port(p).leds; }
-void ps2_keyboard_set_self_test(int p, uint8_t code) { port(p).self_test = code; }
+std::vector<uint8_t> ps2_sent(int p) {
+    return port(p).sent;
+}
+void ps2_keyboard_set_scan_set(int p, uint8_t set) {
+    port(p).scan_set = set;
+}
+uint8_t ps2_keyboard_scan_set(int p) {
+    return port(p).scan_set;
+}
+std::vector<uint8_t> ps2_keyboard_leds(int p) {
+    return port(p).leds;
+}
+void ps2_keyboard_set_self_test(int p, uint8_t code) {
+    port(p).self_test = code;
+}
 
 namespace detail {
 
@@ -167,8 +179,7 @@ uint32_t ps2_read(uint32_t addr, bool& hit) {
         return p->last_rx;
     }
     if (reg == board::PS2_STAT) {
-        return board::PS2_STAT_TX_READY | (p->rx.empty() ? 0 : board::PS2_STAT_RX_READY) |
-               p->pass;
+        return board::PS2_STAT_TX_READY | (p->rx.empty() ? 0 : board::PS2_STAT_RX_READY) | p->pass;
     }
     return 0;
 }
@@ -195,5 +206,5 @@ bool ps2_write(uint32_t addr, uint32_t value) {
     return true;
 }
 
-}  // namespace detail
-}  // namespace sim
+} // namespace detail
+} // namespace sim

@@ -26,9 +26,9 @@ void reset();
 // the heap from the end of the program, the stack below 0x7fffeff0), zero at
 // reset. Objects mapped with hw_address_of live in a window of the heap.
 inline constexpr uint32_t RAM_BASE = 0x40000000;
-inline constexpr uint32_t RAM_END = 0x80000000;  // exclusive
+inline constexpr uint32_t RAM_END = 0x80000000; // exclusive
 inline constexpr uint32_t MAP_WINDOW_BASE = 0x60000000;
-inline constexpr uint32_t MAP_WINDOW_END = 0x70000000;  // exclusive
+inline constexpr uint32_t MAP_WINDOW_END = 0x70000000; // exclusive
 // The host program occupies no board memory; its zero-initialised data ends
 // here, where the heap starts.
 inline constexpr uint32_t HOST_PROGRAM_END = 0x40100000;
@@ -69,16 +69,16 @@ void set_stall_limit(uint64_t reads);
 // ---- the processor ----
 
 struct Cpu {
-    uint32_t r[32] = {};  // general registers; r[29] is sp
+    uint32_t r[32] = {}; // general registers; r[29] is sp
     uint32_t hi = 0, lo = 0;
-    uint32_t pc = 0;  // the instruction the program is at
+    uint32_t pc = 0; // the instruction the program is at
     // coprocessor 0
-    uint32_t sr = 0;        // Status (12)
-    uint32_t cause = 0;     // Cause (13)
-    uint32_t epc = 0;       // EPC (14)
-    uint32_t badvaddr = 0;  // BadVAddr (8)
-    uint32_t prid = 0;      // PRId (15)
-    uint32_t tr = 0;        // register 31, the cache-address register
+    uint32_t sr = 0;       // Status (12)
+    uint32_t cause = 0;    // Cause (13)
+    uint32_t epc = 0;      // EPC (14)
+    uint32_t badvaddr = 0; // BadVAddr (8)
+    uint32_t prid = 0;     // PRId (15)
+    uint32_t tr = 0;       // register 31, the cache-address register
 };
 // The register file. At reset sp is 0x7fffeff0, pc 0x40000000, the rest 0
 // but PRId.
@@ -139,7 +139,7 @@ void timer_use_host_clock();
 void timer_use_virtual(uint64_t start_us = 0, uint32_t step_us = 1);
 // The timer's time in microseconds now (does not advance the virtual clock).
 uint64_t timer_now_us();
-void timer_advance(uint64_t us);  // virtual clock only
+void timer_advance(uint64_t us); // virtual clock only
 
 // ---- serial ports 0 and 1 ----
 
@@ -160,7 +160,7 @@ void uart_echo(int port, std::FILE* stream);
 
 struct Frame {
     uint32_t width = 0, height = 0;
-    std::vector<uint32_t> words;  // pixel words in memory order: word y*width + x
+    std::vector<uint32_t> words; // pixel words in memory order: word y*width + x
 };
 // What the screen shows now: screen-info width x height words read from the
 // store at frame-buffer address 0 when control bit 1 is set and the address
@@ -175,8 +175,8 @@ void video_set_release_hook(std::function<void(const Frame&)> hook);
 // The character screen, rows joined by '\n', trailing blanks trimmed (each
 // cell's character code as one byte).
 std::string screen_text();
-uint32_t screen_columns();  // screen width / 8
-uint32_t screen_rows();     // screen height / 16
+uint32_t screen_columns(); // screen width / 8
+uint32_t screen_rows();    // screen height / 16
 // The cursor as the screen keeps it.
 uint32_t screen_cursor_col();
 uint32_t screen_cursor_row();
@@ -207,4 +207,4 @@ void ps2_keyboard_set_self_test(int port, uint8_t code);
 uint32_t led_port();
 uint32_t sys_control();
 
-}  // namespace sim
+} // namespace sim

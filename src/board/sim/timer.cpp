@@ -15,7 +15,7 @@ struct Timer {
     uint64_t virtual_us = 0;
     uint32_t step_us = 1;
     std::chrono::steady_clock::time_point origin = std::chrono::steady_clock::now();
-    int64_t offset_us = 0;  // what settimeofday moved the host clock by
+    int64_t offset_us = 0; // what settimeofday moved the host clock by
 };
 
 Timer& timer() {
@@ -49,7 +49,7 @@ SysRegs& sysregs() {
     return r;
 }
 
-}  // namespace
+} // namespace
 
 void timer_use_host_clock() {
     Timer& t = timer();
@@ -77,12 +77,18 @@ void timer_advance(uint64_t us) {
     }
 }
 
-uint32_t led_port() { return sysregs().led; }
-uint32_t sys_control() { return sysregs().control; }
+uint32_t led_port() {
+    return sysregs().led;
+}
+uint32_t sys_control() {
+    return sysregs().control;
+}
 
 namespace detail {
 
-void timer_reset() { timer_use_host_clock(); }
+void timer_reset() {
+    timer_use_host_clock();
+}
 
 uint32_t timer_read(uint32_t addr, bool& hit) {
     if (addr != board::TIMER_USEC && addr != board::TIMER_SEC) {
@@ -111,7 +117,9 @@ bool timer_write(uint32_t addr, uint32_t value) {
     return false;
 }
 
-void sysregs_reset() { sysregs() = SysRegs{}; }
+void sysregs_reset() {
+    sysregs() = SysRegs{};
+}
 
 uint32_t sysregs_read(uint32_t addr, bool& hit) {
     if (addr == board::LED_PORT) {
@@ -137,5 +145,5 @@ bool sysregs_write(uint32_t addr, uint32_t value) {
     return false;
 }
 
-}  // namespace detail
-}  // namespace sim
+} // namespace detail
+} // namespace sim

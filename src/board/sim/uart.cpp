@@ -14,7 +14,7 @@ struct Uart {
     std::deque<uint8_t> rx;
     std::string sent;
     uint32_t baud = 0;
-    uint32_t busy_reads = 1;  // per byte sent
+    uint32_t busy_reads = 1; // per byte sent
     uint32_t busy_left = 0;
     uint32_t overruns = 0;
     uint8_t last_rx = 0;
@@ -37,9 +37,11 @@ Uart* port_of(uint32_t addr, uint32_t& reg) {
     return nullptr;
 }
 
-Uart& port(int p) { return uarts().at(static_cast<size_t>(p)); }
+Uart& port(int p) {
+    return uarts().at(static_cast<size_t>(p));
+}
 
-}  // namespace
+} // namespace
 
 void uart_receive(int p, std::string_view bytes) {
     for (char c : bytes) {
@@ -47,16 +49,30 @@ void uart_receive(int p, std::string_view bytes) {
     }
 }
 
-std::string uart_sent(int p) { return port(p).sent; }
-void uart_clear_sent(int p) { port(p).sent.clear(); }
-uint32_t uart_baud(int p) { return port(p).baud; }
-void uart_set_tx_busy_reads(int p, uint32_t reads) { port(p).busy_reads = reads; }
-uint32_t uart_overruns(int p) { return port(p).overruns; }
-void uart_echo(int p, std::FILE* stream) { port(p).echo = stream; }
+std::string uart_sent(int p) {
+    return port(p).sent;
+}
+void uart_clear_sent(int p) {
+    port(p).sent.clear();
+}
+uint32_t uart_baud(int p) {
+    return port(p).baud;
+}
+void uart_set_tx_busy_reads(int p, uint32_t reads) {
+    port(p).busy_reads = reads;
+}
+uint32_t uart_overruns(int p) {
+    return port(p).overruns;
+}
+void uart_echo(int p, std::FILE* stream) {
+    port(p).echo = stream;
+}
 
 namespace detail {
 
-void uart_reset() { uarts() = {}; }
+void uart_reset() {
+    uarts() = {};
+}
 
 uint32_t uart_read(uint32_t addr, bool& hit) {
     uint32_t reg = 0;
@@ -116,5 +132,5 @@ bool uart_write(uint32_t addr, uint32_t value) {
     return true;
 }
 
-}  // namespace detail
-}  // namespace sim
+} // namespace detail
+} // namespace sim

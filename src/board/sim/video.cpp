@@ -15,7 +15,7 @@ struct Video {
     uint32_t cols = 100, rows = 37;
     std::vector<uint8_t> cells = std::vector<uint8_t>(100 * 37, ' ');
     uint32_t col = 0, row = 0;
-    uint32_t control = 0;  // the stored bits, without ready and the commands
+    uint32_t control = 0; // the stored bits, without ready and the commands
     uint32_t fb[2] = {0, 0};
     // the frame shown after its store was released, until repointed
     std::optional<Frame> held;
@@ -72,7 +72,8 @@ bool read_store(const Video& v, Frame& out) {
     uint32_t addr = v.fb[0];
     uint32_t base = 0, size = 0;
     bool mapped = detail::memory_mapping_at(addr, base, size);
-    bool ram = addr >= RAM_BASE && addr < RAM_END && !(addr >= MAP_WINDOW_BASE && addr < MAP_WINDOW_END);
+    bool ram =
+        addr >= RAM_BASE && addr < RAM_END && !(addr >= MAP_WINDOW_BASE && addr < MAP_WINDOW_END);
     if (!mapped && !ram) {
         return false;
     }
@@ -91,7 +92,7 @@ bool read_store(const Video& v, Frame& out) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool video_snapshot(Frame& out) {
     Video& v = video();
@@ -124,10 +125,18 @@ std::string screen_text() {
     return text;
 }
 
-uint32_t screen_columns() { return video().cols; }
-uint32_t screen_rows() { return video().rows; }
-uint32_t screen_cursor_col() { return video().col; }
-uint32_t screen_cursor_row() { return video().row; }
+uint32_t screen_columns() {
+    return video().cols;
+}
+uint32_t screen_rows() {
+    return video().rows;
+}
+uint32_t screen_cursor_col() {
+    return video().col;
+}
+uint32_t screen_cursor_row() {
+    return video().row;
+}
 
 void video_set_mode(uint32_t width, uint32_t height, uint32_t rate) {
     Video& v = video();
@@ -219,5 +228,5 @@ void video_object_released(uint32_t base, uint32_t size) {
     }
 }
 
-}  // namespace detail
-}  // namespace sim
+} // namespace detail
+} // namespace sim
