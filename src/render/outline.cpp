@@ -138,16 +138,20 @@ void Render_grid_to_world(const RenderContext* ctx, Object* obj, Point* world_po
     }
 }
 
-bool Render_corner_pixel(const RenderContext* ctx, const Point* camera, int32_t* px, int32_t* py) {
+bool Render_depth_in_range(const Point* camera) {
     const double z = static_cast<double>(camera->z);
-    if (z < -static_cast<double>(1e38f) || z > static_cast<double>(1e38f)) {
+    return !(z < -static_cast<double>(1e38f) || z > static_cast<double>(1e38f));
+}
+
+bool Render_corner_pixel(const RenderContext* ctx, const Point* camera, int32_t* px, int32_t* py) {
+    if (!Render_depth_in_range(camera)) {
         std::fputs("z\n", stderr);
         return false;
     }
     if (!(camera->z > 0.0f)) {
         return false;
     }
-    const float r = static_cast<float>(1.0 / z);
+    const float r = static_cast<float>(1.0 / static_cast<double>(camera->z));
     return Render_pixel(Render_screen_x(ctx, camera->x, r), px) &&
            Render_pixel(Render_screen_y(ctx, camera->y, r), py);
 }
@@ -190,17 +194,28 @@ void RenderGridPatches(const RenderContext* ctx, Object* obj) {
                                          (r + 1) * grid->nu + c};
             int32_t pixel[4][2];
             bool drawable[4];
+            bool beyond[4];
             for (int j = 0; j < 4; ++j) {
+                beyond[j] = !Render_depth_in_range(&work[corners[j]]);
                 drawable[j] =
                     Render_corner_pixel(ctx, &work[corners[j]], &pixel[j][0], &pixel[j][1]);
             }
+            // a corner beyond the depth range drops out of the outline and its
+            // neighbours are joined; without the first corner there is no start
+            if (beyond[0]) {
+                continue;
+            }
             // an edge with a corner that cannot be projected is left out
+            int from = 0;
             for (int j = 1; j <= 4; ++j) {
-                const int from = j - 1;
                 const int to = j % 4;
+                if (beyond[to]) {
+                    continue;
+                }
                 if (drawable[from] && drawable[to]) {
                     Render_draw_line(image, colour, pixel[from], pixel[to], buffer);
                 }
+                from = to;
             }
         }
     }

@@ -27,6 +27,9 @@ void Render_draw_line(Image* image, const double* colour, const int32_t* p0, con
 // one-sided test that clears the visible flags.
 void Render_grid_to_world(const RenderContext* ctx, Object* obj, Point* world_positions);
 
+// False for a camera-space corner whose depth lies beyond +-1e38.
+bool Render_depth_in_range(const Point* camera);
+
 // The camera-space corner of a micropolygon as a pixel: false when the corner
 // cannot be drawn (at or behind the camera plane, beyond +-1e38 in depth with
 // the "z\n" report, or off any 32-bit position).

@@ -167,6 +167,33 @@ TEST_F(OutlineTest, CornersBeyondTheDepthRangeAreReported) {
     EXPECT_EQ(lit_pixels(), 0u);
 }
 
+// A corner beyond the depth range is left out of the outline: its two
+// neighbours are joined. Without the first corner nothing is drawn.
+TEST_F(OutlineTest, CornerBeyondTheDepthRangeIsLeftOutOfTheOutline) {
+    make(false);
+    Point* P = static_cast<Point*>(VarGetByName(&obj.grid->vars, "P"));
+    P[3].z = 2e38f; // corner (c + 1, r + 1), pixel (20, 20)
+    testing::internal::CaptureStderr();
+    RenderGridPatches(&ctx, &obj);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "z\n");
+    // (10, 10) -> (20, 10), the diagonal (20, 10) -> (10, 20), then (10, 20) -> (10, 10)
+    EXPECT_EQ(lit_pixels(), 30u);
+    EXPECT_NE(pixel(15, 15), 0u);
+    EXPECT_NE(pixel(10, 20), 0u);
+    EXPECT_EQ(pixel(20, 15), 0u);
+    EXPECT_EQ(pixel(15, 20), 0u);
+
+    Patch_free(&obj);
+    std::fill(pixels.begin(), pixels.end(), 0u);
+    make(false);
+    P = static_cast<Point*>(VarGetByName(&obj.grid->vars, "P"));
+    P[0].z = 2e38f;
+    testing::internal::CaptureStderr();
+    RenderGridPatches(&ctx, &obj);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "z\n");
+    EXPECT_EQ(lit_pixels(), 0u);
+}
+
 TEST_F(OutlineTest, GridPointsAreTheFirstCornersInObjectSpace) {
     const float a = at_pixel_x(10), b = at_pixel_x(30);
     const float c = at_pixel_y(10), d = at_pixel_y(30);
