@@ -32,6 +32,9 @@ inline void* hw_pointer(uint32_t addr) {
 inline uint32_t hw_address(const void* p) {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
 }
+inline uint32_t hw_extent(uint32_t addr) {
+    return 0xffffffffu - addr;
+}
 
 inline uint32_t CP0_SR_read() {
     uint32_t v;
@@ -128,5 +131,9 @@ void* hw_pointer(uint32_t addr);
 // pointer itself; on the host the address of a pointer into board memory or
 // a mapped object, and the low 32 bits of any other pointer.
 uint32_t hw_address(const void* p);
+// How many bytes from a board address on may be used through hw_pointer: on
+// the board everything up to the top of the address space; on the host the
+// rest of board memory or of the mapped object, 0 where hw_pointer is null.
+uint32_t hw_extent(uint32_t addr);
 
 #endif

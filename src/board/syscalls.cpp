@@ -81,9 +81,16 @@ uint32_t syscalls_handler(xcpt_frame* frame) {
     case 1:
         sputs(itoa(static_cast<int32_t>(a0)));
         break;
-    case 4:
-        sputs(static_cast<const char*>(hw_pointer(a0)));
+    case 4: {
+        // a text without its terminating zero stops at the end of the memory
+        // that holds it
+        const auto* text = static_cast<const char*>(hw_pointer(a0));
+        const uint32_t room = text != nullptr ? hw_extent(a0) : 0;
+        for (uint32_t i = 0; i < room && text[i] != '\0'; ++i) {
+            _putchar(0, text[i]);
+        }
         break;
+    }
     case 5: {
         char line[SYSCALL_LINE + 1] = {};
         platform_gets(line, sizeof line);
@@ -91,9 +98,12 @@ uint32_t syscalls_handler(xcpt_frame* frame) {
         break;
     }
     case 8: {
+        // the line reader never writes past the memory that holds the buffer
         auto* buffer = static_cast<char*>(hw_pointer(a0));
-        if (buffer != nullptr) {
-            platform_gets(buffer, static_cast<int32_t>(a1));
+        const uint32_t room = buffer != nullptr ? hw_extent(a0) : 0;
+        const uint32_t size = a1 < room ? a1 : room;
+        if (size > 0) {
+            platform_gets(buffer, static_cast<int32_t>(size > INT32_MAX ? INT32_MAX : size));
         }
         break;
     }

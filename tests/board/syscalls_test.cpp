@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include "board/console.h"
 #include "board/hw.h"
@@ -75,6 +76,21 @@ TEST_F(Syscalls, ReadLineKeepsWhatDoesNotFitForTheNextRead) {
     EXPECT_STREQ(buf, "hell");
     call(8, 0x40003000, 16);
     EXPECT_STREQ(buf, "o\r\n");
+}
+
+TEST_F(Syscalls, TextsAndLinesStayInsideTheMemoryThatHoldsThem) {
+    // a mapped host object of 4 bytes: a text without its zero and a line
+    // longer than the object must not reach past it
+    char store[8] = {'a', 'b', 'c', 'd', 'X', 'X', 'X', 'X'};
+    const uint32_t addr = hw_address_of(store, 4);
+    call(4, addr);
+    EXPECT_EQ(sim::uart_sent(0), "abcd");
+    sim::uart_clear_sent(0);
+    sim::uart_receive(0, "hello\r");
+    call(8, addr, 64);
+    EXPECT_EQ(std::string(store, 4), std::string("hel\0", 4));
+    EXPECT_EQ(std::string(store + 4, 4), "XXXX");
+    hw_address_release(store);
 }
 
 TEST_F(Syscalls, ExitEndsTheProgram) {

@@ -30,6 +30,10 @@ void* hw_pointer(uint32_t addr) {
     return sim::mem_pointer(addr);
 }
 
+uint32_t hw_extent(uint32_t addr) {
+    return sim::mem_extent(addr);
+}
+
 uint32_t hw_address(const void* p) {
     uint32_t a = sim::mem_address(p);
     return a != 0 ? a : static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));

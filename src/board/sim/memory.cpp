@@ -76,6 +76,20 @@ void* mem_pointer(uint32_t addr) {
     return nullptr;
 }
 
+uint32_t mem_extent(uint32_t addr) {
+    if (in_window(addr)) {
+        const auto* e = find_slot(addr);
+        if (e == nullptr || addr - e->first >= e->second.size) {
+            return 0;
+        }
+        return e->second.size - (addr - e->first);
+    }
+    if (addr >= RAM_BASE) {
+        return RAM_END - addr;
+    }
+    return 0;
+}
+
 uint32_t mem_address(const void* p) {
     Memory& m = mem();
     const auto* b = static_cast<const uint8_t*>(p);

@@ -54,6 +54,9 @@ void* mem_pointer(uint32_t addr);
 // The board address of a host pointer into board memory or into a mapped
 // object; 0 when p is neither.
 uint32_t mem_address(const void* p);
+// The bytes from addr to the end of board memory or of the mapped object that
+// holds it; 0 where mem_pointer is null.
+uint32_t mem_extent(uint32_t addr);
 
 // Thrown when the program polls one device register for a value that never
 // changes (for instance reading a serial port nobody sends to), so that a
