@@ -119,9 +119,9 @@ RtVoid RiWorldBegin(void) {
     GS_xform_set(pG, XFORM_WORLD);
     Engine_context_push(&engine);
     Engine_context_set(&engine, CONTEXT_WORLD, CONTEXT_SLOT_LEVEL);
-    engine.context->saved_option_stack = pG->option_stack;
-    engine.context->saved_attribute_stack = pG->attribute_stack;
-    engine.context->saved_xform_stack = pG->xform_stack;
+    engine.context->world.option_stack = pG->option_stack;
+    engine.context->world.attribute_stack = pG->attribute_stack;
+    engine.context->world.xform_stack = pG->xform_stack;
     GS_opt_push(pG);
     GS_attr_push(pG);
     GS_xform_push(pG);
@@ -137,11 +137,11 @@ RtVoid RiWorldEnd(void) {
     Engine_Render(&engine);
     Engine_SceneInfo(&engine);
     Engine_DeleteScene(&engine);
-    const ContextRecord saved = *engine.context;
+    const SavedTops saved = engine.context->world;
     Engine_context_pop(&engine);
-    restore_options(saved.saved_option_stack);
-    restore_attributes(saved.saved_attribute_stack);
-    restore_xform(saved.saved_xform_stack);
+    restore_options(saved.option_stack);
+    restore_attributes(saved.attribute_stack);
+    restore_xform(saved.xform_stack);
     Ribgen_WorldEnd(&engine);
 }
 
@@ -156,8 +156,8 @@ RtVoid RiAttributeBegin(void) {
     GS_xform_push(pG);
     Engine_context_push(&engine);
     Engine_context_set(&engine, CONTEXT_ATTRIBUTE, CONTEXT_SLOT_BLOCK);
-    engine.context->saved_attribute_stack = saved_attributes;
-    engine.context->saved_xform_stack = saved_xform;
+    engine.context->attribute.attribute_stack = saved_attributes;
+    engine.context->attribute.xform_stack = saved_xform;
     Ribgen_AttributeBegin(&engine);
 }
 
@@ -170,8 +170,8 @@ RtVoid RiAttributeEnd(void) {
         fputs("RiAttributeBegin() not declared previously!\n", stderr);
         return;
     }
-    restore_attributes(engine.context->saved_attribute_stack);
-    restore_xform(engine.context->saved_xform_stack);
+    restore_attributes(engine.context->attribute.attribute_stack);
+    restore_xform(engine.context->attribute.xform_stack);
     Engine_context_pop(&engine);
     Ribgen_AttributeEnd(&engine);
 }
@@ -185,7 +185,7 @@ RtVoid RiTransformBegin(void) {
     GS_xform_push(pG);
     Engine_context_push(&engine);
     Engine_context_set(&engine, CONTEXT_TRANSFORM, CONTEXT_SLOT_BLOCK);
-    engine.context->saved_xform_stack = saved_xform;
+    engine.context->transform.xform_stack = saved_xform;
     Ribgen_TransformBegin(&engine);
 }
 
@@ -198,7 +198,7 @@ RtVoid RiTransformEnd(void) {
         fputs("RiTransformBegin() not declared previously!\n", stderr);
         return;
     }
-    restore_xform(engine.context->saved_xform_stack);
+    restore_xform(engine.context->transform.xform_stack);
     Engine_context_pop(&engine);
     Ribgen_TransformEnd(&engine);
 }

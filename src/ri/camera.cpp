@@ -52,17 +52,16 @@ void AimZ(RtPoint direction) {
     if (x == 0.0f && y == 0.0f && z == 0.0f)
         return;
 
-    const float h = static_cast<float>(sqrt(static_cast<double>(x * x + z * z)));
+    // the squares and their sum in float; the length itself stays in double
+    const double h = sqrt(static_cast<double>(x * x + z * z));
 
     double yaw;
-    if (h != 0.0f)
-        yaw = acos_clamped(static_cast<double>(z) / static_cast<double>(h)) * 180.0 / kPi;
+    if (h != 0.0)
+        yaw = acos_clamped(static_cast<double>(z) / h) * 180.0 / kPi;
     else
         yaw = y < 0.0f ? 180.0 : 0.0;
 
-    const double hd = static_cast<double>(h);
-    const double pitch =
-        acos_clamped(hd / sqrt(static_cast<double>(y * y) + hd * hd)) * 180.0 / kPi;
+    const double pitch = acos_clamped(h / sqrt(static_cast<double>(y * y) + h * h)) * 180.0 / kPi;
 
     if (pitch != 0.0) {
         const float p = static_cast<float>(pitch);

@@ -21,14 +21,23 @@ enum ContextKind : uint32_t {
 
 enum : uint32_t { CONTEXT_SLOT_LEVEL = 0, CONTEXT_SLOT_BLOCK = 1 };
 
-// slot[0] is the level, slot[1] the block. The saved stack tops are the
-// records that were current when the Begin call that pushed this record ran;
-// its End call returns the stacks to them.
+// Graphics-state stack tops that a Begin call saw; its End call returns the
+// stacks to them.
+struct SavedTops {
+    Stack* option_stack;
+    Stack* attribute_stack;
+    Stack* xform_stack;
+};
+
+// slot[0] is the level, slot[1] the block. Each kind of block keeps its own
+// saved tops, and records pushed above inherit them, so an End call finds
+// those of its own Begin even when a block of another kind opened after it
+// is still open.
 struct ContextRecord {
     uint32_t slot[2];
-    Stack* saved_option_stack;
-    Stack* saved_attribute_stack;
-    Stack* saved_xform_stack;
+    SavedTops world;
+    SavedTops attribute;
+    SavedTops transform;
 };
 
 struct Engine {

@@ -273,6 +273,50 @@ TEST_F(Blocks, WorldEndRestoresAllThreeStacksEvenAfterChangesInside) {
     EXPECT_EQ(pG->options->xresolution, 640);
 }
 
+TEST_F(Blocks, EndCallsReturnToTheRecordsOfTheirOwnBegin) {
+    RtColor red = {1.0f, 0.0f, 0.0f};
+    // a world block ended while an attribute block opened in it is still open:
+    // every record pushed inside the world block is popped
+    Begin();
+    const OptionRecord* opt = pG->options;
+    const AttributeRecord* attr = pG->attributes;
+    const TransformRecord* xf = pG->xform;
+    RiWorldBegin();
+    RiColor(red);
+    RiTranslate(1.0f, 0.0f, 0.0f);
+    RiAttributeBegin();
+    RiShadingRate(2.0f);
+    testing::internal::CaptureStdout();
+    RiWorldEnd();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(pG->options, opt);
+    EXPECT_EQ(pG->attributes, attr);
+    EXPECT_EQ(pG->xform, xf);
+    EXPECT_EQ(pG->current_matrix, &xf->matrix[2]);
+    Reset();
+
+    // an attribute block ended inside a world block opened within it
+    Begin();
+    attr = pG->attributes;
+    xf = pG->xform;
+    RiAttributeBegin();
+    RiWorldBegin();
+    RiColor(red);
+    RiAttributeEnd();
+    EXPECT_EQ(pG->attributes, attr);
+    EXPECT_EQ(pG->xform, xf);
+    Reset();
+
+    // the same for a transform block
+    Begin();
+    xf = pG->xform;
+    RiTransformBegin();
+    RiWorldBegin();
+    RiTranslate(1.0f, 0.0f, 0.0f);
+    RiTransformEnd();
+    EXPECT_EQ(pG->xform, xf);
+}
+
 TEST_F(Blocks, WorldEndDeletesTheWorldAndRestoresCountersButNotLights) {
     Begin();
     RtLightHandle light = RiLightSource("distantlight", RI_NULL);

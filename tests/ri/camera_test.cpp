@@ -85,6 +85,9 @@ TEST_F(Camera, AimZRotations) {
         {{0.0f, -1.0f, 0.0f}, "Rotate -90 1 0 0\nRotate 180 0 1 0\n"},
         {{0.0f, 1.0f, 0.0f}, "Rotate 90 1 0 0\n"},
         {{0.0f, 0.0f, -1.0f}, "Rotate 180 0 1 0\n"},
+        // the length of the x-z projection stays in double: acos(1 / sqrt(1.0001f))
+        // in degrees; rounded to float first it would give 0.572652
+        {{0.01f, 0.0f, 1.0f}, "Rotate -0.572986 0 1 0\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rib);
