@@ -40,7 +40,7 @@ void ParamList_release(ParamList* pl) {
     pl->n = 0;
 }
 
-RtInt Params_count(RtInt n, RtToken tokens[]) {
+RtInt Params_count(RtInt n, const RtToken tokens[]) {
     if (n <= 0 || tokens == nullptr)
         return 0;
     RtInt i = 0;

@@ -33,7 +33,7 @@ void ParamList_release(ParamList* pl);
 
 // Number of pairs of an array-form list: up to n, ending early at a null
 // token. Negative n or a null token array is an empty list.
-RtInt Params_count(RtInt n, RtToken tokens[]);
+RtInt Params_count(RtInt n, const RtToken tokens[]);
 
 // Adds a copy of each token's declaration to obj->vars holding `count`
 // values from the caller's array. On an undeclared token writes

@@ -6,6 +6,7 @@
 #include "math/basis.h"
 #include "math/matrix.h"
 #include "ri/engine.h"
+#include "ri/params.h"
 
 namespace {
 // a null string is written as an empty one
@@ -15,15 +16,6 @@ const char* str(const char* s) {
 
 double d(float f) {
     return static_cast<double>(f);
-}
-
-RtInt pairs(RtInt n, const RtToken tokens[]) {
-    if (n <= 0 || tokens == nullptr)
-        return 0;
-    RtInt i = 0;
-    while (i < n && tokens[i] != RI_NULL)
-        ++i;
-    return i;
 }
 
 const void* value_at(const RtPointer values[], RtInt i) {
@@ -36,7 +28,7 @@ void print_params(Engine* e, Object* obj, RtInt n, const RtToken tokens[],
                   const RtPointer values[]) {
     if (obj == nullptr)
         return;
-    const RtInt count = pairs(n, tokens);
+    const RtInt count = Params_count(n, tokens);
     for (RtInt i = 0; i < count; ++i) {
         Var* v = VarListFindByName(&obj->vars, tokens[i]);
         if (v != nullptr)
@@ -165,7 +157,7 @@ void Ribgen_Projection(Engine* e, RtToken name, RtInt n, const RtToken tokens[],
     if (e->rib_out == nullptr)
         return;
     fprintf(e->rib_out, "Projection \"%s\"", str(name));
-    const RtInt count = pairs(n, tokens);
+    const RtInt count = Params_count(n, tokens);
     for (RtInt i = 0; i < count; ++i) {
         const void* v = value_at(values, i);
         if (tokens[i] != RI_FOV || v == nullptr)
@@ -181,7 +173,7 @@ void Ribgen_Display(Engine* e, RtString name, RtToken type, RtToken mode, RtInt 
     if (e->rib_out == nullptr)
         return;
     fprintf(e->rib_out, "Display \"%s\" \"%s\" \"%s\"", str(name), str(type), str(mode));
-    const RtInt count = pairs(n, tokens);
+    const RtInt count = Params_count(n, tokens);
     for (RtInt i = 0; i < count; ++i)
         fprintf(e->rib_out, "\"%s\" \"%s\"", tokens[i],
                 str(static_cast<const char*>(value_at(values, i))));
@@ -276,7 +268,7 @@ void Ribgen_PointsPolygons(Engine* e, RtInt npolys, const RtInt nvertices[], con
     fputs("PointsPolygons", out);
     const RtInt polys = nvertices != nullptr && npolys > 0 ? npolys : 0;
     RtInt npoints = 0;
-    const RtInt count = pairs(n, tokens);
+    const RtInt count = Params_count(n, tokens);
     for (RtInt p = 0; p < count; ++p) {
         const float* v = static_cast<const float*>(value_at(values, p));
         if (tokens[p] == RI_P) {
