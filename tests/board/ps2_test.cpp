@@ -35,6 +35,7 @@ TEST_F(Ps2, Ports) {
 TEST_F(Ps2, KeyboardInSetTwo) {
     std::string out;
     EXPECT_EQ(init(0, out), 1);
+    // the keyboard model identifies itself as an MF2 keyboard, bytes AB 83
     EXPECT_EQ(out, "PS2_init(0) - Initialize... Success\n"
                    "PS2_init(0) - Keyboard detected\n"
                    "PS2_init(0) - Device-ID: AB83\n"

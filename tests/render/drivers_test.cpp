@@ -226,6 +226,14 @@ TEST_F(DriverTest, BilinearMeshIsDrawnPatchByPatch) {
     EXPECT_NE(pixel(50, 30), 0u); // the shared edge
     EXPECT_NE(pixel(87, 30), 0u); // right edge of patch 1
     EXPECT_EQ(pixel(88, 30), 0u);
+    // every patch takes the counts of the whole mesh: 75 / 20 gives 3 micropolygons
+    // across each patch, so row 30 crosses the columns 12, 25, 37, 50, 62, 75, 87;
+    // counts from one patch's own 37.5 pixels would give only 12, 50 and 87
+    uint32_t crossed = 0;
+    for (uint32_t x = 0; x < image.width; ++x) {
+        crossed += pixel(x, 30) != 0u ? 1u : 0u;
+    }
+    EXPECT_EQ(crossed, 7u);
     Patchmesh_free(&obj);
     obj = Object{};
     RiEnd();

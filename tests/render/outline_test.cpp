@@ -59,6 +59,7 @@ TEST(Bresenham, TooLongLinesAreReported) {
     EXPECT_TRUE(line(image, {0, 0}, {100, 0}).empty());
     EXPECT_TRUE(line(image, {10, 10}, {10, -40}).empty());
     EXPECT_TRUE(line(image, {-99, 0}, {2147483647, 0}).empty());
+    // the last dX is 2147483647 - (-99), reported without wrapping round
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Bresenham(): dX = 100\nBresenham(): dY = -50\nBresenham(): dX = 2147483746\n");
     EXPECT_EQ(line(image, {0, 0}, {99, 49}).size(), 99u);

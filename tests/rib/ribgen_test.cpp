@@ -86,6 +86,7 @@ TEST_F(RibText, DemoSequenceByteForByte) {
     const std::string stats = testing::internal::GetCapturedStdout();
     RiEnd();
 
+    // fov = 2 atan(300 / 800) in degrees with 3.14159 for pi; aspect 800 / 600
     std::string want = "ShadingRate 20\n"
                        "Format 800 600 -1\n"
                        "TransformBegin\n"
@@ -102,6 +103,8 @@ TEST_F(RibText, DemoSequenceByteForByte) {
                       "FrameBegin %d\nDisplay \"R:\\ri%03d.tif\" \"framebuffer\" \"rgba\"\n", frame,
                       frame);
         want += head;
+        // looking down: minus atan(2 / 10) in degrees about x, no heading, then the
+        // eye negated (0 becomes -0)
         want += "Identity\nRotate -11.3099 1 0 0\nTranslate -0 -1 4\n";
         want += "WorldBegin\n";
         want += "Surface \"matte\"\n";

@@ -188,6 +188,7 @@ TEST(DemoE2E, RibHeaderPrecedesTheFirstFrame) {
     const std::vector<std::string>& err = DemoRun::err;
     const long first_frame = find_line(err, 0, "FrameBegin 0");
     ASSERT_GE(first_frame, 0);
+    // fov = 2 atan(300 / 800) in degrees with 3.14159 for pi; aspect 800 / 600
     const char* const header[] = {"ShadingRate 20",
                                   "Format 800 600 -1",
                                   "TransformBegin",
@@ -238,6 +239,8 @@ TEST(DemoE2E, EveryFrameHasTheSceneRib) {
         // 14.4 degrees a frame, rounded to float, printed with six digits
         std::snprintf(rotate, sizeof rotate, "Rotate %g 0 1 0",
                       static_cast<double>(static_cast<float>(frame * 14.4)));
+        // the camera at (0, 1, -4) looking down along (0, -2, 10): minus atan(2 / 10) in
+        // degrees, no heading, then the eye negated (0 becomes -0)
         const std::vector<std::string> want = {"FrameBegin " + std::to_string(frame),
                                                display,
                                                "Identity",
