@@ -22,10 +22,15 @@ char s_curve[] = "curve";
 
 constexpr double kPi = 3.141592653589793;
 
-void* alloc_zeroed(size_t size) {
-    void* p = jmalloc(size);
-    memset(p, 0, size);
-    return p;
+// Zeroes the object, sets its type and gives it a zero-filled per-type
+// record (tracked) and an empty variable list.
+template <typename T> T* object_start(Object* obj, const char* type) {
+    Object_init(obj);
+    obj->type = type;
+    T* data = static_cast<T*>(jmalloc(sizeof(T)));
+    memset(data, 0, sizeof(T));
+    obj->data = data;
+    return data;
 }
 
 void widen(float* bound, const float* p) {
@@ -51,18 +56,13 @@ void Object_init(Object* obj) {
 }
 
 void Light_init(Object* obj, int32_t id) {
-    Object_init(obj);
-    obj->type = OBJECT_TYPE_LIGHT;
-    LightData* l = static_cast<LightData*>(alloc_zeroed(sizeof(LightData)));
+    LightData* l = object_start<LightData>(obj, OBJECT_TYPE_LIGHT);
     l->id = id;
     l->on = 1;
-    obj->data = l;
 }
 
 void Sphere_init(Object* obj, int32_t id, float radius, float zmin, float zmax, float thetamax) {
-    Object_init(obj);
-    obj->type = OBJECT_TYPE_SPHERE;
-    SphereData* s = static_cast<SphereData*>(alloc_zeroed(sizeof(SphereData)));
+    SphereData* s = object_start<SphereData>(obj, OBJECT_TYPE_SPHERE);
     s->id = id;
     s->phimin = -1.5707964f;
     if (-radius < zmin)
@@ -74,54 +74,37 @@ void Sphere_init(Object* obj, int32_t id, float radius, float zmin, float zmax, 
     s->zmax = zmax;
     s->radius = radius;
     s->thetamax = static_cast<float>(static_cast<double>(thetamax) * kPi / 180.0);
-    obj->data = s;
 }
 
 void Patch_init(Object* obj, int32_t id, const char* type) {
-    Object_init(obj);
-    obj->type = OBJECT_TYPE_PATCH;
-    PatchData* p = static_cast<PatchData*>(alloc_zeroed(sizeof(PatchData)));
+    PatchData* p = object_start<PatchData>(obj, OBJECT_TYPE_PATCH);
     p->id = id;
     p->patch_type = type;
-    obj->data = p;
-    VarListInit(&obj->vars);
 }
 
 void Patchmesh_init(Object* obj, int32_t id, const char* type, int32_t nu, const char* uwrap,
                     int32_t nv, const char* vwrap) {
-    Object_init(obj);
-    obj->type = OBJECT_TYPE_PATCHMESH;
-    PatchmeshData* m = static_cast<PatchmeshData*>(alloc_zeroed(sizeof(PatchmeshData)));
+    PatchmeshData* m = object_start<PatchmeshData>(obj, OBJECT_TYPE_PATCHMESH);
     m->id = id;
     m->nu = nu;
     m->nv = nv;
     m->patch_type = type;
     m->uwrap = uwrap;
     m->vwrap = vwrap;
-    obj->data = m;
-    VarListInit(&obj->vars);
 }
 
 void Curve_init(Object* obj, int32_t id, const char* type, int32_t nvertices, const char* wrap) {
-    Object_init(obj);
-    obj->type = OBJECT_TYPE_CURVE;
-    CurveData* c = static_cast<CurveData*>(alloc_zeroed(sizeof(CurveData)));
+    CurveData* c = object_start<CurveData>(obj, OBJECT_TYPE_CURVE);
     c->id = id;
     c->curve_type = type;
     c->wrap = wrap;
     c->nvertices = nvertices;
-    obj->data = c;
-    VarListInit(&obj->vars);
 }
 
 void Polygon_init(Object* obj, int32_t id, int32_t nvertices) {
-    Object_init(obj);
-    obj->type = OBJECT_TYPE_POLYGON;
-    PolygonData* p = static_cast<PolygonData*>(alloc_zeroed(sizeof(PolygonData)));
+    PolygonData* p = object_start<PolygonData>(obj, OBJECT_TYPE_POLYGON);
     p->id = id;
     p->nvertices = nvertices;
-    obj->data = p;
-    VarListInit(&obj->vars);
 }
 
 void Object_set_xform(Object* obj, Matrix* m) {

@@ -3,38 +3,17 @@
 #include "board/sim/png.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "../../png_readback.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ReadBack {
-    bool ok = false;
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    const uint8_t* at(uint32_t x, uint32_t y) const { return &rgb[(y * width + x) * 3]; }
-};
-
-ReadBack read_png_file(const std::string& path) {
-    ReadBack r;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return r;
-    image.format = PNG_FORMAT_RGB;
-    r.rgb.resize(PNG_IMAGE_SIZE(image));
-    r.width = image.width;
-    r.height = image.height;
-    r.ok = png_image_finish_read(&image, nullptr, r.rgb.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    return r;
-}
 
 class PngTest : public ::testing::Test {
   protected:
@@ -62,7 +41,7 @@ TEST_F(PngTest, WrittenFileReadsBackWithSizeAndPixels) {
     const std::vector<uint8_t> rgb = {255, 0,   0,   0, 255, 0, 0, 0, 255,
                                       255, 255, 255, 0, 0,   0, 1, 2, 3};
     ASSERT_TRUE(sim::write_png(path("a.png"), 3, 2, rgb.data()));
-    const ReadBack r = read_png_file(path("a.png"));
+    const PngReadBack r = read_png_rgb(path("a.png"));
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.width, 3u);
     EXPECT_EQ(r.height, 2u);

@@ -3,7 +3,6 @@
 // (error stream) and its PNG frames are checked against what the scene,
 // the renderer and the RIB writer are defined to produce.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
@@ -16,6 +15,8 @@
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include "../../png_readback.h"
 
 #ifndef MICROREYES_DEMO_LAUNCHER
 #error "MICROREYES_DEMO_LAUNCHER must name the launcher program"
@@ -64,29 +65,10 @@ LauncherRun run_launcher(const fs::path& dir, const std::string& args) {
     return r;
 }
 
-struct Png {
-    bool ok = false;
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    std::tuple<int, int, int> at(uint32_t x, uint32_t y) const {
-        const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-        return {p[0], p[1], p[2]};
-    }
-};
+using Png = PngReadBack;
 
 Png read_png(const fs::path& path) {
-    Png r;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return r;
-    image.format = PNG_FORMAT_RGB;
-    r.rgb.resize(PNG_IMAGE_SIZE(image));
-    r.width = image.width;
-    r.height = image.height;
-    r.ok = png_image_finish_read(&image, nullptr, r.rgb.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    return r;
+    return read_png_rgb(path.string());
 }
 
 std::string frame_png(int n) {
