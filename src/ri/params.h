@@ -22,11 +22,24 @@ struct ParamList {
 void ParamList_gather(ParamList* pl, va_list ap);
 void ParamList_release(ParamList* pl);
 
+// clang warns when the parameter before `...` is a float (RiSphere's thetamax),
+// which the interface's signatures fix. va_start only needs that parameter's
+// position, which both compilers' builtin takes from the signature on every
+// ABI we build for; the pairs that follow are pointers and are read as such.
+#if defined(__clang__)
+#define RI_GATHER_VA_START(ap, last)                                                               \
+    _Pragma("clang diagnostic push") _Pragma("clang diagnostic ignored \"-Wvarargs\"")            \
+        va_start(ap, last);                                                                        \
+    _Pragma("clang diagnostic pop")
+#else
+#define RI_GATHER_VA_START(ap, last) va_start(ap, last)
+#endif
+
 // Gathers the pairs that follow `last` in a variadic call.
 #define RI_GATHER(pl, last)                                                                        \
     do {                                                                                           \
         va_list ri_ap_;                                                                            \
-        va_start(ri_ap_, last);                                                                    \
+        RI_GATHER_VA_START(ri_ap_, last);                                                          \
         ParamList_gather(&(pl), ri_ap_);                                                           \
         va_end(ri_ap_);                                                                            \
     } while (0)
