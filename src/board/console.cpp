@@ -2,6 +2,9 @@
 // decoding and the hexadecimal printing routines.
 #include "board/console.h"
 
+#include <stdarg.h>
+#include <stdio.h>
+
 #include "board/hw.h"
 
 namespace board {
@@ -356,6 +359,15 @@ void memdump(const void* data, int relative, int per_line, int length) {
 
 void PrintBuffer8(const void* data, int per_line, int length) {
     memdump(data, 1, per_line, length);
+}
+
+int con_printf(const char* format, ...) {
+    char text[CON_PRINTF_MAX + 1];
+    va_list args;
+    va_start(args, format);
+    int n = vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return n < 0 ? 0 : sputs(text);
 }
 
 } // namespace board

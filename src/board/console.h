@@ -84,5 +84,11 @@ void print_byte(uint32_t b); // two upper-case hexadecimal digits
 void print_word(uint32_t w); // eight, most significant first
 void memdump(const void* data, int relative, int per_line, int length);
 void PrintBuffer8(const void* data, int per_line, int length);
+// Formatted output on output channel 0, in order with sputs (the library's
+// standard output is buffered, and on the host it is the host's). A text
+// longer than CON_PRINTF_MAX characters is cut there. Returns the number of
+// characters written.
+inline constexpr int CON_PRINTF_MAX = 127;
+int con_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 } // namespace board

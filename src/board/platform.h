@@ -2,6 +2,7 @@
 // simulated board. The host side lives in board/sim/.
 #pragma once
 
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -28,6 +29,19 @@ inline char* platform_end() {
 inline char* platform_gets(char* buffer, int size) {
     return fgets(buffer, size, stdin);
 }
+// The library's formatted input "%x" on the standard input, then the rest of
+// the line is dropped, so that a line without a number is not read again.
+// Returns whether a number was read.
+inline bool platform_read_hex(uint32_t* value) {
+    unsigned int v = 0;
+    const bool got = scanf("%x", &v) == 1;
+    int c = 0;
+    while (c != '\n' && c != EOF) {
+        c = getchar();
+    }
+    *value = v;
+    return got;
+}
 
 #else
 
@@ -39,6 +53,11 @@ char* platform_end();
 // The same line reader over the board's standard input (read on fd 0, with
 // the library's buffering).
 char* platform_gets(char* buffer, int size);
+// "%x" over the same input as the library's formatted input reads it (blanks
+// and line ends skipped, an optional 0x, hexadecimal digits; a value beyond
+// 32 bits saturates), then the rest of the line is dropped. Returns whether
+// a number was read.
+bool platform_read_hex(uint32_t* value);
 // Forgets the line reader's buffered input.
 void platform_clear_state();
 

@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "board/console.h"
+#include "board/debug.h"
 #include "board/hw.h"
 #include "board/platform.h"
 #include "board/regs.h"
@@ -65,7 +66,7 @@ void libsys_init() {
     hw_write32(sys_control, 0);
     hw_write32(VGA_CONTROL, 0);
     syscalls_init();
-    // dbg_init() arrives with the debug monitor
+    dbg_init();
     flush(0);
 }
 

@@ -20,8 +20,8 @@ namespace board {
 inline constexpr const char* START_ARG = "\"This-MIPS-program\"";
 
 // Board initialisation, called once by the start-up: screen cleared, control
-// and video control registers 0, system calls registered, console input 0
-// flushed. The debug monitor's dbg_init joins it when the monitor exists.
+// and video control registers 0, system calls registered, the debug monitor
+// hooked up (dbg_init), console input 0 flushed.
 void libsys_init();
 void syscalls_init();
 uint32_t syscalls_handler(xcpt_frame* frame);

@@ -18,9 +18,7 @@ const char* const _xcpt_code_str[32] = {
     "Res(24)", "Res(25)", "Res(26)", "Res(27)", "Res(28)", "Res(29)", "Res(30)",  "VCED",
 };
 
-namespace {
-
-constexpr const char* reg_label[32] = {
+const char* const xcpt_reg_label[32] = {
     " 0 (ze) : ", " 1 (at) : ", " 2 (v0) : ", " 3 (v1) : ", " 4 (a0) : ", " 5 (a1) : ",
     " 6 (a2) : ", " 7 (a3) : ", " 8 (t0) : ", " 9 (t1) : ", "10 (t2) : ", "11 (t3) : ",
     "12 (t4) : ", "13 (t5) : ", "14 (t6) : ", "15 (t7) : ", "16 (s0) : ", "17 (s1) : ",
@@ -28,6 +26,8 @@ constexpr const char* reg_label[32] = {
     "24 (t8) : ", "25 (t9) : ", "26 (k0) : ", "27 (k1) : ", "28 (gp) : ", "29 (sp) : ",
     "30 (fp) : ", "31 (ra) : ",
 };
+
+namespace {
 
 constexpr uint32_t STATUS_IM0 = 0x100;
 constexpr uint32_t CAUSE_IP0 = 0x100;
@@ -60,7 +60,7 @@ void report(const xcpt_frame* frame) {
     sputs("\n");
     sputs("Registers:\n");
     for (int n = 0; n < 32; ++n) {
-        sputs(reg_label[n]);
+        sputs(xcpt_reg_label[n]);
         print_word(frame->regs[n]);
         sputs("   ");
         if (n % 4 == 3) {

@@ -48,6 +48,8 @@ using xcpt_handler = uint32_t (*)(xcpt_frame* frame);
 extern xcpt_handler g_xcpt_handler[32]; // by exception code; 0 never used
 extern xcpt_handler g_irq_handler[8];   // by interrupt line
 extern const char* const _xcpt_code_str[32];
+// The register labels of the report, " 0 (ze) : " to "31 (ra) : ".
+extern const char* const xcpt_reg_label[32];
 
 void xcpt_register(uint32_t code, xcpt_handler handler);      // codes 1 to 31
 void interrupt_register(uint32_t line, xcpt_handler handler); // lines 0 to 7

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "board/console.h"
+#include "board/debug.h"
 #include "board/hw.h"
 #include "board_fixture.h"
 
@@ -244,6 +245,10 @@ TEST_F(Syscalls, LibsysInitPreparesTheBoard) {
     EXPECT_EQ(hw_read32(VGA_CONTROL), VGA_CTRL_READY);
     EXPECT_EQ(sim::sys_control(), 0u);
     EXPECT_EQ(g_xcpt_handler[8], syscalls_handler);
+    // the debug monitor on the breakpoint exception and line 2, enabled
+    EXPECT_EQ(g_xcpt_handler[9], debug_break);
+    EXPECT_EQ(g_irq_handler[2], debug_int);
+    EXPECT_NE(CP0_SR_read() & 0x400, 0u);
     EXPECT_EQ(hw_read32(UART0_BASE + UART_STAT) & UART_STAT_RX_READY, 0u);
 }
 

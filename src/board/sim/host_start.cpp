@@ -1,6 +1,8 @@
 // The board runtime's start-up and platform services on the host: the
 // launcher's start-up, the halted state of _exit and the standard input's
 // line reader.
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -39,28 +41,60 @@ void platform_exit(int status) {
     _exit(status);
 }
 
+namespace {
+
+// The next character of the standard input without taking it; EOF when a
+// read gives nothing.
+int peek_input() {
+    LineBuffer& b = line_buffer();
+    if (b.count == 0) {
+        b.start = 0;
+        b.count = read(0, b.data, static_cast<int>(sizeof b.data));
+        if (b.count <= 0) {
+            b.count = 0;
+            return EOF;
+        }
+    }
+    return static_cast<unsigned char>(b.data[b.start]);
+}
+
+void take_input() {
+    LineBuffer& b = line_buffer();
+    ++b.start;
+    --b.count;
+}
+
+int hex_digit(int c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+} // namespace
+
 char* platform_gets(char* buffer, int size) {
     if (size <= 0) {
         return nullptr;
     }
-    LineBuffer& b = line_buffer();
     char* s = buffer;
     int room = size - 1;
     while (room > 0) {
-        if (b.count == 0) {
-            b.start = 0;
-            b.count = read(0, b.data, static_cast<int>(sizeof b.data));
-            if (b.count <= 0) {
-                b.count = 0;
-                if (s == buffer) {
-                    return nullptr;
-                }
-                break;
+        int c = peek_input();
+        if (c == EOF) {
+            if (s == buffer) {
+                return nullptr;
             }
+            break;
         }
-        char c = b.data[b.start++];
-        --b.count;
-        *s++ = c;
+        take_input();
+        *s++ = static_cast<char>(c);
         --room;
         if (c == '\n') {
             break;
@@ -68,6 +102,43 @@ char* platform_gets(char* buffer, int size) {
     }
     *s = '\0';
     return buffer;
+}
+
+bool platform_read_hex(uint32_t* value) {
+    int c = peek_input();
+    while (c == ' ' || (c >= '\t' && c <= '\r')) {
+        take_input();
+        c = peek_input();
+    }
+    bool digits = false;
+    if (c == '0') {
+        take_input();
+        digits = true;
+        c = peek_input();
+        if (c == 'x' || c == 'X') {
+            take_input();
+            c = peek_input();
+        }
+    }
+    uint64_t v = 0;
+    for (int d = hex_digit(c); d >= 0; d = hex_digit(c)) {
+        v = v * 16 + static_cast<uint64_t>(d);
+        if (v > UINT32_MAX) {
+            v = UINT32_MAX + uint64_t{1};
+        }
+        digits = true;
+        take_input();
+        c = peek_input();
+    }
+    while (c != '\n' && c != EOF) {
+        take_input();
+        c = peek_input();
+    }
+    if (c == '\n') {
+        take_input();
+    }
+    *value = v > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(v);
+    return digits;
 }
 
 void platform_clear_state() {
