@@ -28,9 +28,9 @@ uint16_t be16(const unsigned char* p) {
 
 // mnemonics the disassembler knows that MIPS-I does not have
 constexpr std::string_view later_isa[] = {
-    "beql",  "bnel",  "blezl", "bgtzl", "b.N",  "bltzl", "bgezl", "bltzall", "bgezall",
-    "tgei",  "tgeiu", "tlti",  "tltiu", "teqi", "tnei",  "ld",    "sd",      "ldc0",
-    "ldc2",  "ldc3",  "sdc0",  "sdc2",  "sdc3", "vcall",
+    "beql",    "bnel", "blezl", "bgtzl", "b.N",   "bltzl", "bgezl", "bltzall",
+    "bgezall", "tgei", "tgeiu", "tlti",  "tltiu", "teqi",  "tnei",  "ld",
+    "sd",      "ldc0", "ldc2",  "ldc3",  "sdc0",  "sdc2",  "sdc3",  "vcall",
 };
 // coprocessor-1 transfers and loads
 constexpr std::string_view float_ops[] = {

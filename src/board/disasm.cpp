@@ -88,20 +88,20 @@ int32_t tdisasm(char* text, uint32_t pc, uint32_t word, uint8_t options, uint32_
         const char* name = spec_name[funct];
         if ((word & 0x1f003f) == 0x21) {
             snprintf(text, n, "%smove%s\t%s,%s", p, s, d.reg(rd, TDIS_OPT_RD),
-                          d.reg(rs, TDIS_OPT_RS));
+                     d.reg(rs, TDIS_OPT_RS));
         } else if (funct == FN_SLL || funct == FN_SRL || funct == FN_SRA) {
             snprintf(text, n, "%s%s%s\t%s,%s,%d", p, name, s, d.reg(rd, TDIS_OPT_RD),
-                          d.reg(rt, TDIS_OPT_RT), as_int(shamt));
+                     d.reg(rt, TDIS_OPT_RT), as_int(shamt));
         } else if (funct == FN_SLLV || funct == FN_SRLV || funct == FN_SRAV) {
             snprintf(text, n, "%s%s%s\t%s,%s,%s", p, name, s, d.reg(rd, TDIS_OPT_RD),
-                          d.reg(rt, TDIS_OPT_RT), d.reg(rs, TDIS_OPT_RS));
+                     d.reg(rt, TDIS_OPT_RT), d.reg(rs, TDIS_OPT_RS));
         } else if (funct == FN_JR) {
             snprintf(text, n, "%s%s%s\t%s", p, name, s, d.reg(rs, TDIS_OPT_RS));
             cls = TDIS_CLASS_JUMPREG;
             bas = rs;
         } else if (funct == FN_JALR) {
             snprintf(text, n, "%s%s%s\t%s,%s", p, name, s, d.reg(rd, TDIS_OPT_RD),
-                          d.reg(rs, TDIS_OPT_RS));
+                     d.reg(rs, TDIS_OPT_RS));
             cls = TDIS_CLASS_JUMPREG;
             bas = rs;
         } else if (funct == FN_SYSCALL) {
@@ -120,14 +120,14 @@ int32_t tdisasm(char* text, uint32_t pc, uint32_t word, uint8_t options, uint32_
             snprintf(text, n, "%s%s%s\t%s", p, name, s, d.reg(rs, TDIS_OPT_RS));
         } else if (funct >= FN_MULT && funct <= FN_DIVU) {
             snprintf(text, n, "%s%s%s\t%s,%s", p, name, s, d.reg(rs, TDIS_OPT_RS),
-                          d.reg(rt, TDIS_OPT_RT));
+                     d.reg(rt, TDIS_OPT_RT));
         } else {
             snprintf(text, n, "%s%s%s\t%s,%s,%s", p, name, s, d.reg(rd, TDIS_OPT_RD),
-                          d.reg(rs, TDIS_OPT_RS), d.reg(rt, TDIS_OPT_RT));
+                     d.reg(rs, TDIS_OPT_RS), d.reg(rt, TDIS_OPT_RT));
         }
     } else if (op == OP_REGIMM) {
         snprintf(text, n, "%s%s%s\t%s,%#x", p, bcond_name[rt], s, d.reg(rs, TDIS_OPT_RS),
-                      as_hex(branch_target));
+                 as_hex(branch_target));
         cls = TDIS_CLASS_BRANCH;
         tgt = branch_target;
     } else if (op == OP_J || op == OP_JAL) {
@@ -138,14 +138,14 @@ int32_t tdisasm(char* text, uint32_t pc, uint32_t word, uint8_t options, uint32_
     } else if ((op >= OP_BEQ && op <= OP_BGTZ) || (op >= OP_BEQL && op <= OP_BGTZL)) {
         if ((op == OP_BEQ || op == OP_BEQL) && rs == 0 && rt == 0) {
             snprintf(text, n, "%sb%s%s\t%#x", p, op == OP_BEQ ? ".T" : ".N", s,
-                          as_hex(branch_target));
+                     as_hex(branch_target));
         } else if ((op & 0x3) < 2) {
             // beq, bne and their likely forms compare two registers
             snprintf(text, n, "%s%s%s\t%s,%s,%#x", p, op_name[op], s, d.reg(rs, TDIS_OPT_RS),
-                          d.reg(rt, TDIS_OPT_RT), as_hex(branch_target));
+                     d.reg(rt, TDIS_OPT_RT), as_hex(branch_target));
         } else {
             snprintf(text, n, "%s%s%s\t%s,%#x", p, op_name[op], s, d.reg(rs, TDIS_OPT_RS),
-                          as_hex(branch_target));
+                     as_hex(branch_target));
         }
         cls = TDIS_CLASS_BRANCH;
         tgt = branch_target;
@@ -156,28 +156,28 @@ int32_t tdisasm(char* text, uint32_t pc, uint32_t word, uint8_t options, uint32_
             snprintf(text, n, "%sli%s\t%s,%d", p, s, d.reg(rt, TDIS_OPT_RT), as_int(imm));
         } else if (op >= OP_ANDI && op <= OP_XORI) {
             snprintf(text, n, "%s%s%s\t%s,%s,%#x", p, op_name[op], s, d.reg(rt, TDIS_OPT_RT),
-                          d.reg(rs, TDIS_OPT_RS), as_hex(imm));
+                     d.reg(rs, TDIS_OPT_RS), as_hex(imm));
         } else if (op == OP_LUI) {
             snprintf(text, n, "%s%s%s\t%s,%#x", p, op_name[op], s, d.reg(rt, TDIS_OPT_RT),
-                          as_hex(imm));
+                     as_hex(imm));
         } else {
             snprintf(text, n, "%s%s%s\t%s,%s,%d", p, op_name[op], s, d.reg(rt, TDIS_OPT_RT),
-                          d.reg(rs, TDIS_OPT_RS), simm);
+                     d.reg(rs, TDIS_OPT_RS), simm);
         }
     } else if (op >= OP_COP0 && op <= OP_COP3 && (op <= OP_COP1 || is_cop_transfer(rs))) {
         const int z = as_int(op - OP_COP0);
         const char letter = z == 1 ? 'f' : 'r';
         if ((rs == 0 || rs == 4) && z == 0) {
             snprintf(text, n, "%s%s%d%s\t%s,%s", p, rs == 0 ? "mfc" : "mtc", z, s,
-                          d.reg(rt, TDIS_OPT_RT), c0_reg[rd]);
+                     d.reg(rt, TDIS_OPT_RT), c0_reg[rd]);
         } else if (rs == 0 || rs == 2 || rs == 4 || rs == 6) {
             static constexpr const char* move_name[4] = {"mfc", "cfc", "mtc", "ctc"};
             snprintf(text, n, "%s%s%d%s\t%s,%c%d", p, move_name[rs / 2], z, s,
-                          d.reg(rt, TDIS_OPT_RT), letter, as_int(rd));
+                     d.reg(rt, TDIS_OPT_RT), letter, as_int(rd));
         } else if (rs == 8 || rs == 10) {
             // rt bit 0 picks the condition (true/false), bit 1 the likely form
             snprintf(text, n, "%sbc%d%c%s%s\t%#x", p, z, (rt & 1) != 0 ? 't' : 'f',
-                          (rt & 2) != 0 ? ".N" : ".T", s, as_hex(branch_target));
+                     (rt & 2) != 0 ? ".N" : ".T", s, as_hex(branch_target));
             cls = TDIS_CLASS_BRANCH;
             tgt = branch_target;
         } else if (z == 0) {
@@ -200,17 +200,17 @@ int32_t tdisasm(char* text, uint32_t pc, uint32_t word, uint8_t options, uint32_
     } else if (is_load_store(op) || is_float_load_store(op)) {
         if (is_float_load_store(op)) {
             snprintf(text, n, "%s%s%s\tf%d,%d(%s)", p, op_name[op], s, as_int(rt), simm,
-                          d.reg(rs, TDIS_OPT_RS));
+                     d.reg(rs, TDIS_OPT_RS));
         } else {
-            snprintf(text, n, "%s%s%s\t%s,%d(%s)", p, op_name[op], s, d.reg(rt, TDIS_OPT_RT),
-                          simm, d.reg(rs, TDIS_OPT_RS));
+            snprintf(text, n, "%s%s%s\t%s,%d(%s)", p, op_name[op], s, d.reg(rt, TDIS_OPT_RT), simm,
+                     d.reg(rs, TDIS_OPT_RS));
         }
         cls = TDIS_CLASS_LOADSTORE;
         tgt = static_cast<uint32_t>(static_cast<int32_t>(simm));
         bas = rs;
     } else {
         snprintf(text, n, "%s%s%s\t%s,%s,%d", p, op_name[op], s, d.reg(rt, TDIS_OPT_RT),
-                      d.reg(rs, TDIS_OPT_RS), simm);
+                 d.reg(rs, TDIS_OPT_RS), simm);
     }
 
     if (used != nullptr) {

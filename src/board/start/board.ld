@@ -8,10 +8,6 @@ ENTRY(_reset)
 
 stack_ptr = 0x7fffeff0;
 
-/* the frame release under its plain name, where the board emulator looks for
-   it to capture the frame the screen shows */
-PROVIDE(ImageFree = _Z9ImageFreeP5Image);
-
 SECTIONS
 {
   . = 0x40000000;
