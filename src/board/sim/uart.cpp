@@ -19,6 +19,7 @@ struct Uart {
     uint32_t overruns = 0;
     uint8_t last_rx = 0;
     std::FILE* echo = nullptr;
+    std::function<void()> rx_empty_hook;
 };
 
 std::array<Uart, 2>& uarts() {
@@ -67,6 +68,12 @@ uint32_t uart_overruns(int p) {
 void uart_echo(int p, std::FILE* stream) {
     port(p).echo = stream;
 }
+void uart_set_rx_empty_hook(int p, std::function<void()> hook) {
+    port(p).rx_empty_hook = std::move(hook);
+}
+size_t uart_rx_waiting(int p) {
+    return port(p).rx.size();
+}
 
 namespace detail {
 
@@ -81,6 +88,9 @@ uint32_t uart_read(uint32_t addr, bool& hit) {
         return 0;
     }
     hit = true;
+    if (u->rx.empty() && u->rx_empty_hook && (reg == board::UART_DATA || reg == board::UART_STAT)) {
+        u->rx_empty_hook();
+    }
     switch (reg) {
     case board::UART_DATA:
         if (!u->rx.empty()) {
