@@ -23,7 +23,7 @@ bench: build
 	./build/release/bench/microreyes_bench
 
 # The board image (cross-compiled; the first build also builds newlib and the
-# soft-float routines into build/board-libs, about a minute).
+# soft-float routines into build/board-libs, under a minute).
 board:
 	tools/build-board-libs.sh build/board-libs
 	cmake --preset board
