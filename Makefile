@@ -23,19 +23,20 @@ bench: build
 	./build/release/bench/microreyes_bench
 
 # The board image (cross-compiled; the first build also builds newlib and the
-# soft-float routines into build/board-libs, about a minute).
+# soft-float routines into build/board-libs, under a minute).
 board:
 	tools/build-board-libs.sh build/board-libs
 	cmake --preset board
 	cmake --build --preset board
 
 # The image on the board emulator: statistics on the terminal, the screen's
-# RIB echo in out/board-demo/demo.rib, the emulator's counts after the run.
+# RIB echo in out/board-demo/demo.rib (without the carriage return the screen
+# driver sends after each line feed), the emulator's counts after the run.
 board-demo: build board
 	mkdir -p out/board-demo
 	./build/release/microreyes-emu build/board/microreyes-board.elf --frames out/board-demo \
 	  --stats 2> out/board-demo/stderr.txt; rc=$$?; \
-	  grep -v '^microreyes-emu: ' out/board-demo/stderr.txt > out/board-demo/demo.rib; \
+	  sed 's/^\r//' out/board-demo/stderr.txt | grep -v '^microreyes-emu: ' > out/board-demo/demo.rib; \
 	  grep '^microreyes-emu: ' out/board-demo/stderr.txt; rm -f out/board-demo/stderr.txt; exit $$rc
 
 # The board test program and the board demo against the host demo.

@@ -47,11 +47,16 @@ std::string without_cr(const std::string& text) {
     return out;
 }
 
-// The emulator's own report lines (--stats) are not the screen's text.
+// The screen's text from the emulator's standard error: without the
+// emulator's own report lines (--stats), and without the carriage return the
+// screen driver sends after each line feed (the screen's own line end).
 std::string screen_text(const std::string& err) {
     std::string out;
     size_t at = 0;
     while (at < err.size()) {
+        if (at > 0 && err[at] == '\r' && err[at - 1] == '\n') {
+            ++at;
+        }
         size_t end = err.find('\n', at);
         end = end == std::string::npos ? err.size() : end + 1;
         if (err.compare(at, 16, "microreyes-emu: ") != 0) {
@@ -127,7 +132,12 @@ TEST_F(BoardDemo, StatisticsHaveTheHostsLines) {
         EXPECT_EQ(masked(board[i]), masked(host[i])) << "line " << i + 1;
     }
     // serial port 0 ends every line with carriage return and line feed
-    EXPECT_EQ(g_runs->board.out.size(), g_runs->host.out.size() + host.size());
+    const std::string& out = g_runs->board.out;
+    size_t pairs = 0;
+    for (size_t i = 0; i + 1 < out.size(); ++i) {
+        pairs += out[i] == '\r' && out[i + 1] == '\n' ? 1 : 0;
+    }
+    EXPECT_EQ(pairs, host.size());
 }
 
 TEST_F(BoardDemo, FramesMatchTheHostsPixelForPixel) {

@@ -133,7 +133,16 @@ TEST_F(BoardProgram, HandlerSkipsTheFaultingInstruction) {
     // the skipped load leaves v0 as it was; the frame held the fault's state
     EXPECT_EQ(r.out, kHello + "skip\r\n"
                               "skipped 1 code 4 badvaddr ok a0 ok epc ok\r\n"
-                              "aligned 33333333 skipped 00005A5A\r\n");
+                              "aligned 33333333 skipped 00005A5A frame placed\r\n");
+}
+
+// Start-up ran the static constructors, set the stack and copied the vector
+// stub; operator new takes its memory from the heap above `end`.
+TEST_F(BoardProgram, StartUpPreparesTheCppRuntime) {
+    const RunResult r = run("startup\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, kHello + "startup\r\n"
+                              "constructed 1 value 7 new heap stack top vector stub\r\n");
 }
 
 TEST_F(BoardProgram, InterruptLinesReachTheirHandlersInLineOrder) {

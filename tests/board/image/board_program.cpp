@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include "board/hw.h"
+#include "board/regs.h"
 #include "board/syscalls.h"
 #include "board/xcpt.h"
 
@@ -110,9 +111,12 @@ int case_delay_slot() {
 
 int skipped;
 board::xcpt_frame seen;
+bool frame_placed;
 uint32_t skip_handler(board::xcpt_frame* frame) {
     ++skipped;
     seen = *frame;
+    // 32 KB below the interrupted stack, 8-byte aligned
+    frame_placed = addr(frame) == ((frame->regs[board::REG_SP] - 0x8000) & ~7u);
     // EPC points to the faulting load; resume after it
     frame->epc += 4;
     return 0;
@@ -127,7 +131,8 @@ int case_skip() {
            seen.badvaddr == addr(odd_address()) ? "ok" : "wrong",
            seen.regs[board::REG_A0] == addr(odd_address()) ? "ok" : "wrong",
            seen.epc == load_address() ? "ok" : "wrong");
-    printf("aligned %08X skipped %08X\n", static_cast<unsigned>(aligned), static_cast<unsigned>(v));
+    printf("aligned %08X skipped %08X frame %s\n", static_cast<unsigned>(aligned),
+           static_cast<unsigned>(v), frame_placed ? "placed" : "misplaced");
     return 0;
 }
 
@@ -186,6 +191,37 @@ int case_newlib() {
     return 0;
 }
 
+// A static object whose constructor must run before main.
+int constructor_runs;
+__attribute__((noinline)) int constructor_value() {
+    static volatile int v = 7;
+    return v;
+}
+struct Constructed {
+    int value;
+    Constructed() : value(constructor_value()) { ++constructor_runs; }
+};
+Constructed constructed;
+
+extern "C" const uint32_t _xcpt_stub[4];
+
+int case_startup() {
+    int local = 0;
+    const uint32_t sp = addr(&local);
+    bool vector = true;
+    for (uint32_t i = 0; i < 4; ++i) {
+        vector = vector && hw_mem_read32(board::EXCEPTION_VECTOR + 4 * i) == _xcpt_stub[i];
+    }
+    int* numbers = new int[1000];
+    numbers[999] = 5;
+    printf("constructed %d value %d new %s stack %s vector %s\n", constructor_runs,
+           constructed.value, addr(numbers) >= addr(board::board_end()) ? "heap" : "not heap",
+           sp < board::STACK_TOP && sp > board::STACK_TOP - 0x1000 ? "top" : "elsewhere",
+           vector ? "stub" : "not stub");
+    delete[] numbers;
+    return 0;
+}
+
 struct named_case {
     const char* name;
     int (*run)();
@@ -193,6 +229,7 @@ struct named_case {
 constexpr named_case cases[] = {
     {"syscalls", case_syscalls}, {"unaligned", case_unaligned}, {"delay", case_delay_slot},
     {"skip", case_skip},         {"interrupt", case_interrupt}, {"newlib", case_newlib},
+    {"startup", case_startup},
 };
 
 } // namespace
