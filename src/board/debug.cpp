@@ -351,6 +351,10 @@ void dbg_handler(xcpt_frame* f) {
                            static_cast<unsigned>(f->regs[REG_RA]));
                 break;
             }
+            // run on past the program's own break, or it stops here again
+            if (IsBreak(here)) {
+                f->epc += 4;
+            }
             place(mgmt_bp_ss[0], f->regs[REG_RA], DBG_STEP_NEXT);
             return;
         default:

@@ -309,6 +309,16 @@ TEST_F(Debug, RunToTheReturnAddress) {
     EXPECT_EQ(sim::cpu().pc, RA);
 }
 
+TEST_F(Debug, RunToTheReturnFromTheProgramsOwnBreakRunsPastIt) {
+    constexpr uint32_t RA = 0x40004100;
+    code(RA, {LI_V0_2, NOP});
+    sim::cpu().r[REG_RA] = RA;
+    stop_at(CODE + 4, "P");
+    EXPECT_EQ(sim::cpu().pc, CODE + 8);
+    EXPECT_EQ(word(RA), DBG_STEP_NEXT);
+    EXPECT_EQ(word(CODE + 4), BREAK_0);
+}
+
 TEST_F(Debug, BreakpointHitBeforeTheReturnTakesTheReturnStopOut) {
     constexpr uint32_t F = 0x40004000, RA = 0x40004100;
     code(F, {LI_V0_1, ADDIU_T0, LI_V0_2, NOP, LI_V0_1, LI_V0_2});
