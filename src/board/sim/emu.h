@@ -12,8 +12,9 @@
 // - Interrupt lines 0 to 7 are Cause bits 8 to 15. Lines 0 and 1 are the
 //   software bits (written through Cause). Line 2 is raised when the debug
 //   key, Ctrl-T (0x14), arrives for serial port 0's receiver (emu_debug_key;
-//   the key is not queued as data) and lowered when the processor takes the
-//   interrupt. Lines 3 to 7 are not used by any device.
+//   the key is not queued as data) and lowered by the rfe that ends the
+//   exception taken for it, so that the handler finds it in Cause. Lines 3
+//   to 7 are not used by any device.
 // - Halt: a branch or jump to its own address with a nop (word 0) in its
 //   delay slot (`1: b 1b; nop` or `j 1b; nop`, the runtime's _exit) ends the
 //   run; the program's status is then $a0. Executing a zero word outside the
@@ -96,7 +97,8 @@ void emu_set_poll(uint64_t interval, std::function<void()> poll);
 // Sets or clears an interrupt line (Cause bit 8 + line); the processor takes
 // a pending, enabled interrupt before its next instruction.
 void emu_set_line(unsigned line, bool level);
-// The debug key arrived: line 2 is raised until the processor takes it.
+// The debug key arrived: line 2 is raised until the rfe that ends the
+// exception the processor takes for it.
 void emu_debug_key();
 
 // Coprocessor 0 as mfc0 and mtc0 see it: Status (12), Cause (13; only the

@@ -133,6 +133,9 @@ struct Emu {
     bool ran_off = false;
     uint32_t ran_off_at = 0;
     bool debug_key = false; // line 2 raised by the debug key
+    // the debug key's interrupt was taken: its line falls at the rfe that
+    // ends that exception, so the handler still finds it in Cause
+    bool debug_key_taken = false;
 };
 
 Emu& emu() {
@@ -663,6 +666,10 @@ template <bool Trace> static void run_stretch(Emu& e) {
             cp0_write(d->rd, r[d->rt]);
             break;
         case OP_RFE:
+            if (e.debug_key_taken) {
+                cpu().cause &= ~(0x100u << EMU_DEBUG_KEY_LINE);
+                e.debug_key_taken = false;
+            }
             detail::cp0_rfe();
             break;
         case OP_CACHE:
@@ -918,6 +925,7 @@ void emu_reset() {
     e.ran_off = false;
     e.ran_off_at = 0;
     e.debug_key = false;
+    e.debug_key_taken = false;
     emu_set_pc(RAM_BASE);
     timer_use_clock([] { return emu().icount / EMU_INSTRUCTIONS_PER_US; });
 }
@@ -959,8 +967,8 @@ EmuStop emu_run(uint64_t max_instructions) {
         if (detail::cp0_interrupt_pending()) {
             Cpu& c = cpu();
             if (e.debug_key && (c.cause & (0x100u << EMU_DEBUG_KEY_LINE)) != 0) {
-                c.cause &= ~(0x100u << EMU_DEBUG_KEY_LINE);
                 e.debug_key = false;
+                e.debug_key_taken = true;
             }
             e.pc = detail::cp0_exception_entry(EXC_INT, e.pc, e.delay, 0);
             e.npc = e.pc + 4;
@@ -1038,6 +1046,7 @@ void emu_set_line(unsigned line, bool level) {
     c.cause = level ? (c.cause | bit) : (c.cause & ~bit);
     if (line == EMU_DEBUG_KEY_LINE) {
         emu().debug_key = false;
+        emu().debug_key_taken = false;
     }
     detail::emu_interrupts_changed();
 }

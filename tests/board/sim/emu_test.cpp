@@ -204,13 +204,33 @@ TEST(EmuExceptions, DebugKeyRaisesLineTwoUntilTaken) {
         if (enabled) {
             EXPECT_EQ(sim::emu_run(200), sim::EmuStop::Halted);
             EXPECT_EQ(sim::emu_halt_status(), 2);
-            EXPECT_EQ(sim::cpu().cause & 0x400, 0u); // lowered when taken
+            EXPECT_NE(sim::cpu().cause & 0x400, 0u); // held while the handler runs
             EXPECT_EQ((sim::cpu().cause >> 2) & 0x1f, sim::EXC_INT);
         } else {
             EXPECT_EQ(sim::emu_run(200), sim::EmuStop::Limit);
             EXPECT_NE(sim::cpu().cause & 0x400, 0u); // still pending
         }
     }
+}
+
+TEST(EmuExceptions, DebugKeyLineFallsAtTheReturnFromItsException) {
+    // main: Status := line 2 enabled, IEc; spin. vector: t3 := Cause, t2 += 1,
+    // return with rfe in the jump's delay slot
+    const uint32_t main_words[] = {0x34080401, 0x40886000, 0x1000ffff, 0x25290001};
+    const uint32_t vector_words[] = {0x400b6800, 0x401a7000, 0x254a0001, 0x03400008, 0x42000010};
+    sim::emu_reset();
+    sim::emu_add_image_range(sim::RAM_BASE, sim::RAM_BASE + 0x100);
+    for (uint32_t i = 0; i < 4; ++i)
+        sim::bus_write32(sim::RAM_BASE + 4 * i, main_words[i]);
+    for (uint32_t i = 0; i < 5; ++i)
+        sim::bus_write32(sim::EMU_VECTOR + 4 * i, vector_words[i]);
+    sim::emu_set_pc(sim::RAM_BASE);
+    EXPECT_EQ(sim::emu_run(100), sim::EmuStop::Limit);
+    sim::emu_debug_key();
+    EXPECT_EQ(sim::emu_run(300), sim::EmuStop::Limit);
+    EXPECT_EQ(sim::cpu().r[10], 1u);         // the handler ran once
+    EXPECT_NE(sim::cpu().r[11] & 0x400, 0u); // and saw line 2 in Cause
+    EXPECT_EQ(sim::cpu().cause & 0x400, 0u); // which fell at its rfe
 }
 
 // ---- code written while running ----
