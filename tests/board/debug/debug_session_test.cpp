@@ -1,0 +1,278 @@
+// Scripted sessions of the debug monitor: the board program debug_program.cpp
+// runs on microreyes-emu with the monitor's commands in its serial input; the
+// stops, listings and refusals are read from serial port 0, and the program
+// reports every word of its code that differs from what it started with.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "board/image/emu_run.h"
+#include "board/sim/elf.h"
+
+namespace {
+
+const std::string kImage = std::string(MICROREYES_BOARD_DIR) + "/board-debug.elf";
+const std::string kEmu = MICROREYES_EMU;
+constexpr char kDebugKey = 0x14;
+
+std::string hex8(uint32_t v) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%08X", v);
+    return b;
+}
+
+// serial port 0 ends its lines with carriage return, line feed
+std::string crlf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') {
+            out += '\r';
+        }
+        out += c;
+    }
+    return out;
+}
+
+size_t count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+// The keys of a "b" command for address text `addr`.
+std::string b_command(const std::string& addr) {
+    std::string keys = "b";
+    keys += addr;
+    keys += '\n';
+    return keys;
+}
+
+// One register display: every value with its label and marker, in order.
+struct Value {
+    std::string label;
+    uint32_t value;
+    char marker;
+};
+
+// The displays of the monitor's stops, in order.
+std::vector<std::vector<Value>> displays(const std::string& out) {
+    static const std::regex value_re("(.{7}) : ([0-9A-F]{8})([ *])  ");
+    std::vector<std::vector<Value>> all;
+    const std::string start = "\r\n Status : ";
+    for (size_t at = out.find(start); at != std::string::npos; at = out.find(start, at + 1)) {
+        const size_t end = out.find("\r\n\r\n", at + start.size());
+        const std::string text = out.substr(at, end == std::string::npos ? end : end - at);
+        std::vector<Value> values;
+        for (std::sregex_iterator m(text.begin(), text.end(), value_re), e; m != e; ++m) {
+            values.push_back(Value{(*m)[1].str(),
+                                   static_cast<uint32_t>(std::stoul((*m)[2].str(), nullptr, 16)),
+                                   (*m)[3].str()[0]});
+        }
+        all.push_back(values);
+    }
+    return all;
+}
+
+class DebugSession : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (!file_exists(kEmu)) {
+            GTEST_SKIP() << "microreyes-emu is not built";
+        }
+        if (!file_exists(kImage)) {
+            GTEST_SKIP() << kImage << " is missing: build it with make board";
+        }
+        const std::string bytes = read_file(kImage);
+        std::string error;
+        ASSERT_TRUE(sim::elf_parse(std::vector<uint8_t>(bytes.begin(), bytes.end()), elf_, error))
+            << error;
+        dir_ = make_temp_dir();
+        ASSERT_FALSE(dir_.empty());
+    }
+    void TearDown() override {
+        if (!dir_.empty()) {
+            system(("rm -rf " + shell_quoted(dir_)).c_str());
+        }
+    }
+
+    uint32_t sym(const std::string& name) {
+        uint32_t v = 0;
+        EXPECT_TRUE(sim::elf_symbol(elf_, name, v)) << name;
+        return v;
+    }
+    // The listing line of the stop at symbol `name` (+ offset).
+    std::string at_line(const std::string& name, const std::string& text, uint32_t offset = 0) {
+        return crlf(hex8(sym(name) + offset) + ":  -> " + text + "\n");
+    }
+
+    // Runs the case with `keys` typed after its name; the program ends with
+    // status 0 once it has checked its code.
+    RunResult run(const std::string& name, const std::string& keys) {
+        const std::string in = dir_ + "/input";
+        FILE* f = std::fopen(in.c_str(), "wb");
+        EXPECT_NE(f, nullptr);
+        if (f != nullptr) {
+            const std::string input = name + "\n" + keys;
+            std::fwrite(input.data(), 1, input.size(), f);
+            std::fclose(f);
+        }
+        RunResult r = run_in(dir_, shell_quoted(kEmu) + " " + shell_quoted(kImage) + " --input " +
+                                       shell_quoted(in) + " --max-instructions 50000000");
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find(crlf("code checked\n")), std::string::npos) << r.out;
+        return r;
+    }
+
+    sim::ElfImage elf_;
+    std::string dir_;
+};
+
+TEST_F(DebugSession, FirstStopMarksEveryNonZeroValueTheSecondOnlyWhatChanged) {
+    const RunResult r = run("stops", "gg");
+    const auto d = displays(r.out);
+    ASSERT_EQ(d.size(), 2u) << r.out;
+    ASSERT_EQ(d[0].size(), 38u) << r.out;
+    ASSERT_EQ(d[1].size(), 38u) << r.out;
+    for (const Value& v : d[0]) {
+        EXPECT_EQ(v.marker, v.value != 0 ? '*' : ' ') << v.label;
+    }
+    // between the two breaks the program changes t0 only
+    for (size_t i = 0; i < d[1].size(); ++i) {
+        const Value& v = d[1][i];
+        const bool changed = v.label == "    EPC" || v.label == " 8 (t0)";
+        EXPECT_EQ(v.marker, changed ? '*' : ' ') << v.label;
+        EXPECT_EQ(v.value != d[0][i].value, changed) << v.label;
+    }
+    EXPECT_NE(r.out.find(at_line("dbg_break1", "break\t0")), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(at_line("dbg_break2", "break\t0")), std::string::npos) << r.out;
+    // go at each of the program's own breaks went on after it
+    EXPECT_NE(r.out.find(crlf("after the breaks\n")), std::string::npos) << r.out;
+}
+
+TEST_F(DebugSession, BreakpointIsHitOnEveryPassAndOnlyItsWordIsChanged) {
+    const std::string func = hex8(sym("dbg_func"));
+    const RunResult r = run("breakpoint", b_command(func) + "gggg");
+    EXPECT_NE(r.out.find(crlf("Enter breakpoint: " + func + "\n" + "Insert breakpoint at " + func +
+                              "\n" + func + ": b   addiu\tv0,v0,1\n")),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(count(r.out, crlf(func + ": b-> addiu\tv0,v0,1\n")), 3u) << r.out;
+    EXPECT_EQ(displays(r.out).size(), 4u) << r.out;
+    EXPECT_NE(r.out.find(crlf("calls 3\n")), std::string::npos) << r.out;
+    // the breakpoint stays; nothing else of the code differs
+    EXPECT_EQ(count(r.out, "changed "), 1u) << r.out;
+    EXPECT_NE(r.out.find(crlf("changed " + func + " 24420001 0040000D\n")), std::string::npos)
+        << r.out;
+}
+
+// Stepping from the program's break onto a branch, into its delay slot, and
+// on to wherever the branch goes.
+TEST_F(DebugSession, StepThroughBranchesAndTheirDelaySlots) {
+    struct Case {
+        const char* name;
+        const char* branch;
+        const char* branch_text;
+        const char* slot;
+        const char* lands;
+        const char* lands_text;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"step-taken", "dbg_br", "beq\ta0,zero,0x", "dbg_ds", "dbg_target", "li\tv0,2", "result 2"},
+        {"step-not-taken", "dbg_br", "beq\ta0,zero,0x", "dbg_ds", "dbg_fall", "li\tv0,1",
+         "result 1"},
+        {"step-jr", "dbg_jr", "jr\tt9", "dbg_jr_ds", "dbg_jr_target", "li\tv0,3", "result 3"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const RunResult r = run(k.name, "sssg");
+        const auto d = displays(r.out);
+        ASSERT_EQ(d.size(), 4u) << r.out;
+        const size_t at_branch = r.out.find(crlf(hex8(sym(k.branch)) + ":  -> " + k.branch_text));
+        const size_t at_slot = r.out.find(at_line(k.slot, "addiu\tt1,t1,1"));
+        const size_t at_lands = r.out.find(at_line(k.lands, k.lands_text));
+        EXPECT_NE(at_branch, std::string::npos) << r.out;
+        EXPECT_NE(at_slot, std::string::npos) << r.out;
+        EXPECT_NE(at_lands, std::string::npos) << r.out;
+        EXPECT_LT(at_branch, at_slot);
+        EXPECT_LT(at_slot, at_lands);
+        // the stop in the delay slot: Cause bit 31, EPC at the branch
+        EXPECT_NE(d[2][1].value & 0x80000000u, 0u) << d[2][1].label;
+        EXPECT_EQ(d[2][2].value, sym(k.branch)) << d[2][2].label;
+        EXPECT_NE(r.out.find(crlf(std::string(k.result) + "\n")), std::string::npos) << r.out;
+        EXPECT_EQ(count(r.out, "changed "), 0u) << r.out;
+    }
+}
+
+TEST_F(DebugSession, RunToTheReturnAddress) {
+    const RunResult r = run("return", "Pg");
+    EXPECT_EQ(displays(r.out).size(), 2u) << r.out;
+    const size_t at_break = r.out.find(at_line("dbg_ret_break", "break\t0"));
+    const size_t at_back = r.out.find(at_line("dbg_ret_back", "addiu\tv0,v0,10"));
+    EXPECT_NE(at_break, std::string::npos) << r.out;
+    EXPECT_NE(at_back, std::string::npos) << r.out;
+    EXPECT_LT(at_break, at_back);
+    EXPECT_NE(r.out.find(crlf("result 16\n")), std::string::npos) << r.out;
+    EXPECT_EQ(count(r.out, "changed "), 0u) << r.out;
+}
+
+TEST_F(DebugSession, DebugKeyStopsARunningLoopAndGoResumesIt) {
+    // the debug key follows the first byte the loop waits for
+    const RunResult r = run("key", std::string(".") + kDebugKey + "gq");
+    const auto d = displays(r.out);
+    ASSERT_EQ(d.size(), 1u) << r.out;
+    EXPECT_EQ(d[0][1].value & 0x7c, 0u) << "an interrupt";
+    EXPECT_NE(d[0][1].value & 0x400, 0u) << "on line 2";
+    EXPECT_EQ(count(r.out, ":  -> "), 1u) << r.out;
+    EXPECT_LT(r.out.find(crlf("waiting\n")), r.out.find(":  -> "));
+    EXPECT_NE(r.out.find(crlf("got . q\n")), std::string::npos) << r.out;
+}
+
+TEST_F(DebugSession, RefusedBreakpointsPrintOneLineAndOverwriteNothing) {
+    const uint32_t sled = sym("dbg_sled");
+    std::string keys = b_command(hex8(sled));
+    struct Refusal {
+        std::string typed;
+        std::string line;
+    };
+    const Refusal refusals[] = {
+        {hex8(sled), "No breakpoint at " + hex8(sled) + ": one is set there"},
+        {"80000000", "No breakpoint at 80000000: not a word of program memory"},
+        {"3ffffffc", "No breakpoint at 3FFFFFFC: not a word of program memory"},
+        {hex8(sled + 2), "No breakpoint at " + hex8(sled + 2) + ": not a word of program memory"},
+    };
+    for (const Refusal& k : refusals) {
+        keys += b_command(k.typed);
+    }
+    for (uint32_t i = 1; i <= 16; ++i) {
+        keys += b_command(hex8(sled + 4 * i));
+    }
+    keys += "g";
+    const RunResult r = run("refusals", keys);
+    for (const Refusal& k : refusals) {
+        EXPECT_NE(r.out.find(crlf("Enter breakpoint: " + k.typed + "\n" + k.line + "\n")),
+                  std::string::npos)
+            << k.typed << "\n"
+            << r.out;
+    }
+    const std::string full = hex8(sled + 64);
+    EXPECT_NE(r.out.find(crlf("Enter breakpoint: " + full + "\nNo breakpoint at " + full +
+                              ": all 16 are in use\n")),
+              std::string::npos)
+        << r.out;
+    // the 16 breakpoints are in the code, nothing else
+    EXPECT_EQ(count(r.out, "changed "), 16u) << r.out;
+    for (uint32_t i = 0; i < 16; ++i) {
+        EXPECT_NE(r.out.find(crlf("changed " + hex8(sled + 4 * i) + " 00000000 " +
+                                  hex8(((0x10000u + i) << 6) | 0xd) + "\n")),
+                  std::string::npos)
+            << i;
+    }
+}
+
+} // namespace
