@@ -10,7 +10,7 @@ list(REMOVE_ITEM _microreyes_test_sources ${BOARD_DEBUG_PROGRAM} ${BOARD_DEBUG_T
 set_target_properties(microreyes_tests PROPERTIES SOURCES "${_microreyes_test_sources}")
 
 add_executable(board_debug_tests ${BOARD_DEBUG_TEST})
-target_link_libraries(board_debug_tests PRIVATE microreyes GTest::gtest GTest::gtest_main)
+target_link_libraries(board_debug_tests PRIVATE microreyes GTest::gtest GTest::gtest_main util)
 target_include_directories(board_debug_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 add_dependencies(board_debug_tests microreyes-emu)
 target_compile_definitions(board_debug_tests PRIVATE

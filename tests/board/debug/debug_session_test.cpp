@@ -3,7 +3,14 @@
 // stops, listings and refusals are read from serial port 0, and the program
 // reports every word of its code that differs from what it started with.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -272,6 +279,143 @@ TEST_F(DebugSession, RefusedBreakpointsPrintOneLineAndOverwriteNothing) {
                                   hex8(((0x10000u + i) << 6) | 0xd) + "\n")),
                   std::string::npos)
             << i;
+    }
+}
+
+// ---- at a terminal ----
+
+// The emulator on a pseudo-terminal, as a person runs it: keys are typed on
+// the terminal, which the emulator puts into raw mode and gives back cooked.
+class TerminalSession : public DebugSession {
+  protected:
+    void TearDown() override {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (master_ >= 0) {
+            close(master_);
+        }
+        DebugSession::TearDown();
+    }
+
+    void start(const std::vector<std::string>& extra = {}) {
+        std::vector<std::string> args = {kEmu, kImage};
+        args.insert(args.end(), extra.begin(), extra.end());
+        pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+        ASSERT_GE(pid_, 0);
+        if (pid_ == 0) {
+            std::vector<char*> argv;
+            for (std::string& a : args) {
+                argv.push_back(a.data());
+            }
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    bool cooked() {
+        termios t{};
+        return tcgetattr(master_, &t) == 0 && (t.c_lflag & ICANON) != 0 && (t.c_lflag & ECHO) != 0;
+    }
+    // Reads what the terminal shows until `until` holds (true) or a few
+    // seconds pass (false).
+    bool wait_for(const std::function<bool()>& until) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!until()) {
+            if (std::chrono::steady_clock::now() > end) {
+                return false;
+            }
+            pollfd p{master_, POLLIN, 0};
+            if (poll(&p, 1, 10) > 0) {
+                char buf[4096];
+                const ssize_t n = read(master_, buf, sizeof buf);
+                if (n > 0) {
+                    shown_.append(buf, static_cast<size_t>(n));
+                }
+            }
+        }
+        return true;
+    }
+    void type(const std::string& keys) {
+        ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
+    // Waits for the emulator to end; its wait status.
+    int finish() {
+        int status = 0;
+        EXPECT_TRUE(wait_for([&] {
+            const pid_t r = waitpid(pid_, &status, WNOHANG);
+            if (r == pid_) {
+                pid_ = -1;
+            }
+            return pid_ < 0;
+        }));
+        // what the terminal still holds
+        pollfd p{master_, POLLIN, 0};
+        char buf[4096];
+        ssize_t n = 0;
+        while (poll(&p, 1, 50) > 0 && (n = read(master_, buf, sizeof buf)) > 0) {
+            shown_.append(buf, static_cast<size_t>(n));
+        }
+        return status;
+    }
+
+    pid_t pid_ = -1;
+    int master_ = -1;
+    std::string shown_;
+};
+
+TEST_F(TerminalSession, SingleKeysWithoutEnterAndTheTerminalGivenBack) {
+    start();
+    ASSERT_TRUE(wait_for([&] { return !cooked(); })) << "raw mode";
+    // Enter on a raw terminal is a carriage return
+    type("stops\r");
+    ASSERT_TRUE(wait_for([&] { return shown_.find(":  -> ") != std::string::npos; })) << shown_;
+    type("g");
+    ASSERT_TRUE(wait_for([&] { return count(shown_, ":  -> ") == 2; })) << shown_;
+    type("g");
+    const int status = finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << shown_;
+    EXPECT_NE(shown_.find("after the breaks"), std::string::npos) << shown_;
+    EXPECT_TRUE(cooked());
+}
+
+// However the emulator ends, the terminal is cooked again.
+TEST_F(TerminalSession, TerminalGivenBackOnEveryEnding) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        bool signal; // SIGINT from outside, else Ctrl-C typed
+        bool limit;  // the instruction limit ends the run
+        int status;
+    };
+    const Case cases[] = {
+        {"Ctrl-C typed", {}, false, false, 130},
+        {"SIGINT from outside", {}, true, false, SIGINT},
+        {"instruction limit", {"--max-instructions", "20000000"}, false, true, 3},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        shown_.clear();
+        start(k.args);
+        ASSERT_TRUE(wait_for([&] { return !cooked(); })) << "raw mode";
+        type("key\r");
+        ASSERT_TRUE(wait_for([&] { return shown_.find("waiting") != std::string::npos; }))
+            << shown_;
+        if (k.signal) {
+            kill(pid_, SIGINT);
+        } else if (!k.limit) {
+            type("\x03");
+        }
+        const int status = finish();
+        if (k.signal) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == k.status) << status;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == k.status) << status;
+        }
+        EXPECT_TRUE(cooked());
+        close(master_);
+        master_ = -1;
     }
 }
 
