@@ -47,7 +47,7 @@ void place(dbg_bp& slot, uint32_t addr, uint32_t word) {
     patch(addr, word);
 }
 
-// The second slot may have saved the first one's word: put back in reverse.
+// Puts back what a pair of slots saved, in the reverse order of placing.
 void restore_pair(dbg_bp* pair) {
     for (int i = 1; i >= 0; --i) {
         if (pair[i].addr != 0) {
@@ -110,19 +110,17 @@ void rearm() {
 
 // Break words that catch the program right after the instruction at pc: the
 // next instruction, and for a stop in a delay slot also the target of the
-// branch before it.
+// branch before it. With whole_branch, a jump or branch insn at pc is passed
+// together with its delay slot.
 void place_after(dbg_bp* pair, const xcpt_frame* f, uint32_t pc, uint32_t insn, uint32_t next_word,
-                 uint32_t target_word) {
+                 uint32_t target_word, bool whole_branch) {
     const bool delay = (f->cause & CAUSE_BD) != 0;
     uint32_t next = pc + 4;
     uint32_t target = 0;
     bool has_target = false;
     if (delay) {
         has_target = branch_target(f, pc - 4, program_word(pc - 4), &target);
-    } else if (pair == mgmt_bp_ru && branch_target(f, pc, insn, &target)) {
-        // leaving a breakpoint on a branch: a re-arm word in its delay slot
-        // would resume at the branch and hit the breakpoint again, so catch
-        // the program after the branch and its delay slot
+    } else if (whole_branch && branch_target(f, pc, insn, &target)) {
         next = pc + 8;
         has_target = true;
     }
@@ -214,11 +212,13 @@ void insert_breakpoint() {
     ++g_bp_index;
 }
 
-// Leaving a user breakpoint: re-arm words after its instruction.
+// Leaving a user breakpoint: re-arm words after its instruction. On a branch
+// they go after its delay slot: a re-arm word in the delay slot would resume
+// at the branch, which is the breakpoint again.
 void leave_user(const xcpt_frame* f, uint32_t pc, int user) {
     rearm_index = static_cast<uint32_t>(user);
     const uint32_t word = dbg_rearm_word(rearm_index);
-    place_after(mgmt_bp_ru, f, pc, user_bp[user].insn, word, word);
+    place_after(mgmt_bp_ru, f, pc, user_bp[user].insn, word, word, true);
 }
 
 } // namespace
@@ -297,14 +297,14 @@ void dbg_handler(xcpt_frame* f) {
         patch(pc, user_bp[user].insn);
     }
     const bool at_user = user >= 0;
-    // the word at the stop now: the program's instruction, or a user
-    // breakpoint the program has not executed yet
-    const uint32_t here = hw_mem_read32(pc);
 
     show_registers(f);
     show_listing(pc, at_user);
 
     for (;;) {
+        // the word at the stop: the program's instruction, or a user
+        // breakpoint the program has not executed yet (perhaps just set)
+        const uint32_t here = hw_mem_read32(pc);
         switch (_getchar()) {
         case 'b':
             insert_breakpoint();
@@ -335,7 +335,7 @@ void dbg_handler(xcpt_frame* f) {
             if (IsBreak(here)) {
                 f->epc += 4;
             }
-            place_after(mgmt_bp_ss, f, pc, here, DBG_STEP_NEXT, DBG_STEP_TARGET);
+            place_after(mgmt_bp_ss, f, pc, here, DBG_STEP_NEXT, DBG_STEP_TARGET, false);
             return;
         case 'P':
             g_is_ss = 1;

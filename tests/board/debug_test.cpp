@@ -256,6 +256,15 @@ TEST_F(Debug, StepFromABreakpointStopsAfterItAndReArmsIt) {
     EXPECT_EQ(word(CODE + 12), LI_V0_1);
 }
 
+TEST_F(Debug, StepOntoABreakpointSetAtTheStopPlacesNothing) {
+    key_at(CODE, "b40001000\ns");
+    EXPECT_EQ(word(CODE), dbg_user_word(0));
+    EXPECT_EQ(word(CODE + 4), BREAK_0);
+    EXPECT_EQ(mgmt_bp_ss[0].addr, 0u);
+    std::string out = stop_at(CODE, "g");
+    EXPECT_TRUE(contains(out, crlf("40001000: b-> li\ta0,1\n"))) << out;
+}
+
 // A re-arm word in the delay slot of a breakpoint on a branch would resume at
 // the branch and stop at the breakpoint again for ever: the program is caught
 // after the branch and its delay slot instead.
