@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -152,7 +153,7 @@ void make_terminal_raw() {
     }
     g_term.raw = true;
     std::atexit(restore_terminal);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT}) {
         signal(sig, on_signal);
     }
 }
@@ -392,7 +393,16 @@ int main(int argc, char** argv) {
         }
     });
 
-    const sim::EmuStop why = sim::emu_run(o.max_instructions);
+    sim::EmuStop why = sim::EmuStop::Stopped;
+    try {
+        why = sim::emu_run(o.max_instructions);
+    } catch (const std::exception& e) {
+        std::fflush(stdout);
+        restore_terminal();
+        std::setvbuf(stderr, nullptr, _IONBF, 0);
+        std::fprintf(stderr, "microreyes-emu: %s\n", e.what());
+        return EXIT_REFUSED;
+    }
     std::fflush(stdout);
     std::fflush(stderr);
     restore_terminal();
