@@ -355,10 +355,11 @@ int main(int argc, char** argv) {
 
     // Frames: the board frees each frame's store and makes the next one at
     // the same address before pointing the screen at it, so the picture is
-    // taken when the program enters ImageFree; an image without that symbol
+    // taken when the program enters ImageFree (a C or C++ symbol); an image
+    // without that function
     // has its frames taken when the screen is pointed at a new store.
     uint32_t image_free = 0;
-    const bool has_image_free = sim::elf_symbol(image, "ImageFree", image_free);
+    const bool has_image_free = sim::elf_function(image, "ImageFree", image_free);
     if (frames.enabled && has_image_free) {
         sim::emu_set_pc_hook(image_free, [&frames] { frames.capture(); });
     }
