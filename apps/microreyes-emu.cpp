@@ -161,9 +161,10 @@ void make_terminal_raw() {
 // ---- serial input ----
 
 // Serial port 0's receiver is fed from `fd`. A byte is offered when the
-// program looks at the empty receiver a second time in a row (it is waiting
-// for input); one look, like the start-up's flush of pending input, finds
-// nothing, so input prepared in advance is not thrown away. The debug key
+// program looks at the empty receiver a third time in a row without sending
+// anything in between (it is waiting for input); a single look, like the
+// start-up's flush of pending input, or the status reads of sending a byte
+// find nothing, so input prepared in advance is not thrown away. The debug key
 // raises interrupt line 2 instead of being received: at once from a terminal,
 // in its place in the stream otherwise. From a terminal in raw mode Ctrl-C
 // ends the emulator.
@@ -175,6 +176,7 @@ struct SerialInput {
     bool interrupted = false;
     std::deque<uint8_t> pending;
     int looks = 0;
+    uint64_t sent_at_last_look = 0;
 
     // Reads what is there (without waiting unless `blocking`).
     void fill() {
@@ -211,7 +213,12 @@ struct SerialInput {
     }
 
     void on_empty_look() {
-        if (++looks < 2) {
+        const uint64_t sent = sim::uart_sent_count(0);
+        if (sent != sent_at_last_look) {
+            sent_at_last_look = sent;
+            looks = 0;
+        }
+        if (++looks < 3) {
             return;
         }
         looks = 0;

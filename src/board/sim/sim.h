@@ -176,6 +176,8 @@ uint32_t uart_baud(int port);
 // bytes written while it was busy (a driver that does not wait).
 void uart_set_tx_busy_reads(int port, uint32_t reads);
 uint32_t uart_overruns(int port);
+// Bytes the program has sent through the port since reset.
+uint64_t uart_sent_count(int port);
 // Also copy every byte sent to a host stream (null: none, the default).
 void uart_echo(int port, std::FILE* stream);
 // Called when the program reads the port's status or data register while

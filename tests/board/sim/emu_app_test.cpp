@@ -100,14 +100,15 @@ TEST_F(EmuApp, SerialInputReachesTheReceiverAndTheDebugKeyInterrupts) {
     const fs::path in = dir / "keys";
     write_file(in, "ab\x14"
                    "cq");
-    // from --input and from the standard input alike; the start-up's flush
-    // finds nothing waiting, the debug key is not received as data
+    // from --input and from the standard input alike; neither sending the
+    // prompt nor the start-up's flush takes input, the debug key is not
+    // received as data
     for (const std::string& args : {"--input " + quote(in.string()), std::string()}) {
         SCOPED_TRACE(args);
         const Result r =
             run(quote(program("echo")) + " " + args, args.empty() ? in.string() : "/dev/null");
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out, "ab!cq");
+        EXPECT_EQ(r.out, "> ab!cq");
     }
 }
 
