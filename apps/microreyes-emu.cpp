@@ -396,6 +396,9 @@ int main(int argc, char** argv) {
     sim::emu_set_poll(POLL_INTERVAL, [&input] {
         std::fflush(stdout);
         std::fflush(stderr);
+        // what was sent is on the standard output already: keep no copy
+        sim::uart_clear_sent(0);
+        sim::uart_clear_sent(1);
         if (input.terminal) {
             input.fill();
         }
