@@ -63,7 +63,8 @@ void emu_reset();
 
 // [begin, end) holds the program image (its loaded segments).
 void emu_add_image_range(uint32_t begin, uint32_t end);
-// Where the processor goes next (no delay slot pending).
+// Where the processor goes next (no delay slot pending); a halted program
+// may be started again this way.
 void emu_set_pc(uint32_t pc);
 
 enum class EmuStop {

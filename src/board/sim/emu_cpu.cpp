@@ -931,6 +931,8 @@ void emu_set_pc(uint32_t pc) {
     e.pc = pc;
     e.npc = pc + 4;
     e.delay = false;
+    e.halted = false;
+    e.ran_off = false;
     cpu().pc = pc;
 }
 
