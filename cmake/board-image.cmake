@@ -91,4 +91,5 @@ microreyes_board_program(microreyes-board ${CMAKE_SOURCE_DIR}/src/board/start/ma
 # the frame release also under its plain name, where the board emulator looks
 # for it to capture the frame the screen shows
 target_link_options(microreyes-board PRIVATE -Wl,--defsym=ImageFree=_Z9ImageFreeP5Image)
-microreyes_board_program(board-test ${CMAKE_SOURCE_DIR}/tests/board/image/board_program.cpp)
+microreyes_board_program(board-test ${CMAKE_SOURCE_DIR}/tests/board/image/board_program.cpp
+                         ${CMAKE_SOURCE_DIR}/tests/board/image/preserve.S)

@@ -145,6 +145,14 @@ TEST_F(BoardProgram, StartUpPreparesTheCppRuntime) {
                               "constructed 1 value 7 new heap stack top vector stub\r\n");
 }
 
+// An interrupt between any two instructions gives back every register, HI
+// and LO, whatever its handler used.
+TEST_F(BoardProgram, InterruptGivesBackEveryRegister) {
+    const RunResult r = run("preserve\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, kHello + "preserve\r\ninterrupts 1 lost 00000000\r\n");
+}
+
 TEST_F(BoardProgram, InterruptLinesReachTheirHandlersInLineOrder) {
     const RunResult r = run("interrupt\n");
     EXPECT_EQ(r.status, 0) << r.out;
