@@ -109,6 +109,14 @@ TEST_P(BoardReport, UnalignedLoadWithoutHandler) {
               std::string::npos)
         << r.out;
     EXPECT_EQ(r.out.find("not reached"), std::string::npos) << r.out;
+    // the unaligned address, and the exception code 4 in Cause bits 2 to 6
+    const std::string from = word_after(r.out, " from ");
+    ASSERT_EQ(from.size(), 8u) << r.out;
+    EXPECT_EQ(word_after(r.out, "BadAddr : "), from) << r.out;
+    const uint32_t cause = parse_hex(word_after(r.out, "  Cause : "));
+    EXPECT_EQ(cause & 0x7c, 4u << 2) << r.out;
+    // Cause bit 31 tells the delay slot
+    EXPECT_EQ((cause & 0x80000000u) != 0, c.pc_offset != 0) << r.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BoardReport,
@@ -117,15 +125,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, BoardReport,
                          [](const testing::TestParamInfo<ReportCase>& i) {
                              return std::string(i.param.name);
                          });
-
-TEST_F(BoardProgram, UnalignedLoadReportsTheBadAddress) {
-    const RunResult r = run("unaligned\n");
-    const std::string from = word_after(r.out, " from ");
-    ASSERT_EQ(from.size(), 8u) << r.out;
-    EXPECT_EQ(word_after(r.out, "BadAddr : "), from) << r.out;
-    // the exception code 4 in Cause bits 2 to 6
-    EXPECT_EQ(parse_hex(word_after(r.out, "  Cause : ")) & 0x7c, 4u << 2) << r.out;
-}
 
 TEST_F(BoardProgram, HandlerSkipsTheFaultingInstruction) {
     const RunResult r = run("skip\n");

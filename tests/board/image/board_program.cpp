@@ -105,8 +105,9 @@ int case_unaligned() {
 }
 
 int case_delay_slot() {
-    printf("jump at %08X\n",
-           static_cast<unsigned>(addr(reinterpret_cast<void*>(board_test_delay_load))));
+    printf("jump at %08X from %08X\n",
+           static_cast<unsigned>(addr(reinterpret_cast<void*>(board_test_delay_load))),
+           static_cast<unsigned>(addr(odd_address())));
     board_test_delay_load(odd_address());
     printf("not reached\n");
     return 3;
