@@ -99,7 +99,8 @@ TEST_P(BoardReport, UnalignedLoadWithoutHandler) {
     const std::string where = word_after(r.out, c.address_label);
     ASSERT_EQ(where.size(), 8u) << r.out;
     const std::string pc = hex8(parse_hex(where) + c.pc_offset);
-    EXPECT_NE(r.out.find("  Cause : "), std::string::npos) << r.out;
+    // EPC is the load, or in a delay slot the jump before it
+    EXPECT_EQ(word_after(r.out, "    EPC : "), where) << r.out;
     EXPECT_NE(r.out.find("Registers:\r\n 0 (ze) : 00000000    1 (at) : "), std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("\r\nUnhandled exception <AdEL> at PC : " + pc +
