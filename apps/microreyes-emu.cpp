@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -152,7 +153,7 @@ void make_terminal_raw() {
     }
     g_term.raw = true;
     std::atexit(restore_terminal);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT}) {
         signal(sig, on_signal);
     }
 }
@@ -354,10 +355,11 @@ int main(int argc, char** argv) {
 
     // Frames: the board frees each frame's store and makes the next one at
     // the same address before pointing the screen at it, so the picture is
-    // taken when the program enters ImageFree; an image without that symbol
+    // taken when the program enters ImageFree (a C or C++ symbol); an image
+    // without that function
     // has its frames taken when the screen is pointed at a new store.
     uint32_t image_free = 0;
-    const bool has_image_free = sim::elf_symbol(image, "ImageFree", image_free);
+    const bool has_image_free = sim::elf_function(image, "ImageFree", image_free);
     if (frames.enabled && has_image_free) {
         sim::emu_set_pc_hook(image_free, [&frames] { frames.capture(); });
     }
@@ -392,7 +394,16 @@ int main(int argc, char** argv) {
         }
     });
 
-    const sim::EmuStop why = sim::emu_run(o.max_instructions);
+    sim::EmuStop why = sim::EmuStop::Stopped;
+    try {
+        why = sim::emu_run(o.max_instructions);
+    } catch (const std::exception& e) {
+        std::fflush(stdout);
+        restore_terminal();
+        std::setvbuf(stderr, nullptr, _IONBF, 0);
+        std::fprintf(stderr, "microreyes-emu: %s\n", e.what());
+        return EXIT_REFUSED;
+    }
     std::fflush(stdout);
     std::fflush(stderr);
     restore_terminal();
