@@ -137,12 +137,14 @@ TEST_F(BoardProgram, HandlerSkipsTheFaultingInstruction) {
 }
 
 // Start-up ran the static constructors, set the stack and copied the vector
-// stub; operator new takes its memory from the heap above `end`.
+// stub; operator new takes its memory from the heap above `end`; main's
+// return runs the exit handlers, and _exit flushes what they wrote.
 TEST_F(BoardProgram, StartUpPreparesTheCppRuntime) {
     const RunResult r = run("startup\n");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out, kHello + "startup\r\n"
-                              "constructed 1 value 7 new heap stack top vector stub\r\n");
+                              "constructed 1 value 7 new heap stack top vector stub\r\n"
+                              "exit handler");
 }
 
 // An interrupt between any two instructions gives back every register, HI

@@ -237,6 +237,12 @@ Constructed constructed;
 
 extern "C" const uint32_t _xcpt_stub[4];
 
+// runs in the library's exit after main returns; the text has no line end,
+// so only _exit's flush sends it
+void exit_handler() {
+    printf("exit handler");
+}
+
 int case_startup() {
     int local = 0;
     const uint32_t sp = addr(&local);
@@ -251,6 +257,7 @@ int case_startup() {
            sp < board::STACK_TOP && sp > board::STACK_TOP - 0x1000 ? "top" : "elsewhere",
            vector ? "stub" : "not stub");
     delete[] numbers;
+    atexit(exit_handler);
     return 0;
 }
 
