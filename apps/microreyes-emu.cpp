@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -152,7 +153,7 @@ void make_terminal_raw() {
     }
     g_term.raw = true;
     std::atexit(restore_terminal);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT}) {
         signal(sig, on_signal);
     }
 }
@@ -160,9 +161,10 @@ void make_terminal_raw() {
 // ---- serial input ----
 
 // Serial port 0's receiver is fed from `fd`. A byte is offered when the
-// program looks at the empty receiver a second time in a row (it is waiting
-// for input); one look, like the start-up's flush of pending input, finds
-// nothing, so input prepared in advance is not thrown away. The debug key
+// program looks at the empty receiver a third time in a row without sending
+// anything in between (it is waiting for input); a single look, like the
+// start-up's flush of pending input, or the status reads of sending a byte
+// find nothing, so input prepared in advance is not thrown away. The debug key
 // raises interrupt line 2 instead of being received: at once from a terminal,
 // in its place in the stream otherwise. From a terminal in raw mode Ctrl-C
 // ends the emulator.
@@ -174,6 +176,7 @@ struct SerialInput {
     bool interrupted = false;
     std::deque<uint8_t> pending;
     int looks = 0;
+    uint64_t sent_at_last_look = 0;
 
     // Reads what is there (without waiting unless `blocking`).
     void fill() {
@@ -210,7 +213,12 @@ struct SerialInput {
     }
 
     void on_empty_look() {
-        if (++looks < 2) {
+        const uint64_t sent = sim::uart_sent_count(0);
+        if (sent != sent_at_last_look) {
+            sent_at_last_look = sent;
+            looks = 0;
+        }
+        if (++looks < 3) {
             return;
         }
         looks = 0;
@@ -354,10 +362,11 @@ int main(int argc, char** argv) {
 
     // Frames: the board frees each frame's store and makes the next one at
     // the same address before pointing the screen at it, so the picture is
-    // taken when the program enters ImageFree; an image without that symbol
+    // taken when the program enters ImageFree (a C or C++ symbol); an image
+    // without that function
     // has its frames taken when the screen is pointed at a new store.
     uint32_t image_free = 0;
-    const bool has_image_free = sim::elf_symbol(image, "ImageFree", image_free);
+    const bool has_image_free = sim::elf_function(image, "ImageFree", image_free);
     if (frames.enabled && has_image_free) {
         sim::emu_set_pc_hook(image_free, [&frames] { frames.capture(); });
     }
@@ -387,12 +396,24 @@ int main(int argc, char** argv) {
     sim::emu_set_poll(POLL_INTERVAL, [&input] {
         std::fflush(stdout);
         std::fflush(stderr);
+        // what was sent is on the standard output already: keep no copy
+        sim::uart_clear_sent(0);
+        sim::uart_clear_sent(1);
         if (input.terminal) {
             input.fill();
         }
     });
 
-    const sim::EmuStop why = sim::emu_run(o.max_instructions);
+    sim::EmuStop why = sim::EmuStop::Stopped;
+    try {
+        why = sim::emu_run(o.max_instructions);
+    } catch (const std::exception& e) {
+        std::fflush(stdout);
+        restore_terminal();
+        std::setvbuf(stderr, nullptr, _IONBF, 0);
+        std::fprintf(stderr, "microreyes-emu: %s\n", e.what());
+        return EXIT_REFUSED;
+    }
     std::fflush(stdout);
     std::fflush(stderr);
     restore_terminal();

@@ -67,6 +67,8 @@ const char* reject_reason(uint32_t pc, uint32_t word, std::string& text) {
     if (mnemonic.find('.') != std::string_view::npos && !starts_with(mnemonic, "b")) {
         return "floating point";
     }
+    // encodings the disassembler has no name for carry their table's name and
+    // number: spec05, op60, bcond04, c0op3
     if (one_of(mnemonic, later_isa) || starts_with(mnemonic, "spec") ||
         starts_with(mnemonic, "op") || starts_with(mnemonic, "bcond") ||
         (starts_with(mnemonic, "bc") && mnemonic.ends_with(".N"))) {

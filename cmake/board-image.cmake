@@ -72,7 +72,9 @@ add_custom_target(microreyes_imagecheck DEPENDS ${MICROREYES_IMAGECHECK})
 # libstdc++).
 function(microreyes_board_program name)
   add_executable(${name} ${MICROREYES_BOARD_START} ${ARGN})
-  set_target_properties(${name} PROPERTIES SUFFIX ".elf" LINK_DEPENDS ${MICROREYES_BOARD_LD})
+  # relinked when the linker script or a rebuilt library changes
+  set_target_properties(${name} PROPERTIES SUFFIX ".elf" LINK_DEPENDS
+    "${MICROREYES_BOARD_LD};${MICROREYES_BOARD_LIBS}/lib/libc.a;${MICROREYES_BOARD_LIBS}/lib/libm.a;${MICROREYES_BOARD_LIBS}/lib/libboardgcc.a")
   target_link_options(${name} PRIVATE ${MICROREYES_BOARD_FLAGS} -nostdlib -static
                       -T ${MICROREYES_BOARD_LD} -Wl,--build-id=none -Wl,-Map=${name}.map)
   target_link_libraries(${name} PRIVATE
@@ -89,4 +91,5 @@ microreyes_board_program(microreyes-board ${CMAKE_SOURCE_DIR}/src/board/start/ma
 # the frame release also under its plain name, where the board emulator looks
 # for it to capture the frame the screen shows
 target_link_options(microreyes-board PRIVATE -Wl,--defsym=ImageFree=_Z9ImageFreeP5Image)
-microreyes_board_program(board-test ${CMAKE_SOURCE_DIR}/tests/board/image/board_program.cpp)
+microreyes_board_program(board-test ${CMAKE_SOURCE_DIR}/tests/board/image/board_program.cpp
+                         ${CMAKE_SOURCE_DIR}/tests/board/image/preserve.S)

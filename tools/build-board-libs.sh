@@ -74,7 +74,7 @@ cp -r "$work/newlib-install/mips-elf/include/." "$prefix/include/"
 
 # --- soft-float and 64-bit routines from libgcc -----------------------------
 echo "build-board-libs: soft-float and 64-bit integer routines (libgcc sources)"
-tar xf "$gcc_tar" -C "$work" --wildcards 'gcc-*/libgcc/*' 'gcc-*/include/*' 'gcc-*/gcc/config/mips/*'
+tar xf "$gcc_tar" -C "$work" --wildcards 'gcc-*/libgcc/*' 'gcc-*/include/*'
 gsrc=$(echo "$work"/gcc-*)
 lg=$gsrc/libgcc
 obj=$work/libgcc-obj

@@ -174,4 +174,21 @@ bool elf_symbol(const ElfImage& image, const std::string& name, uint32_t& value)
     return true;
 }
 
+bool elf_function(const ElfImage& image, const std::string& name, uint32_t& value) {
+    if (elf_symbol(image, name, value)) {
+        return true;
+    }
+    const std::string prefix = "_Z" + std::to_string(name.size()) + name;
+    for (auto it = image.symbols.lower_bound(prefix);
+         it != image.symbols.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+        // the length in front of the name makes the prefix exact; the
+        // parameter types follow it
+        if (it->first.size() > prefix.size()) {
+            value = it->second;
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace sim

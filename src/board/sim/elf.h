@@ -31,5 +31,9 @@ bool elf_parse(const std::vector<uint8_t>& bytes, ElfImage& image, std::string& 
 void elf_load(const std::vector<uint8_t>& bytes, const ElfImage& image);
 // The value of a symbol; false when the image has none by that name.
 bool elf_symbol(const ElfImage& image, const std::string& name, uint32_t& value);
+// The address of a function by its source name: the plain (C) symbol, or
+// else the first C++ function of that name at namespace scope, whatever its
+// parameters (an Itanium-mangled "_Z<length><name>..." symbol).
+bool elf_function(const ElfImage& image, const std::string& name, uint32_t& value);
 
 } // namespace sim

@@ -1,8 +1,9 @@
 // The simulated board (host build only): board memory at the board's 32-bit
 // addresses, the device models behind the register map, the processor's
 // register file and coprocessor-0 state, and exception delivery. The host
-// implementation of hw.h goes through the bus below; a later instruction-set
-// simulator uses the same bus. Everything here is the test side of the board.
+// implementation of hw.h goes through the bus below; the board emulator's
+// processor (emu.h) uses the same bus. Everything here is the test side of
+// the board.
 #pragma once
 
 #include <cstdint>
@@ -123,7 +124,9 @@ void raise_exception(uint32_t code, uint32_t badvaddr = 0, bool delay_slot = fal
 void syscall();
 
 // Interrupt lines 0 to 7 are Cause bits 8 to 15. Lines 0 and 1 are the
-// software bits (CP0_CR_write); lines 2 to 7 are held by devices.
+// software bits (CP0_CR_write); lines 2 to 7 are held by devices. Under the
+// emulator line 2 is the debug key (Ctrl-T on serial port 0, see emu.h) and
+// lines 3 to 7 are unused.
 void set_interrupt_line(unsigned line, bool level);
 // Delivers an interrupt when one is pending, enabled in the Status mask and
 // interrupts are on (Status bit 0); returns whether it did. The program's
@@ -173,6 +176,8 @@ uint32_t uart_baud(int port);
 // bytes written while it was busy (a driver that does not wait).
 void uart_set_tx_busy_reads(int port, uint32_t reads);
 uint32_t uart_overruns(int port);
+// Bytes the program has sent through the port since reset.
+uint64_t uart_sent_count(int port);
 // Also copy every byte sent to a host stream (null: none, the default).
 void uart_echo(int port, std::FILE* stream);
 // Called when the program reads the port's status or data register while

@@ -20,6 +20,7 @@ struct Uart {
     uint8_t last_rx = 0;
     std::FILE* echo = nullptr;
     std::function<void()> rx_empty_hook;
+    uint64_t sent_count = 0;
 };
 
 std::array<Uart, 2>& uarts() {
@@ -61,6 +62,9 @@ uint32_t uart_baud(int p) {
 }
 void uart_set_tx_busy_reads(int p, uint32_t reads) {
     port(p).busy_reads = reads;
+}
+uint64_t uart_sent_count(int p) {
+    return port(p).sent_count;
 }
 uint32_t uart_overruns(int p) {
     return port(p).overruns;
@@ -127,6 +131,7 @@ bool uart_write(uint32_t addr, uint32_t value) {
         }
         auto c = static_cast<char>(value & 0xff);
         u->sent.push_back(c);
+        ++u->sent_count;
         if (u->echo != nullptr) {
             std::fputc(static_cast<unsigned char>(c), u->echo);
         }

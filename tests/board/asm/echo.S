@@ -1,5 +1,5 @@
-# Serial input: discards what waits at start (as the runtime's start-up
-# does), then echoes every byte received until 'q'. The debug key's
+# Serial input: prints a prompt, discards what waits (as the runtime's
+# start-up does), then echoes every byte received until 'q'. The debug key's
 # interrupt (line 2) prints '!'.
 	.include "board.inc"
 	.text
@@ -20,8 +20,20 @@ vector:
 	jr	$k0
 	rfe
 
+	.macro	PUTC reg
+1:	lw	$t0, 4($s1)
+	andi	$t0, $t0, 1
+	bne	$t0, $zero, 1b
+	nop
+	sw	\reg, 0($s1)
+	.endm
+
 main:
 	li	$s1, UART0_DATA
+	li	$t1, '>'
+	PUTC	$t1
+	li	$t1, ' '
+	PUTC	$t1
 	# the start-up's flush: read while a byte waits
 1:	lw	$t0, 4($s1)
 	andi	$t0, $t0, 0x10
@@ -37,11 +49,7 @@ next:
 	beq	$t0, $zero, next
 	nop
 	lw	$t1, 0($s1)
-3:	lw	$t0, 4($s1)
-	andi	$t0, $t0, 1
-	bne	$t0, $zero, 3b
-	nop
-	sw	$t1, 0($s1)
+	PUTC	$t1
 	li	$t0, 'q'
 	bne	$t1, $t0, next
 	nop

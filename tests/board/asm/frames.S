@@ -1,6 +1,7 @@
 # Two frames the way the board's image module makes them: draw into a store,
-# point the screen at it, call ImageFree; then the next store at the same
-# address, cleared before the screen is pointed at it again.
+# point the screen at it, call ImageFree (by its C++ symbol, as the board
+# image has it); then the next store at the same address, cleared before the
+# screen is pointed at it again.
 	.include "board.inc"
 
 	.equ	VGA_CONTROL, 0xa0030000
@@ -36,16 +37,16 @@
 _start:
 	FILL	0x000000ff, 800		# the bottom row red
 	SHOW
-	jal	ImageFree
+	jal	_Z9ImageFreeP5Image
 	nop
 	FILL	0, 800			# the next store, cleared
 	FILL	0x00ff0000, 1		# its bottom-left pixel blue
 	SHOW
-	jal	ImageFree
+	jal	_Z9ImageFreeP5Image
 	nop
 	HALT	0
 
-	.globl	ImageFree
-ImageFree:
+	.globl	_Z9ImageFreeP5Image
+_Z9ImageFreeP5Image:
 	jr	$ra
 	nop

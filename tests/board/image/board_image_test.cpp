@@ -99,7 +99,8 @@ TEST_P(BoardReport, UnalignedLoadWithoutHandler) {
     const std::string where = word_after(r.out, c.address_label);
     ASSERT_EQ(where.size(), 8u) << r.out;
     const std::string pc = hex8(parse_hex(where) + c.pc_offset);
-    EXPECT_NE(r.out.find("  Cause : "), std::string::npos) << r.out;
+    // EPC is the load, or in a delay slot the jump before it
+    EXPECT_EQ(word_after(r.out, "    EPC : "), where) << r.out;
     EXPECT_NE(r.out.find("Registers:\r\n 0 (ze) : 00000000    1 (at) : "), std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("\r\nUnhandled exception <AdEL> at PC : " + pc +
@@ -109,6 +110,14 @@ TEST_P(BoardReport, UnalignedLoadWithoutHandler) {
               std::string::npos)
         << r.out;
     EXPECT_EQ(r.out.find("not reached"), std::string::npos) << r.out;
+    // the unaligned address, and the exception code 4 in Cause bits 2 to 6
+    const std::string from = word_after(r.out, " from ");
+    ASSERT_EQ(from.size(), 8u) << r.out;
+    EXPECT_EQ(word_after(r.out, "BadAddr : "), from) << r.out;
+    const uint32_t cause = parse_hex(word_after(r.out, "  Cause : "));
+    EXPECT_EQ(cause & 0x7c, 4u << 2) << r.out;
+    // Cause bit 31 tells the delay slot
+    EXPECT_EQ((cause & 0x80000000u) != 0, c.pc_offset != 0) << r.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BoardReport,
@@ -117,15 +126,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, BoardReport,
                          [](const testing::TestParamInfo<ReportCase>& i) {
                              return std::string(i.param.name);
                          });
-
-TEST_F(BoardProgram, UnalignedLoadReportsTheBadAddress) {
-    const RunResult r = run("unaligned\n");
-    const std::string from = word_after(r.out, " from ");
-    ASSERT_EQ(from.size(), 8u) << r.out;
-    EXPECT_EQ(word_after(r.out, "BadAddr : "), from) << r.out;
-    // the exception code 4 in Cause bits 2 to 6
-    EXPECT_EQ(parse_hex(word_after(r.out, "  Cause : ")) & 0x7c, 4u << 2) << r.out;
-}
 
 TEST_F(BoardProgram, HandlerSkipsTheFaultingInstruction) {
     const RunResult r = run("skip\n");
@@ -137,12 +137,22 @@ TEST_F(BoardProgram, HandlerSkipsTheFaultingInstruction) {
 }
 
 // Start-up ran the static constructors, set the stack and copied the vector
-// stub; operator new takes its memory from the heap above `end`.
+// stub; operator new takes its memory from the heap above `end`; main's
+// return runs the exit handlers, and _exit flushes what they wrote.
 TEST_F(BoardProgram, StartUpPreparesTheCppRuntime) {
     const RunResult r = run("startup\n");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out, kHello + "startup\r\n"
-                              "constructed 1 value 7 new heap stack top vector stub\r\n");
+                              "constructed 1 value 7 new heap stack top vector stub\r\n"
+                              "exit handler");
+}
+
+// An interrupt between any two instructions gives back every register, HI
+// and LO, whatever its handler used.
+TEST_F(BoardProgram, InterruptGivesBackEveryRegister) {
+    const RunResult r = run("preserve\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, kHello + "preserve\r\ninterrupts 1 lost 00000000\r\n");
 }
 
 TEST_F(BoardProgram, InterruptLinesReachTheirHandlersInLineOrder) {

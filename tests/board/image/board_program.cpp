@@ -34,6 +34,9 @@ __asm__(".text\n"
         "  nop\n"
         ".set pop\n");
 
+// tests/board/image/preserve.S
+extern "C" uint32_t board_test_preserve();
+
 namespace {
 
 // One system call; pc receives the address of the syscall instruction.
@@ -102,8 +105,9 @@ int case_unaligned() {
 }
 
 int case_delay_slot() {
-    printf("jump at %08X\n",
-           static_cast<unsigned>(addr(reinterpret_cast<void*>(board_test_delay_load))));
+    printf("jump at %08X from %08X\n",
+           static_cast<unsigned>(addr(reinterpret_cast<void*>(board_test_delay_load))),
+           static_cast<unsigned>(addr(odd_address())));
     board_test_delay_load(odd_address());
     printf("not reached\n");
     return 3;
@@ -191,6 +195,34 @@ int case_newlib() {
     return 0;
 }
 
+// The handler uses HI, LO and the caller-saved registers of its own.
+volatile uint32_t clobber_value = 12345;
+uint32_t irq_clobber(board::xcpt_frame*) {
+    ++irq_count;
+    clobber_value = clobber_value * 6789u / 7u;
+    // and changes every register a C function may change
+    __asm__ __volatile__(".set push\n\t.set noat\n\t"
+                         "move $1, $0\n\tmove $3, $0\n\tmove $4, $0\n\tmove $5, $0\n\t"
+                         "move $6, $0\n\tmove $7, $0\n\tmove $8, $0\n\tmove $9, $0\n\t"
+                         "move $10, $0\n\tmove $11, $0\n\tmove $12, $0\n\tmove $13, $0\n\t"
+                         "move $14, $0\n\tmove $15, $0\n\tmove $24, $0\n\tmove $25, $0\n\t"
+                         ".set pop"
+                         :
+                         :
+                         : "$1", "$3", "$4", "$5", "$6", "$7", "$8", "$9", "$10", "$11", "$12",
+                           "$13", "$14", "$15", "$24", "$25");
+    board::interrupt_clr(0);
+    return 0;
+}
+
+int case_preserve() {
+    board::interrupt_register(0, irq_clobber);
+    board::interrupt_enable(0);
+    const uint32_t lost = board_test_preserve();
+    printf("interrupts %d lost %08X\n", irq_count, static_cast<unsigned>(lost));
+    return 0;
+}
+
 // A static object whose constructor must run before main.
 int constructor_runs;
 __attribute__((noinline)) int constructor_value() {
@@ -204,6 +236,12 @@ struct Constructed {
 Constructed constructed;
 
 extern "C" const uint32_t _xcpt_stub[4];
+
+// runs in the library's exit after main returns; the text has no line end,
+// so only _exit's flush sends it
+void exit_handler() {
+    printf("exit handler");
+}
 
 int case_startup() {
     int local = 0;
@@ -219,6 +257,7 @@ int case_startup() {
            sp < board::STACK_TOP && sp > board::STACK_TOP - 0x1000 ? "top" : "elsewhere",
            vector ? "stub" : "not stub");
     delete[] numbers;
+    atexit(exit_handler);
     return 0;
 }
 
@@ -229,7 +268,7 @@ struct named_case {
 constexpr named_case cases[] = {
     {"syscalls", case_syscalls}, {"unaligned", case_unaligned}, {"delay", case_delay_slot},
     {"skip", case_skip},         {"interrupt", case_interrupt}, {"newlib", case_newlib},
-    {"startup", case_startup},
+    {"startup", case_startup},   {"preserve", case_preserve},
 };
 
 } // namespace

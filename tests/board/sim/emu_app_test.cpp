@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -99,14 +100,15 @@ TEST_F(EmuApp, SerialInputReachesTheReceiverAndTheDebugKeyInterrupts) {
     const fs::path in = dir / "keys";
     write_file(in, "ab\x14"
                    "cq");
-    // from --input and from the standard input alike; the start-up's flush
-    // finds nothing waiting, the debug key is not received as data
+    // from --input and from the standard input alike; neither sending the
+    // prompt nor the start-up's flush takes input, the debug key is not
+    // received as data
     for (const std::string& args : {"--input " + quote(in.string()), std::string()}) {
         SCOPED_TRACE(args);
         const Result r =
             run(quote(program("echo")) + " " + args, args.empty() ? in.string() : "/dev/null");
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out, "ab!cq");
+        EXPECT_EQ(r.out, "> ab!cq");
     }
 }
 
@@ -139,12 +141,30 @@ TEST_F(EmuApp, FramesAreTakenAtImageFreeAndCountedByStats) {
     EXPECT_EQ(f0.at(0, 598), Rgb(0, 0, 0));
     EXPECT_EQ(f1.at(0, 599), Rgb(0, 0, 255));
     EXPECT_EQ(f1.at(1, 599), Rgb(0, 0, 0));
-    // all instructions, then the stretch before the first frame and each frame
-    EXPECT_NE(r.err.find(" instructions\n"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("before the first frame: "), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("frame 0: "), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("frame 1: "), std::string::npos) << r.err;
+    // all instructions, then the stretch before the first frame and each
+    // frame, which add up to the whole
+    unsigned long long total = 0, before = 0, frame0 = 0, frame1 = 0;
+    ASSERT_EQ(std::sscanf(r.err.c_str(),
+                          "microreyes-emu: %llu instructions\n"
+                          "microreyes-emu: before the first frame: %llu\n"
+                          "microreyes-emu: frame 0: %llu instructions\n"
+                          "microreyes-emu: frame 1: %llu instructions\n",
+                          &total, &before, &frame0, &frame1),
+              4)
+        << r.err;
+    EXPECT_EQ(before + frame0 + frame1, total);
+    EXPECT_GT(frame0, 800u * 4); // the second frame's clearing and drawing
     EXPECT_EQ(r.err.find("frame 2: "), std::string::npos) << r.err;
+}
+
+TEST_F(EmuApp, TraceShowsEachInstructionDisassembled) {
+    REQUIRE_PROGRAMS();
+    const Result r = run(quote(program("hello")) + " --trace --max-instructions 3");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err.substr(0, r.err.find("microreyes-emu:")),
+              "40000000: 3C104000  lui\ts0,0x4000\n"
+              "40000004: 26100040  addiu\ts0,s0,64\n"
+              "40000008: 3C11A001  lui\ts1,0xa001\n");
 }
 
 TEST_F(EmuApp, RefusesBadImagesWithOneLineAndStatusTwo) {
@@ -170,6 +190,7 @@ TEST_F(EmuApp, RefusesBadImagesWithOneLineAndStatusTwo) {
         {"little-endian", patched(5, "\x01"), "not big-endian"},
         {"64-bit", patched(4, "\x02"), "not a 32-bit ELF file"},
         {"wrong machine", patched(18, std::string("\x00\x3e", 2)), "not a MIPS program"},
+        {"relocatable object", patched(16, std::string("\x00\x01", 2)), "not an executable"},
         {"segment outside memory", patched(phoff + 8, std::string("\x10\x00\x00\x00", 4)),
          "outside board memory"},
         {"segment past the end of memory", patched(phoff + 8, "\x7f\xff\xff\xf0"),

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -335,6 +336,32 @@ TEST(EmuClock, TheTimerCountsOneMicrosecondPerFiftyInstructions) {
     ASSERT_EQ(sim::emu_run(sim::EMU_CLOCK_HZ + 10000), sim::EmuStop::Limit);
     EXPECT_EQ(sim::bus_read32(board::TIMER_SEC), 7u);
     EXPECT_EQ(sim::bus_read32(board::TIMER_USEC), 200u);
+}
+
+// ---- the loader's symbols ----
+
+TEST(EmuElf, FunctionsAreFoundByTheirCOrCppName) {
+    const struct {
+        std::map<std::string, uint32_t> symbols;
+        bool found;
+        uint32_t value;
+    } cases[] = {
+        {{{"ImageFree", 1}}, true, 1},
+        {{{"_Z9ImageFreeP5Image", 2}}, true, 2},
+        {{{"_Z9ImageFreeP5Image", 2}, {"ImageFree", 1}}, true, 1},
+        {{{"_Z10ImageFreeXv", 3}}, false, 0},
+        {{{"_ZN2ns9ImageFreeEv", 4}}, false, 0},
+        {{{"ImageFreeAll", 5}, {"_Z9ImageFree", 6}}, false, 0},
+    };
+    for (const auto& c : cases) {
+        sim::ElfImage image;
+        image.symbols = c.symbols;
+        uint32_t v = 0;
+        EXPECT_EQ(sim::elf_function(image, "ImageFree", v), c.found) << c.symbols.begin()->first;
+        if (c.found) {
+            EXPECT_EQ(v, c.value);
+        }
+    }
 }
 
 // ---- the two memory layouts ----
