@@ -252,6 +252,10 @@ TEST_F(DebugSession, RefusedBreakpointsPrintOneLineAndOverwriteNothing) {
         {"80000000", "No breakpoint at 80000000: not a word of program memory"},
         {"3ffffffc", "No breakpoint at 3FFFFFFC: not a word of program memory"},
         {hex8(sled + 2), "No breakpoint at " + hex8(sled + 2) + ": not a word of program memory"},
+        // the library's "%x" finds no number; the line is dropped, so the
+        // next command's address is read
+        {"zz", "No breakpoint: no hexadecimal address"},
+        {"ffffffffff", "No breakpoint at FFFFFFFF: not a word of program memory"},
     };
     for (const Refusal& k : refusals) {
         keys += b_command(k.typed);
