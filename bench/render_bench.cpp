@@ -49,6 +49,28 @@ class QuietStdout {
     int saved_ = -1;
 };
 
+// The same for the error stream.
+class QuietStderr {
+  public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int null_fd = open("/dev/null", O_WRONLY);
+        dup2(null_fd, STDERR_FILENO);
+        close(null_fd);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+  private:
+    int saved_ = -1;
+};
+
 // One frame of the demo scene turned by `angle` degrees.
 void demo_frame(int frame, float angle) {
     RtColor sphere = {Color[0], Color[1], Color[2]};
@@ -117,6 +139,40 @@ void BM_DemoFrame(benchmark::State& state, void (*render)(int)) {
 }
 BENCHMARK_CAPTURE(BM_DemoFrame, outline, outline_frame)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DemoFrame, filled, filled_frame)->Unit(benchmark::kMillisecond);
+
+// One sphere of radius 1 in the demo's view at shading rate 0.25, 800 x 600:
+// large enough on the screen that both dicing counts reach the maximum, so
+// every frame renders RENDER_MAX_DICE x RENDER_MAX_DICE micropolygons.
+void sphere_frame(bool filled) {
+    RtPoint from = {CameraFrom[0], CameraFrom[1], CameraFrom[2]};
+    RtPoint to = {CameraTo[0], CameraTo[1], CameraTo[2]};
+    RtColor colour = {Color[0], Color[1], Color[2]};
+    Render_set_filled(filled);
+    RiFrameBegin(0);
+    PlaceCamera(from, to, 0.0f);
+    RiWorldBegin();
+    RiShadingRate(0.25f);
+    RiColor(colour);
+    RiSphere(1.0f, -1.0f, 1.0f, 360.0f, RI_NULL);
+    RiWorldEnd();
+    RiFrameEnd();
+    Render_set_filled(false);
+}
+
+void BM_SphereFrame(benchmark::State& state, bool filled) {
+    QuietStdout quiet;
+    // the dicing clamp reports itself on the error stream once a frame
+    QuietStderr quiet_err;
+    DemoScene scene;
+    for (auto _ : state) {
+        sphere_frame(filled);
+    }
+    const double n = static_cast<double>(RENDER_MAX_DICE) * RENDER_MAX_DICE;
+    state.counters["micropolygons_per_s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate);
+}
+BENCHMARK_CAPTURE(BM_SphereFrame, outline, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SphereFrame, filled, true)->Unit(benchmark::kMillisecond);
 
 // Both modes on the same frames, alternating: the ratio is what to compare
 // across machines.
