@@ -1,10 +1,13 @@
-// PNG output of the simulated board's screen, through libpng's simplified API.
+// PNG output of the simulated board's screen, through libpng.
 #include "board/sim/png.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstddef>
+#include <cstdio>
 
 namespace sim {
 
@@ -28,18 +31,52 @@ RgbImage rgb_from_pixel_words(const uint32_t* words, size_t nwords, uint32_t wid
     return out;
 }
 
+namespace {
+
+// libpng reports errors by a long jump back into write_rows; nothing with a
+// destructor lives in that function.
+bool write_rows(FILE* file, uint32_t width, uint32_t height, const uint8_t* rgb) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png == nullptr)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    // the frames are mostly black with thin lines or flat areas: runs of
+    // equal bytes, which the fastest deflate setting without row filters
+    // packs almost as small as the default and many times faster
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 1);
+    png_set_compression_strategy(png, Z_RLE);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    const size_t stride = static_cast<size_t>(width) * 3;
+    for (uint32_t y = 0; y < height; ++y)
+        png_write_row(png, rgb + stride * y);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+} // namespace
+
 bool write_png(const std::string& path, uint32_t width, uint32_t height, const uint8_t* rgb) {
     if (width == 0 || height == 0 || rgb == nullptr)
         return false;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = width;
-    image.height = height;
-    image.format = PNG_FORMAT_RGB;
-    const png_int_32 stride = static_cast<png_int_32>(width * 3);
-    const int ok = png_image_write_to_file(&image, path.c_str(), 0, rgb, stride, nullptr);
-    png_image_free(&image);
-    return ok != 0 && PNG_IMAGE_FAILED(image) == 0;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    const bool written = write_rows(file, width, height, rgb);
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        std::remove(path.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool write_png(const std::string& path, const RgbImage& image) {
