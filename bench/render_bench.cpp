@@ -19,6 +19,7 @@
 #include "render/filled.h"
 #include "render/outline.h"
 #include "render/render.h"
+#include "render/samples.h"
 #include "ri.h"
 #include "ri/gstate.h"
 #include "scene/dice.h"
@@ -194,19 +195,16 @@ BENCHMARK(BM_DemoFrameFilledOverOutline)->Unit(benchmark::kMillisecond);
 // A bicubic patch filling most of a 512 x 512 image, diced n x n.
 class GridBench {
   public:
-    GridBench() : pixels_(512u * 512u), columns_(512, std::vector<Sample>(512)), column_ptrs_(512) {
+    GridBench() : pixels_(512u * 512u) {
         image_ = Image{512, 512, 512u * 512u, 4, pixels_.data()};
-        for (size_t x = 0; x < columns_.size(); ++x) {
-            column_ptrs_[x] = columns_[x].data();
-        }
+        SampleBuffer_init(&samples_, 512, 512);
         for (auto& m : xform_.matrix) {
             IdentityMatrix(&m);
         }
         IdentityMatrix(&object_);
         gstate_.xform = &xform_;
         attr_ = AttributeRecord{{0.9f, 0.9f, 0.5f}, 1.0f, RiBezierBasis, RiBezierBasis, 3, 3, 2};
-        ctx_ =
-            RenderContext{&image_, 1.0f, 1.0f, 2.0f, 2.0f, &gstate_, nullptr, column_ptrs_.data()};
+        ctx_ = RenderContext{&image_, 1.0f, 1.0f, 2.0f, 2.0f, &gstate_, nullptr, &samples_};
         for (int j = 0; j < 4; ++j) {
             for (int i = 0; i < 4; ++i) {
                 const float bulge = (i == 1 || i == 2) && (j == 1 || j == 2) ? 0.5f : 0.0f;
@@ -222,19 +220,18 @@ class GridBench {
         obj->attr = &attr_;
         Patch_dice(obj, n, n);
     }
+    ~GridBench() { SampleBuffer_free(&samples_); }
+    GridBench(const GridBench&) = delete;
+    GridBench& operator=(const GridBench&) = delete;
     void clear_samples() {
-        for (auto& c : columns_) {
-            for (Sample& s : c) {
-                s = Sample{0, 0, 0, 0, SAMPLE_EMPTY_DEPTH};
-            }
-        }
+        SampleBuffer_free(&samples_);
+        SampleBuffer_init(&samples_, 512, 512);
     }
     const RenderContext* ctx() const { return &ctx_; }
 
   private:
     std::vector<uint32_t> pixels_;
-    std::vector<std::vector<Sample>> columns_;
-    std::vector<Sample*> column_ptrs_;
+    SampleBuffer samples_{};
     Image image_{};
     TransformRecord xform_{};
     Matrix object_{};

@@ -9,6 +9,7 @@
 #include "grid/shade.h"
 #include "render/drivers.h"
 #include "render/outline.h"
+#include "render/samples.h"
 
 namespace {
 
@@ -16,28 +17,29 @@ bool horizontal(const Edge* e) {
     return e->slope == EDGE_HORIZONTAL;
 }
 
-void write_sample(const RenderContext* ctx, int64_t x, int64_t y, const double* colour,
-                  double depth) {
-    Sample& s = ctx->samples[x][y];
-    if (depth < s.depth) {
-        s.r = colour[0];
-        s.g = colour[1];
-        s.b = colour[2];
-        s.a = 1.0;
-        s.depth = depth;
-    }
-}
-
-// A span that leaves the image on either side is dropped whole.
+// A span that leaves the image on either side is dropped whole. A sample is
+// written when the depth is nearer than the one it holds.
 void write_span(const RenderContext* ctx, int64_t y, int64_t xl, int64_t xr, const double* colour,
                 double depth) {
     const int64_t W = ctx->image->width;
     const int64_t H = ctx->image->height;
-    if (xl < 0 || xr > W - 1 || y < 0 || y >= H) {
+    if (xl < 0 || xr > W - 1 || y < 0 || y >= H || xl > xr) {
+        return;
+    }
+    Sample* row = SampleBuffer_span(ctx->samples, static_cast<uint32_t>(y),
+                                    static_cast<uint32_t>(xl), static_cast<uint32_t>(xr));
+    if (row == nullptr) {
         return;
     }
     for (int64_t x = xl; x <= xr; ++x) {
-        write_sample(ctx, x, y, colour, depth);
+        Sample& s = row[x];
+        if (depth < s.depth) {
+            s.r = colour[0];
+            s.g = colour[1];
+            s.b = colour[2];
+            s.a = 1.0;
+            s.depth = depth;
+        }
     }
 }
 

@@ -18,7 +18,7 @@ class FillTest : public RenderFixture {
         const double colour[3] = {r, g, b};
         Render_fill_quad(&ctx, corners.data(), colour);
     }
-    const Sample& at(uint32_t x, uint32_t y) const { return columns[x][y]; }
+    const Sample& at(uint32_t x, uint32_t y) const { return sample(x, y); }
     bool written(uint32_t x, uint32_t y) const { return at(x, y).depth != SAMPLE_EMPTY_DEPTH; }
     size_t written_count() const {
         size_t n = 0;
