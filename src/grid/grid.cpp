@@ -123,14 +123,21 @@ void Grid_assign_derivs(Grid* grid) {
         }
     }
 
-    for (uint32_t c = 0; c < nu; ++c) {
-        const float inv = 1.0f / *dv;
-        for (uint32_t r = 0; r + 1 < nv; ++r) {
-            const Point& a = P[r * nu + c];
-            const Point& b = P[(r + 1) * nu + c];
-            dpdv[r * nu + c] = {inv * (b.x - a.x), inv * (b.y - a.y), inv * (b.z - a.z)};
+    // dpdv runs down the columns; every value depends only on its own column,
+    // so the rows are visited in memory order
+    const float inv_v = 1.0f / *dv;
+    for (uint32_t r = 0; r + 1 < nv; ++r) {
+        const Point* a = P + r * nu;
+        const Point* b = P + (r + 1) * nu;
+        Point* d = dpdv + r * nu;
+        for (uint32_t c = 0; c < nu; ++c) {
+            d[c] = {inv_v * (b[c].x - a[c].x), inv_v * (b[c].y - a[c].y),
+                    inv_v * (b[c].z - a[c].z)};
         }
-        Point& last = dpdv[(nv - 1) * nu + c];
+    }
+    Point* last_row = dpdv + (nv - 1) * nu;
+    for (uint32_t c = 0; c < nu; ++c) {
+        Point& last = last_row[c];
         if (nv >= 3) {
             const Point& p1 = dpdv[(nv - 2) * nu + c];
             const Point& p2 = dpdv[(nv - 3) * nu + c];

@@ -2,7 +2,9 @@
 // diffuse plus specular reflection of every light in the lights scene.
 #include "grid/shade.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdlib>
 
 #include "core/var.h"
 #include "math/matrix.h"
@@ -62,12 +64,39 @@ Point* declare_ci(Grid* grid) {
 
 } // namespace
 
+namespace {
+
+float displacement_at(float u) {
+    return static_cast<float>(std::cos(static_cast<double>(u) * kDisplaceFrequency)) *
+           kDisplaceAmplitude;
+}
+
+// The displacement of one grid column: u is the same down a column of a
+// diced grid, so the value of the first row is kept and reused wherever a
+// vertex holds the very same u.
+struct ColumnDisplacement {
+    uint32_t u_bits;
+    float d;
+};
+
+} // namespace
+
 void Grid_displace(Grid* grid) {
     Point* P = static_cast<Point*>(VarGetByName(&grid->vars, "P"));
     const float* u = static_cast<const float*>(VarGetByName(&grid->vars, "u"));
     const Point* Ng = static_cast<const Point*>(VarGetByName(&grid->vars, "Ng"));
     if (P != nullptr && u != nullptr && Ng != nullptr) {
-        for (uint32_t i = 0; i < grid->nverts; ++i) {
+        const uint32_t nu = grid->nu;
+        ColumnDisplacement* column = nullptr;
+        if (nu > 0 && grid->nverts >= nu) {
+            column = static_cast<ColumnDisplacement*>(std::malloc(sizeof(*column) * nu));
+        }
+        if (column != nullptr) {
+            for (uint32_t c = 0; c < nu; ++c) {
+                column[c] = {std::bit_cast<uint32_t>(u[c]), displacement_at(u[c])};
+            }
+        }
+        for (uint32_t i = 0, c = 0; i < grid->nverts; ++i, c = c + 1 == nu ? 0 : c + 1) {
             if (!grid->faces[i].visible) {
                 continue;
             }
@@ -76,13 +105,14 @@ void Grid_displace(Grid* grid) {
             if (!reciprocal_length(&Ng[i], &inv)) {
                 continue;
             }
-            const float d =
-                static_cast<float>(std::cos(static_cast<double>(u[i]) * kDisplaceFrequency)) *
-                kDisplaceAmplitude;
+            const float d = column != nullptr && std::bit_cast<uint32_t>(u[i]) == column[c].u_bits
+                                ? column[c].d
+                                : displacement_at(u[i]);
             P[i].x = P[i].x + (d * Ng[i].x) * inv;
             P[i].y = P[i].y + (d * Ng[i].y) * inv;
             P[i].z = P[i].z + (d * Ng[i].z) * inv;
         }
+        std::free(column);
     }
     Grid_assign_derivs(grid);
     Grid_calc_normal(grid, "Ng");

@@ -98,6 +98,21 @@ void Sphere_dice(Object* obj, uint32_t nu, uint32_t nv) {
 
     const float du = param_step(grid->nu);
     const float dv = param_step(grid->nv);
+    // theta depends on the column only (u restarts at 0 on every row), so its
+    // cosine and sine are formed once per column, by the same operations
+    float* ct = static_cast<float*>(jmalloc(sizeof(float) * 2u * grid->nu));
+    if (ct == nullptr) {
+        dice_end(obj, &timer);
+        return;
+    }
+    float* st = ct + grid->nu;
+    float u = 0.0f;
+    for (uint32_t c = 0; c < grid->nu; ++c) {
+        const float theta = u * s->thetamax;
+        ct[c] = static_cast<float>(std::cos(static_cast<double>(theta)));
+        st[c] = static_cast<float>(std::sin(static_cast<double>(theta)));
+        u += du;
+    }
     float v = 0.0f;
     for (uint32_t r = 0; r < grid->nv; ++r) {
         const float phi = s->phimin + (s->phimax - s->phimin) * v;
@@ -106,21 +121,18 @@ void Sphere_dice(Object* obj, uint32_t nu, uint32_t nv) {
                                 static_cast<float>(std::sin(static_cast<double>(phi))) * radius};
         Matrix rot;
         IdentityMatrix(&rot);
-        float u = 0.0f;
+        Point* row = P + r * grid->nu;
         for (uint32_t c = 0; c < grid->nu; ++c) {
-            const float theta = u * s->thetamax;
-            const float ct = static_cast<float>(std::cos(static_cast<double>(theta)));
-            const float st = static_cast<float>(std::sin(static_cast<double>(theta)));
-            rot.m[0][0] = ct;
-            rot.m[0][1] = -st;
-            rot.m[1][0] = st;
-            MultiplyMatrixVector2(&rot, &meridian, &P[r * grid->nu + c]);
-            u += du;
+            rot.m[0][0] = ct[c];
+            rot.m[0][1] = -st[c];
+            rot.m[1][0] = st[c];
+            MultiplyMatrixVector2(&rot, &meridian, &row[c]);
         }
         if (r + 1 < grid->nv) {
             v += dv;
         }
     }
+    jfree(ct);
     dice_end(obj, &timer);
 }
 
