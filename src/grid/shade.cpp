@@ -133,6 +133,62 @@ void Grid_shadeConstant(Grid* grid) {
     }
 }
 
+namespace {
+
+struct Light {
+    Point pos;
+    const float* colour;
+};
+
+// Diffuse and Specular of one vertex in one pass: the normal, the incident
+// direction and each light's direction are normalised once for both, by the
+// same operations in the same order as the two functions do, so the sums are
+// the same bits.
+void diffuse_specular(const Light* lights, uint32_t nlights, const Point* N, const Point* P,
+                      const Point* I, double e, float* D, float* S) {
+    D[0] = D[1] = D[2] = 0.0f;
+    S[0] = S[1] = S[2] = 0.0f;
+    Point Nn;
+    if (!unit(N, &Nn)) {
+        return;
+    }
+    Point In = {0.0f, 0.0f, 0.0f};
+    const bool lit_specular = unit(I, &In);
+    const Point V = {-In.x, -In.y, -In.z};
+    for (uint32_t l = 0; l < nlights; ++l) {
+        const Point& pos = lights[l].pos;
+        const float* colour = lights[l].colour;
+        const Point L = {pos.x - P->x, pos.y - P->y, pos.z - P->z};
+        Point Ln;
+        if (!unit(&L, &Ln)) {
+            continue;
+        }
+        float k = ScalarProduct(&Ln.x, &Nn.x, 3);
+        if (!(k > 0.0f)) {
+            k = 0.0f;
+        }
+        D[0] = D[0] + k * colour[0];
+        D[1] = D[1] + k * colour[1];
+        D[2] = D[2] + k * colour[2];
+        if (!lit_specular) {
+            continue;
+        }
+        const Point half = {Ln.x + V.x, Ln.y + V.y, Ln.z + V.z};
+        Point H;
+        if (!unit(&half, &H)) {
+            continue;
+        }
+        const float c = ScalarProduct(&Nn.x, &H.x, 3);
+        const double base = c > 0.0f ? static_cast<double>(c) : 0.0;
+        const float ks = static_cast<float>(std::pow(base, e));
+        S[0] = S[0] + ks * colour[0];
+        S[1] = S[1] + ks * colour[1];
+        S[2] = S[2] + ks * colour[2];
+    }
+}
+
+} // namespace
+
 void Grid_shade(Grid* grid, LinkedList* lights) {
     const Point* P = static_cast<const Point*>(VarGetByName(&grid->vars, "P"));
     const Point* Cs = static_cast<const Point*>(VarGetByName(&grid->vars, "Cs"));
@@ -142,16 +198,34 @@ void Grid_shade(Grid* grid, LinkedList* lights) {
     if (P == nullptr || Cs == nullptr || Ng == nullptr || I == nullptr || Ci == nullptr) {
         return;
     }
+    // the lights as the shading functions find them, gathered once per grid
+    uint32_t nlights = 0;
+    for (LinkedList* node = first_light(lights); node != nullptr; node = node->next) {
+        ++nlights;
+    }
+    Light* table = static_cast<Light*>(std::malloc(sizeof(Light) * (nlights > 0 ? nlights : 1)));
+    if (table == nullptr) {
+        return;
+    }
+    uint32_t used = 0;
+    for (LinkedList* node = first_light(lights); node != nullptr; node = node->next) {
+        if (light_of(node, &table[used].pos, &table[used].colour)) {
+            ++used;
+        }
+    }
+    const double e = static_cast<double>(1.0f / kRoughness);
     for (uint32_t i = 0; i < grid->nverts; ++i) {
         if (!grid->faces[i].visible) {
             continue;
         }
-        const float* D = Diffuse(lights, &Ng[i], &P[i]);
-        const float* S = Specular(lights, &Ng[i], &P[i], &I[i], kRoughness);
+        float D[3];
+        float S[3];
+        diffuse_specular(table, used, &Ng[i], &P[i], &I[i], e, D, S);
         Ci[i].x = Cs->x * D[0] + S[0] * kSpecularWeight;
         Ci[i].y = Cs->y * D[1] + S[1] * kSpecularWeight;
         Ci[i].z = Cs->z * D[2] + S[2] * kSpecularWeight;
     }
+    std::free(table);
 }
 
 float* Diffuse(LinkedList* lights, const Point* N, const Point* P) {
