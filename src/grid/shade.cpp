@@ -114,8 +114,7 @@ void Grid_displace(Grid* grid) {
         }
         std::free(column);
     }
-    Grid_assign_derivs(grid);
-    Grid_calc_normal(grid, "Ng");
+    Grid_derivs_and_normal(grid, "Ng");
 }
 
 void Grid_shadeConstant(Grid* grid) {

@@ -100,6 +100,17 @@ void edge_sort(Edge* edges, Edge** order, uint32_t n) {
 
 void Render_fill_quad(const RenderContext* ctx, const ProjectedCorner* corners,
                       const double* colour) {
+    // four corners on one pixel (common at fine shading rates): every edge is
+    // horizontal, and the edges, in their order, write that pixel with their
+    // start corners' depths; nothing else is drawn
+    if (corners[0].x == corners[1].x && corners[0].x == corners[2].x &&
+        corners[0].x == corners[3].x && corners[0].y == corners[1].y &&
+        corners[0].y == corners[2].y && corners[0].y == corners[3].y) {
+        for (int i = 0; i < 4; ++i) {
+            write_span(ctx, corners[0].y, corners[0].x, corners[0].x, colour, corners[i].z);
+        }
+        return;
+    }
     Edge edges[4];
     for (int i = 0; i < 4; ++i) {
         build_edge(corners[i], corners[(i + 1) % 4], &edges[i]);

@@ -36,8 +36,7 @@ Point* dice_begin(Object* obj, uint32_t nu, uint32_t nv) {
 
 void dice_end(Object* obj, double* timer) {
     obj->dice_time = Toc(timer);
-    Grid_assign_derivs(obj->grid);
-    Grid_calc_normal(obj->grid, "Ng");
+    Grid_derivs_and_normal(obj->grid, "Ng");
 }
 
 // The dicer's own parameter step for n vertices; a single vertex takes no step.
