@@ -47,7 +47,8 @@ void Grid_create(Grid* grid, uint32_t nu, uint32_t nv) {
     grid->nv = nv + 1;
     grid->nverts = grid->nu * grid->nv;
     grid->vars = nullptr;
-    grid->faces = static_cast<GridFace*>(std::calloc(grid->nverts, sizeof(GridFace)));
+    // both fields of every face are set below, so the block needs no clearing
+    grid->faces = static_cast<GridFace*>(std::malloc(sizeof(GridFace) * size_t{grid->nverts}));
     for (uint32_t r = 0; r < grid->nv; ++r) {
         for (uint32_t c = 0; c < grid->nu; ++c) {
             GridFace& f = grid->faces[r * grid->nu + c];

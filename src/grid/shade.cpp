@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/var.h"
 #include "math/matrix.h"
@@ -53,13 +54,22 @@ LinkedList* first_light(LinkedList* lights) {
     return lights == nullptr ? nullptr : LinkedList_find_first(lights);
 }
 
-// "Ci" as a varying colour of nverts values; an earlier one is reused.
+// "Ci" as a varying colour of nverts values; an earlier one is reused. The
+// values are not cleared here: the shaders write every vertex, the colour at
+// visible ones and zero at the others, in the same pass.
 Point* declare_ci(Grid* grid) {
     Var* ci = VarListFindByName(&grid->vars, "Ci");
     if (ci == nullptr) {
         ci = VarListDeclare(&grid->vars, "Ci", "varying", "color");
     }
-    return static_cast<Point*>(VarSet(ci, nullptr, grid->nverts));
+    return static_cast<Point*>(VarAlloc(ci, grid->nverts));
+}
+
+// A shader that cannot run leaves "Ci" zero.
+void clear_ci(Grid* grid, Point* Ci) {
+    if (Ci != nullptr) {
+        std::memset(Ci, 0, sizeof(Point) * grid->nverts);
+    }
 }
 
 } // namespace
@@ -121,14 +131,12 @@ void Grid_shadeConstant(Grid* grid) {
     const Point* Cs = static_cast<const Point*>(VarGetByName(&grid->vars, "Cs"));
     Point* Ci = declare_ci(grid);
     if (Cs == nullptr || Ci == nullptr) {
+        clear_ci(grid, Ci);
         return;
     }
+    const Point colour = *Cs;
     for (uint32_t i = 0; i < grid->nverts; ++i) {
-        if (grid->faces[i].visible) {
-            Ci[i].x = Cs->x;
-            Ci[i].y = Cs->y;
-            Ci[i].z = Cs->z;
-        }
+        Ci[i] = grid->faces[i].visible ? colour : Point{0.0f, 0.0f, 0.0f};
     }
 }
 
@@ -195,6 +203,7 @@ void Grid_shade(Grid* grid, LinkedList* lights) {
     const Point* I = static_cast<const Point*>(VarGetByName(&grid->vars, "I"));
     Point* Ci = declare_ci(grid);
     if (P == nullptr || Cs == nullptr || Ng == nullptr || I == nullptr || Ci == nullptr) {
+        clear_ci(grid, Ci);
         return;
     }
     // the lights as the shading functions find them, gathered once per grid
@@ -204,6 +213,7 @@ void Grid_shade(Grid* grid, LinkedList* lights) {
     }
     Light* table = static_cast<Light*>(std::malloc(sizeof(Light) * (nlights > 0 ? nlights : 1)));
     if (table == nullptr) {
+        clear_ci(grid, Ci);
         return;
     }
     uint32_t used = 0;
@@ -215,6 +225,7 @@ void Grid_shade(Grid* grid, LinkedList* lights) {
     const double e = static_cast<double>(1.0f / kRoughness);
     for (uint32_t i = 0; i < grid->nverts; ++i) {
         if (!grid->faces[i].visible) {
+            Ci[i] = {0.0f, 0.0f, 0.0f};
             continue;
         }
         float D[3];

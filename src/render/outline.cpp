@@ -112,6 +112,11 @@ void Render_grid_to_world(const RenderContext* ctx, Object* obj, Point* world_po
     const float t0 = Mc->m[0][3];
     const float t1 = Mc->m[1][3];
     const float t2 = Mc->m[2][3];
+    // the one-sided test of a vertex needs only its own I, so it runs in the
+    // same pass
+    const Point* Ng = obj->attr->sides == 1
+                          ? static_cast<const Point*>(VarGetByName(&grid->vars, "Ng"))
+                          : nullptr;
     for (uint32_t i = 0; i < n; ++i) {
         MultiplyMatrixVector2(Mo, &P[i], &P[i]);
         if (world_positions != nullptr) {
@@ -120,15 +125,9 @@ void Render_grid_to_world(const RenderContext* ctx, Object* obj, Point* world_po
         I[i].x = P[i].x - t0;
         I[i].y = P[i].y - t1;
         I[i].z = P[i].z - t2;
-    }
-    if (obj->attr->sides != 1) {
-        return;
-    }
-    const Point* Ng = static_cast<const Point*>(VarGetByName(&grid->vars, "Ng"));
-    if (Ng == nullptr) {
-        return;
-    }
-    for (uint32_t i = 0; i < n; ++i) {
+        if (Ng == nullptr) {
+            continue;
+        }
         // the normal is a direction: no translation
         const Vector4 normal = {Ng[i].x, Ng[i].y, Ng[i].z, 0.0f};
         Vector4 world_normal;
@@ -195,6 +194,18 @@ void Render_draw_line_word(Image* image, uint32_t word, const int32_t* p0, const
         return;
     }
     const int64_t dx = static_cast<int64_t>(p1[0]) - x0;
+    const int64_t ddy = static_cast<int64_t>(p1[1]) - y0;
+    // one step to a neighbouring pixel, straight or diagonal (the common edge
+    // at fine shading rates): the end point alone, as the loop below finds it;
+    // the length checks cannot fail on an image at least two pixels each way
+    if (dx >= -1 && dx <= 1 && ddy >= -1 && ddy <= 1 && (dx != 0 || ddy != 0) && W > 1 && H > 1) {
+        const uint32_t ux = static_cast<uint32_t>(p1[0]);
+        const uint32_t uy = static_cast<uint32_t>(p1[1]);
+        if (ux < W && uy < H) {
+            image->pPixelBuf[uy * W + ux] = word;
+        }
+        return;
+    }
     if (static_cast<uint64_t>(dx < 0 ? -dx : dx) >= W) {
         std::fprintf(stderr, "Bresenham(): dX = %lld\n", static_cast<long long>(dx));
         return;

@@ -3,6 +3,7 @@
 #include "scene/dice.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/jmalloc.h"
 #include "core/var.h"
@@ -27,8 +28,10 @@ Point* dice_begin(Object* obj, uint32_t nu, uint32_t nv) {
     obj->grid = grid;
     Grid_create(grid, nu, nv);
     Grid_InitUV(grid);
+    // "P" is left for the dicer to fill: the sphere writes every vertex, a
+    // patch clears it first
     Var* p = VarListDeclare(&grid->vars, "P", "varying", "point");
-    Point* P = static_cast<Point*>(VarSet(p, nullptr, grid->nverts));
+    Point* P = static_cast<Point*>(VarAlloc(p, grid->nverts));
     Var* cs = VarListDeclare(&grid->vars, "Cs", "uniform", "color");
     VarSet(cs, obj->attr->color, 1);
     return P;
@@ -100,7 +103,12 @@ void Sphere_dice(Object* obj, uint32_t nu, uint32_t nv) {
     // theta depends on the column only (u restarts at 0 on every row), so its
     // cosine and sine are formed once per column, by the same operations
     float* ct = static_cast<float*>(jmalloc(sizeof(float) * 2u * grid->nu));
-    if (ct == nullptr) {
+    if (ct == nullptr || P == nullptr) {
+        // the sphere stays at the origin
+        if (P != nullptr) {
+            std::memset(P, 0, sizeof(Point) * grid->nverts);
+        }
+        jfree(ct); // balances the count of jmalloc's request even when it failed
         dice_end(obj, &timer);
         return;
     }
@@ -141,6 +149,9 @@ void Patch_dice(Object* obj, uint32_t nu, uint32_t nv) {
     Point* P = dice_begin(obj, nu, nv);
     const Grid* grid = obj->grid;
     const PatchData* pd = static_cast<const PatchData*>(obj->data);
+    if (P != nullptr) {
+        std::memset(P, 0, sizeof(Point) * grid->nverts);
+    }
     const bool bilinear = pd->patch_type == RI_BILINEAR;
     // without its control points the patch stays at the origin
     const Point* ctrl = patch_controls(obj, bilinear ? 4u : 16u);
