@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "board/sim/sim.h"
 #include "core/var.h"
 #include "demo/demo.h"
 #include "grid/shade.h"
@@ -26,6 +27,9 @@
 #include "scene/object.h"
 
 namespace {
+
+// The host heap policy of the demo launcher, for every benchmark here.
+const bool heap_kept = (sim::keep_host_heap(), true);
 
 // Sends the standard output to /dev/null while it lives: the frames print
 // their statistics there.
