@@ -227,9 +227,15 @@ class GridBench {
     ~GridBench() { SampleBuffer_free(&samples_); }
     GridBench(const GridBench&) = delete;
     GridBench& operator=(const GridBench&) = delete;
+    // A fresh buffer with every row made and cleared, outside the timed part as
+    // before the buffer made its rows on first write: the rasteriser's figure
+    // stays the rasteriser's own.
     void clear_samples() {
         SampleBuffer_free(&samples_);
         SampleBuffer_init(&samples_, 512, 512);
+        for (uint32_t y = 0; y < 512; ++y) {
+            SampleBuffer_span(&samples_, y, 0, 511);
+        }
     }
     const RenderContext* ctx() const { return &ctx_; }
 
