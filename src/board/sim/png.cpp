@@ -114,22 +114,30 @@ RgbImage contact_sheet(const std::vector<RgbImage>& frames, uint32_t columns, ui
         const uint32_t y0 = gutter + (i / cols) * (tile_h + gutter);
         const uint32_t fw = (f.width + scale - 1) / scale;
         const uint32_t fh = (f.height + scale - 1) / scale;
+        // the sums of one row of blocks, gathered source row by source row
+        std::vector<uint32_t> sums(static_cast<size_t>(fw) * 3);
         for (uint32_t ty = 0; ty < fh; ++ty) {
             const uint32_t sy0 = ty * scale, sy1 = std::min(f.height, sy0 + scale);
+            std::fill(sums.begin(), sums.end(), 0u);
+            for (uint32_t sy = sy0; sy < sy1; ++sy) {
+                const uint8_t* src = f.rgb.data() + static_cast<size_t>(sy) * f.width * 3;
+                for (uint32_t tx = 0, sx = 0; tx < fw; ++tx) {
+                    uint32_t* sum = &sums[static_cast<size_t>(tx) * 3];
+                    for (const uint32_t sx1 = std::min(f.width, sx + scale); sx < sx1; ++sx) {
+                        sum[0] += src[3 * static_cast<size_t>(sx)];
+                        sum[1] += src[3 * static_cast<size_t>(sx) + 1];
+                        sum[2] += src[3 * static_cast<size_t>(sx) + 2];
+                    }
+                }
+            }
+            uint8_t* dst = sheet.rgb.data() + (static_cast<size_t>(y0 + ty) * sheet.width + x0) * 3;
             for (uint32_t tx = 0; tx < fw; ++tx) {
                 const uint32_t sx0 = tx * scale, sx1 = std::min(f.width, sx0 + scale);
-                uint32_t sum[3] = {0, 0, 0};
-                for (uint32_t sy = sy0; sy < sy1; ++sy)
-                    for (uint32_t sx = sx0; sx < sx1; ++sx)
-                        for (int c = 0; c < 3; ++c)
-                            sum[c] += f.rgb[(static_cast<size_t>(sy) * f.width + sx) * 3 +
-                                            static_cast<size_t>(c)];
                 // blocks at the right and bottom edges may be partial
                 const uint32_t count = (sy1 - sy0) * (sx1 - sx0);
-                uint8_t* dst =
-                    sheet.rgb.data() + (static_cast<size_t>(y0 + ty) * sheet.width + x0 + tx) * 3;
-                for (int c = 0; c < 3; ++c)
-                    dst[c] = static_cast<uint8_t>((sum[c] + count / 2) / count);
+                for (size_t c = 0; c < 3; ++c)
+                    dst[3 * static_cast<size_t>(tx) + c] = static_cast<uint8_t>(
+                        (sums[3 * static_cast<size_t>(tx) + c] + count / 2) / count);
             }
         }
     }

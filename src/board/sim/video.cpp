@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "board/regs.h"
 #include "board/sim/devices.h"
@@ -240,7 +241,7 @@ void video_object_released(uint32_t base, uint32_t size) {
     if (!read_store(v, f)) {
         return;
     }
-    v.held = f;
+    v.held = std::move(f);
     if (v.release_hook) {
         v.release_hook(*v.held);
     }
