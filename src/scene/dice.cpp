@@ -79,12 +79,25 @@ void dice_bicubic(const Object* obj, const Point* ctrl, Point* P, uint32_t nu, u
     const uint32_t m =
         Interpolate_cubic(nullptr, 4, nullptr, nv, 0.0f, 1.0f, attr->vbasis, vstep, 1);
     Point* temp = static_cast<Point*>(jmalloc(sizeof(Point) * 4u * (m > nv ? m : nv)));
+    // the powers of v and of u are the same for every column and every row:
+    // formed once each
+    float* powers = static_cast<float*>(jmalloc(sizeof(float) * 3u * (nu + nv)));
+    if (temp == nullptr || powers == nullptr) {
+        jfree(temp);
+        jfree(powers);
+        return;
+    }
+    float* powers_v = powers;
+    float* powers_u = powers + 3u * nv;
+    Interpolate_cubic_powers(nv, 0.0f, 1.0f, powers_v);
+    Interpolate_cubic_powers(nu, 0.0f, 1.0f, powers_u);
     for (uint32_t i = 0; i < 4; ++i) {
-        Interpolate_cubic(ctrl + i, 4, temp + i * nv, nv, 0.0f, 1.0f, attr->vbasis, vstep, 4);
+        Interpolate_cubic_with(ctrl + i, 4, temp + i * nv, nv, powers_v, attr->vbasis, vstep, 4);
     }
     for (uint32_t r = 0; r < nv; ++r) {
-        Interpolate_cubic(temp + r, 4, P + r * nu, nu, 0.0f, 1.0f, attr->ubasis, ustep, nv);
+        Interpolate_cubic_with(temp + r, 4, P + r * nu, nu, powers_u, attr->ubasis, ustep, nv);
     }
+    jfree(powers);
     jfree(temp);
 }
 
