@@ -194,11 +194,11 @@ void Render_draw_line_word(Image* image, uint32_t word, const int32_t* p0, const
         return;
     }
     const int64_t dx = static_cast<int64_t>(p1[0]) - x0;
-    const int64_t ddy = static_cast<int64_t>(p1[1]) - y0;
+    const int64_t dy = static_cast<int64_t>(p1[1]) - y0;
     // one step to a neighbouring pixel, straight or diagonal (the common edge
     // at fine shading rates): the end point alone, as the loop below finds it;
     // the length checks cannot fail on an image at least two pixels each way
-    if (dx >= -1 && dx <= 1 && ddy >= -1 && ddy <= 1 && (dx != 0 || ddy != 0) && W > 1 && H > 1) {
+    if (dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1 && (dx != 0 || dy != 0) && W > 1 && H > 1) {
         const uint32_t ux = static_cast<uint32_t>(p1[0]);
         const uint32_t uy = static_cast<uint32_t>(p1[1]);
         if (ux < W && uy < H) {
@@ -210,7 +210,6 @@ void Render_draw_line_word(Image* image, uint32_t word, const int32_t* p0, const
         std::fprintf(stderr, "Bresenham(): dX = %lld\n", static_cast<long long>(dx));
         return;
     }
-    const int64_t dy = static_cast<int64_t>(p1[1]) - y0;
     if (static_cast<uint64_t>(dy < 0 ? -dy : dy) >= H) {
         std::fprintf(stderr, "Bresenham(): dY = %lld\n", static_cast<long long>(dy));
         return;
