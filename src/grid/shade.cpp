@@ -72,10 +72,6 @@ void clear_ci(Grid* grid, Point* Ci) {
     }
 }
 
-} // namespace
-
-namespace {
-
 float displacement_at(float u) {
     return static_cast<float>(std::cos(static_cast<double>(u) * kDisplaceFrequency)) *
            kDisplaceAmplitude;
