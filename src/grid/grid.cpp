@@ -10,12 +10,14 @@
 #include "core/jmalloc.h"
 #include "math/matrix.h"
 
-// Variable `name` of the grid sized to nverts points, declared varying point if absent.
+// Variable `name` of the grid sized to nverts points, declared varying point if
+// absent. An existing variable of another size per value (a float such as "u")
+// gives null: points written into it would run past its values.
 static Point* grid_points(Grid* grid, const char* name) {
     Var* var = VarListFindByName(&grid->vars, name);
     if (var == nullptr)
         var = VarListDeclare(&grid->vars, name, "varying", "point");
-    if (var == nullptr)
+    if (var == nullptr || var->elem_size != sizeof(Point))
         return nullptr;
     return static_cast<Point*>(VarAlloc(var, grid->nverts));
 }

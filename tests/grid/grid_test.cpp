@@ -273,4 +273,20 @@ TEST(GridDerivsAndNormal, SameBitsAsTheTwoCalls) {
     }
 }
 
+// A normal or derivative name that is a float variable is left alone instead
+// of being overwritten with points that do not fit it.
+TEST(GridDerivsAndNormal, FloatVariablesAreNotWrittenAsPoints) {
+    for (const char* name : {"u", "du"}) {
+        Grid g{};
+        make_curved(&g, 4, 3);
+        const std::vector<uint8_t> before = bytes_of(&g, name);
+        const std::vector<uint8_t> dpdu = bytes_of(&g, "dpdu");
+        Grid_calc_normal(&g, name);
+        Grid_derivs_and_normal(&g, name);
+        EXPECT_EQ(bytes_of(&g, name), before) << name;
+        EXPECT_EQ(bytes_of(&g, "dpdu"), dpdu) << name;
+        Grid_free(&g);
+    }
+}
+
 } // namespace
