@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
             return EXIT_USAGE;
     }
 
+    sim::keep_host_heap();
     sim::reset();
     if (options.frames_dir != nullptr) {
         sim::video_set_release_hook([&sink](const sim::Frame& frame) { sink.take(frame); });

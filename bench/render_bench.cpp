@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "board/sim/sim.h"
 #include "core/var.h"
 #include "demo/demo.h"
 #include "grid/shade.h"
@@ -19,12 +20,16 @@
 #include "render/filled.h"
 #include "render/outline.h"
 #include "render/render.h"
+#include "render/samples.h"
 #include "ri.h"
 #include "ri/gstate.h"
 #include "scene/dice.h"
 #include "scene/object.h"
 
 namespace {
+
+// The host heap policy of the demo launcher, for every benchmark here.
+const bool heap_kept = (sim::keep_host_heap(), true);
 
 // Sends the standard output to /dev/null while it lives: the frames print
 // their statistics there.
@@ -44,6 +49,28 @@ class QuietStdout {
     }
     QuietStdout(const QuietStdout&) = delete;
     QuietStdout& operator=(const QuietStdout&) = delete;
+
+  private:
+    int saved_ = -1;
+};
+
+// The same for the error stream.
+class QuietStderr {
+  public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int null_fd = open("/dev/null", O_WRONLY);
+        dup2(null_fd, STDERR_FILENO);
+        close(null_fd);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
 
   private:
     int saved_ = -1;
@@ -118,6 +145,40 @@ void BM_DemoFrame(benchmark::State& state, void (*render)(int)) {
 BENCHMARK_CAPTURE(BM_DemoFrame, outline, outline_frame)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DemoFrame, filled, filled_frame)->Unit(benchmark::kMillisecond);
 
+// One sphere of radius 1 in the demo's view at shading rate 0.25, 800 x 600:
+// large enough on the screen that both dicing counts reach the maximum, so
+// every frame renders RENDER_MAX_DICE x RENDER_MAX_DICE micropolygons.
+void sphere_frame(bool filled) {
+    RtPoint from = {CameraFrom[0], CameraFrom[1], CameraFrom[2]};
+    RtPoint to = {CameraTo[0], CameraTo[1], CameraTo[2]};
+    RtColor colour = {Color[0], Color[1], Color[2]};
+    Render_set_filled(filled);
+    RiFrameBegin(0);
+    PlaceCamera(from, to, 0.0f);
+    RiWorldBegin();
+    RiShadingRate(0.25f);
+    RiColor(colour);
+    RiSphere(1.0f, -1.0f, 1.0f, 360.0f, RI_NULL);
+    RiWorldEnd();
+    RiFrameEnd();
+    Render_set_filled(false);
+}
+
+void BM_SphereFrame(benchmark::State& state, bool filled) {
+    QuietStdout quiet;
+    // the dicing clamp reports itself on the error stream once a frame
+    QuietStderr quiet_err;
+    DemoScene scene;
+    for (auto _ : state) {
+        sphere_frame(filled);
+    }
+    const double n = static_cast<double>(RENDER_MAX_DICE) * RENDER_MAX_DICE;
+    state.counters["micropolygons_per_s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate);
+}
+BENCHMARK_CAPTURE(BM_SphereFrame, outline, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SphereFrame, filled, true)->Unit(benchmark::kMillisecond);
+
 // Both modes on the same frames, alternating: the ratio is what to compare
 // across machines.
 void BM_DemoFrameFilledOverOutline(benchmark::State& state) {
@@ -138,19 +199,16 @@ BENCHMARK(BM_DemoFrameFilledOverOutline)->Unit(benchmark::kMillisecond);
 // A bicubic patch filling most of a 512 x 512 image, diced n x n.
 class GridBench {
   public:
-    GridBench() : pixels_(512u * 512u), columns_(512, std::vector<Sample>(512)), column_ptrs_(512) {
+    GridBench() : pixels_(512u * 512u) {
         image_ = Image{512, 512, 512u * 512u, 4, pixels_.data()};
-        for (size_t x = 0; x < columns_.size(); ++x) {
-            column_ptrs_[x] = columns_[x].data();
-        }
+        SampleBuffer_init(&samples_, 512, 512);
         for (auto& m : xform_.matrix) {
             IdentityMatrix(&m);
         }
         IdentityMatrix(&object_);
         gstate_.xform = &xform_;
         attr_ = AttributeRecord{{0.9f, 0.9f, 0.5f}, 1.0f, RiBezierBasis, RiBezierBasis, 3, 3, 2};
-        ctx_ =
-            RenderContext{&image_, 1.0f, 1.0f, 2.0f, 2.0f, &gstate_, nullptr, column_ptrs_.data()};
+        ctx_ = RenderContext{&image_, 1.0f, 1.0f, 2.0f, 2.0f, &gstate_, nullptr, &samples_};
         for (int j = 0; j < 4; ++j) {
             for (int i = 0; i < 4; ++i) {
                 const float bulge = (i == 1 || i == 2) && (j == 1 || j == 2) ? 0.5f : 0.0f;
@@ -166,19 +224,24 @@ class GridBench {
         obj->attr = &attr_;
         Patch_dice(obj, n, n);
     }
+    ~GridBench() { SampleBuffer_free(&samples_); }
+    GridBench(const GridBench&) = delete;
+    GridBench& operator=(const GridBench&) = delete;
+    // A fresh buffer with every row made and cleared, outside the timed part as
+    // before the buffer made its rows on first write: the rasteriser's figure
+    // stays the rasteriser's own.
     void clear_samples() {
-        for (auto& c : columns_) {
-            for (Sample& s : c) {
-                s = Sample{0, 0, 0, 0, SAMPLE_EMPTY_DEPTH};
-            }
+        SampleBuffer_free(&samples_);
+        SampleBuffer_init(&samples_, 512, 512);
+        for (uint32_t y = 0; y < 512; ++y) {
+            SampleBuffer_span(&samples_, y, 0, 511);
         }
     }
     const RenderContext* ctx() const { return &ctx_; }
 
   private:
     std::vector<uint32_t> pixels_;
-    std::vector<std::vector<Sample>> columns_;
-    std::vector<Sample*> column_ptrs_;
+    SampleBuffer samples_{};
     Image image_{};
     TransformRecord xform_{};
     Matrix object_{};

@@ -10,12 +10,14 @@
 #include "core/jmalloc.h"
 #include "math/matrix.h"
 
-// Variable `name` of the grid sized to nverts points, declared varying point if absent.
+// Variable `name` of the grid sized to nverts points, declared varying point if
+// absent. An existing variable of another size per value (a float such as "u")
+// gives null: points written into it would run past its values.
 static Point* grid_points(Grid* grid, const char* name) {
     Var* var = VarListFindByName(&grid->vars, name);
     if (var == nullptr)
         var = VarListDeclare(&grid->vars, name, "varying", "point");
-    if (var == nullptr)
+    if (var == nullptr || var->elem_size != sizeof(Point))
         return nullptr;
     return static_cast<Point*>(VarAlloc(var, grid->nverts));
 }
@@ -47,7 +49,8 @@ void Grid_create(Grid* grid, uint32_t nu, uint32_t nv) {
     grid->nv = nv + 1;
     grid->nverts = grid->nu * grid->nv;
     grid->vars = nullptr;
-    grid->faces = static_cast<GridFace*>(std::calloc(grid->nverts, sizeof(GridFace)));
+    // both fields of every face are set below, so the block needs no clearing
+    grid->faces = static_cast<GridFace*>(std::malloc(sizeof(GridFace) * size_t{grid->nverts}));
     for (uint32_t r = 0; r < grid->nv; ++r) {
         for (uint32_t c = 0; c < grid->nu; ++c) {
             GridFace& f = grid->faces[r * grid->nu + c];
@@ -87,9 +90,68 @@ void Grid_InitUV(Grid* grid) {
     }
 }
 
-// The last column (row) is extrapolated linearly from the two before it. With
-// two vertices in that direction it copies the one before it; with a single
-// vertex there is no difference to take and it is the zero vector.
+namespace {
+
+// Row r of dpdu: forward differences along u, the last column extrapolated
+// linearly from the two before it. With two vertices in a row it copies the
+// one before it; with a single vertex there is no difference to take and it
+// is the zero vector.
+void dpdu_row(const Point* P, Point* dpdu, uint32_t nu, uint32_t r, float inv) {
+    const uint32_t row = r * nu;
+    for (uint32_t c = 0; c + 1 < nu; ++c) {
+        const Point& a = P[row + c];
+        const Point& b = P[row + c + 1];
+        dpdu[row + c] = {(b.x - a.x) * inv, (b.y - a.y) * inv, (b.z - a.z) * inv};
+    }
+    Point& last = dpdu[row + nu - 1];
+    if (nu >= 3) {
+        const Point& p1 = dpdu[row + nu - 2];
+        const Point& p2 = dpdu[row + nu - 3];
+        last = {(p1.x + p1.x) - p2.x, (p1.y + p1.y) - p2.y, (p1.z + p1.z) - p2.z};
+    } else if (nu == 2) {
+        last = dpdu[row];
+    } else {
+        last = {0.0f, 0.0f, 0.0f};
+    }
+}
+
+// Row r of dpdv: forward differences down the columns, the last row
+// extrapolated from the two rows before it (which must be done), as dpdu.
+// Every value depends on its own column only, so rows can go in memory order.
+void dpdv_row(const Point* P, Point* dpdv, uint32_t nu, uint32_t nv, uint32_t r, float inv) {
+    Point* d = dpdv + r * nu;
+    if (r + 1 < nv) {
+        const Point* a = P + r * nu;
+        const Point* b = P + (r + 1) * nu;
+        for (uint32_t c = 0; c < nu; ++c) {
+            d[c] = {inv * (b[c].x - a[c].x), inv * (b[c].y - a[c].y), inv * (b[c].z - a[c].z)};
+        }
+        return;
+    }
+    for (uint32_t c = 0; c < nu; ++c) {
+        if (nv >= 3) {
+            const Point& p1 = dpdv[(nv - 2) * nu + c];
+            const Point& p2 = dpdv[(nv - 3) * nu + c];
+            d[c] = {(p1.x + p1.x) - p2.x, (p1.y + p1.y) - p2.y, (p1.z + p1.z) - p2.z};
+        } else if (nv == 2) {
+            d[c] = dpdv[c];
+        } else {
+            d[c] = {0.0f, 0.0f, 0.0f};
+        }
+    }
+}
+
+void normals(const Point* dpdu, const Point* dpdv, Point* N, uint32_t from, uint32_t to) {
+    for (uint32_t i = from; i < to; ++i) {
+        // copies first: N may be one of the two inputs
+        const Point a = dpdu[i];
+        const Point b = dpdv[i];
+        N[i] = {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    }
+}
+
+} // namespace
+
 void Grid_assign_derivs(Grid* grid) {
     const uint32_t nu = grid->nu;
     const uint32_t nv = grid->nv;
@@ -102,45 +164,12 @@ void Grid_assign_derivs(Grid* grid) {
     Point* dpdv = grid_points(grid, "dpdv");
     if (dpdu == nullptr || dpdv == nullptr)
         return;
-
-    for (uint32_t r = 0; r < nv; ++r) {
-        const float inv = 1.0f / *du;
-        const uint32_t row = r * nu;
-        for (uint32_t c = 0; c + 1 < nu; ++c) {
-            const Point& a = P[row + c];
-            const Point& b = P[row + c + 1];
-            dpdu[row + c] = {(b.x - a.x) * inv, (b.y - a.y) * inv, (b.z - a.z) * inv};
-        }
-        Point& last = dpdu[row + nu - 1];
-        if (nu >= 3) {
-            const Point& p1 = dpdu[row + nu - 2];
-            const Point& p2 = dpdu[row + nu - 3];
-            last = {(p1.x + p1.x) - p2.x, (p1.y + p1.y) - p2.y, (p1.z + p1.z) - p2.z};
-        } else if (nu == 2) {
-            last = dpdu[row];
-        } else {
-            last = {0.0f, 0.0f, 0.0f};
-        }
-    }
-
-    for (uint32_t c = 0; c < nu; ++c) {
-        const float inv = 1.0f / *dv;
-        for (uint32_t r = 0; r + 1 < nv; ++r) {
-            const Point& a = P[r * nu + c];
-            const Point& b = P[(r + 1) * nu + c];
-            dpdv[r * nu + c] = {inv * (b.x - a.x), inv * (b.y - a.y), inv * (b.z - a.z)};
-        }
-        Point& last = dpdv[(nv - 1) * nu + c];
-        if (nv >= 3) {
-            const Point& p1 = dpdv[(nv - 2) * nu + c];
-            const Point& p2 = dpdv[(nv - 3) * nu + c];
-            last = {(p1.x + p1.x) - p2.x, (p1.y + p1.y) - p2.y, (p1.z + p1.z) - p2.z};
-        } else if (nv == 2) {
-            last = dpdv[c];
-        } else {
-            last = {0.0f, 0.0f, 0.0f};
-        }
-    }
+    const float inv_u = 1.0f / *du;
+    for (uint32_t r = 0; r < nv; ++r)
+        dpdu_row(P, dpdu, nu, r, inv_u);
+    const float inv_v = 1.0f / *dv;
+    for (uint32_t r = 0; r < nv; ++r)
+        dpdv_row(P, dpdv, nu, nv, r, inv_v);
 }
 
 void Grid_calc_normal(Grid* grid, const char* name) {
@@ -151,11 +180,41 @@ void Grid_calc_normal(Grid* grid, const char* name) {
     Point* N = grid_points(grid, name);
     if (N == nullptr)
         return;
-    for (uint32_t i = 0; i < grid->nverts; ++i) {
-        // copies first: `name` may be one of the two inputs
-        const Point a = dpdu[i];
-        const Point b = dpdv[i];
-        N[i] = {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    normals(dpdu, dpdv, N, 0, grid->nverts);
+}
+
+void Grid_derivs_and_normal(Grid* grid, const char* name) {
+    const uint32_t nu = grid->nu;
+    const uint32_t nv = grid->nv;
+    const Point* P = grid_find_points(grid, "P");
+    const float* du = grid_find_float(grid, "du");
+    const float* dv = grid_find_float(grid, "dv");
+    // one pass needs a normal of its own: one that is P or a derivative (or
+    // not a point variable) would change what later rows read
+    Var* target = VarListFindByName(&grid->vars, name);
+    const bool own_target =
+        target == nullptr ||
+        (target->elem_size == sizeof(Point) && target != VarListFindByName(&grid->vars, "P") &&
+         target != VarListFindByName(&grid->vars, "dpdu") &&
+         target != VarListFindByName(&grid->vars, "dpdv"));
+    if (P == nullptr || du == nullptr || dv == nullptr || !own_target) {
+        Grid_assign_derivs(grid);
+        Grid_calc_normal(grid, name);
+        return;
+    }
+    Point* dpdu = grid_points(grid, "dpdu");
+    Point* dpdv = grid_points(grid, "dpdv");
+    if (dpdu == nullptr || dpdv == nullptr)
+        return;
+    Point* N = grid_points(grid, name);
+    if (N == nullptr)
+        return;
+    const float inv_u = 1.0f / *du;
+    const float inv_v = 1.0f / *dv;
+    for (uint32_t r = 0; r < nv; ++r) {
+        dpdu_row(P, dpdu, nu, r, inv_u);
+        dpdv_row(P, dpdv, nu, nv, r, inv_v);
+        normals(dpdu, dpdv, N, r * nu, (r + 1) * nu);
     }
 }
 

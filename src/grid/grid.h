@@ -24,5 +24,8 @@ void Grid_create(Grid* grid, uint32_t nu, uint32_t nv);
 void Grid_InitUV(Grid* grid);
 void Grid_assign_derivs(Grid* grid);
 void Grid_calc_normal(Grid* grid, const char* name);
+// Grid_assign_derivs then Grid_calc_normal(grid, name), in one pass over the
+// rows where the result is the same.
+void Grid_derivs_and_normal(Grid* grid, const char* name);
 void Grid_CopyVarByName(Grid* grid, const char* dst, const char* src);
 void Grid_free(Grid* grid);

@@ -2,7 +2,10 @@
 // diffuse plus specular reflection of every light in the lights scene.
 #include "grid/shade.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "core/var.h"
 #include "math/matrix.h"
@@ -51,14 +54,36 @@ LinkedList* first_light(LinkedList* lights) {
     return lights == nullptr ? nullptr : LinkedList_find_first(lights);
 }
 
-// "Ci" as a varying colour of nverts values; an earlier one is reused.
+// "Ci" as a varying colour of nverts values; an earlier one is reused. The
+// values are not cleared here: the shaders write every vertex, the colour at
+// visible ones and zero at the others, in the same pass.
 Point* declare_ci(Grid* grid) {
     Var* ci = VarListFindByName(&grid->vars, "Ci");
     if (ci == nullptr) {
         ci = VarListDeclare(&grid->vars, "Ci", "varying", "color");
     }
-    return static_cast<Point*>(VarSet(ci, nullptr, grid->nverts));
+    return static_cast<Point*>(VarAlloc(ci, grid->nverts));
 }
+
+// A shader that cannot run leaves "Ci" zero.
+void clear_ci(Grid* grid, Point* Ci) {
+    if (Ci != nullptr) {
+        std::memset(Ci, 0, sizeof(Point) * grid->nverts);
+    }
+}
+
+float displacement_at(float u) {
+    return static_cast<float>(std::cos(static_cast<double>(u) * kDisplaceFrequency)) *
+           kDisplaceAmplitude;
+}
+
+// The displacement of one grid column: u is the same down a column of a
+// diced grid, so the value of the first row is kept and reused wherever a
+// vertex holds the very same u.
+struct ColumnDisplacement {
+    uint32_t u_bits;
+    float d;
+};
 
 } // namespace
 
@@ -67,7 +92,17 @@ void Grid_displace(Grid* grid) {
     const float* u = static_cast<const float*>(VarGetByName(&grid->vars, "u"));
     const Point* Ng = static_cast<const Point*>(VarGetByName(&grid->vars, "Ng"));
     if (P != nullptr && u != nullptr && Ng != nullptr) {
-        for (uint32_t i = 0; i < grid->nverts; ++i) {
+        const uint32_t nu = grid->nu;
+        ColumnDisplacement* column = nullptr;
+        if (nu > 0 && grid->nverts >= nu) {
+            column = static_cast<ColumnDisplacement*>(std::malloc(sizeof(*column) * nu));
+        }
+        if (column != nullptr) {
+            for (uint32_t c = 0; c < nu; ++c) {
+                column[c] = {std::bit_cast<uint32_t>(u[c]), displacement_at(u[c])};
+            }
+        }
+        for (uint32_t i = 0, c = 0; i < grid->nverts; ++i, c = c + 1 == nu ? 0 : c + 1) {
             if (!grid->faces[i].visible) {
                 continue;
             }
@@ -76,32 +111,86 @@ void Grid_displace(Grid* grid) {
             if (!reciprocal_length(&Ng[i], &inv)) {
                 continue;
             }
-            const float d =
-                static_cast<float>(std::cos(static_cast<double>(u[i]) * kDisplaceFrequency)) *
-                kDisplaceAmplitude;
+            const float d = column != nullptr && std::bit_cast<uint32_t>(u[i]) == column[c].u_bits
+                                ? column[c].d
+                                : displacement_at(u[i]);
             P[i].x = P[i].x + (d * Ng[i].x) * inv;
             P[i].y = P[i].y + (d * Ng[i].y) * inv;
             P[i].z = P[i].z + (d * Ng[i].z) * inv;
         }
+        std::free(column);
     }
-    Grid_assign_derivs(grid);
-    Grid_calc_normal(grid, "Ng");
+    Grid_derivs_and_normal(grid, "Ng");
 }
 
 void Grid_shadeConstant(Grid* grid) {
     const Point* Cs = static_cast<const Point*>(VarGetByName(&grid->vars, "Cs"));
     Point* Ci = declare_ci(grid);
     if (Cs == nullptr || Ci == nullptr) {
+        clear_ci(grid, Ci);
         return;
     }
+    const Point colour = *Cs;
     for (uint32_t i = 0; i < grid->nverts; ++i) {
-        if (grid->faces[i].visible) {
-            Ci[i].x = Cs->x;
-            Ci[i].y = Cs->y;
-            Ci[i].z = Cs->z;
-        }
+        Ci[i] = grid->faces[i].visible ? colour : Point{0.0f, 0.0f, 0.0f};
     }
 }
+
+namespace {
+
+struct Light {
+    Point pos;
+    const float* colour;
+};
+
+// Diffuse and Specular of one vertex in one pass: the normal, the incident
+// direction and each light's direction are normalised once for both, by the
+// same operations in the same order as the two functions do, so the sums are
+// the same bits.
+void diffuse_specular(const Light* lights, uint32_t nlights, const Point* N, const Point* P,
+                      const Point* I, double e, float* D, float* S) {
+    D[0] = D[1] = D[2] = 0.0f;
+    S[0] = S[1] = S[2] = 0.0f;
+    Point Nn;
+    if (!unit(N, &Nn)) {
+        return;
+    }
+    Point In = {0.0f, 0.0f, 0.0f};
+    const bool lit_specular = unit(I, &In);
+    const Point V = {-In.x, -In.y, -In.z};
+    for (uint32_t l = 0; l < nlights; ++l) {
+        const Point& pos = lights[l].pos;
+        const float* colour = lights[l].colour;
+        const Point L = {pos.x - P->x, pos.y - P->y, pos.z - P->z};
+        Point Ln;
+        if (!unit(&L, &Ln)) {
+            continue;
+        }
+        float k = ScalarProduct(&Ln.x, &Nn.x, 3);
+        if (!(k > 0.0f)) {
+            k = 0.0f;
+        }
+        D[0] = D[0] + k * colour[0];
+        D[1] = D[1] + k * colour[1];
+        D[2] = D[2] + k * colour[2];
+        if (!lit_specular) {
+            continue;
+        }
+        const Point half = {Ln.x + V.x, Ln.y + V.y, Ln.z + V.z};
+        Point H;
+        if (!unit(&half, &H)) {
+            continue;
+        }
+        const float c = ScalarProduct(&Nn.x, &H.x, 3);
+        const double base = c > 0.0f ? static_cast<double>(c) : 0.0;
+        const float ks = static_cast<float>(std::pow(base, e));
+        S[0] = S[0] + ks * colour[0];
+        S[1] = S[1] + ks * colour[1];
+        S[2] = S[2] + ks * colour[2];
+    }
+}
+
+} // namespace
 
 void Grid_shade(Grid* grid, LinkedList* lights) {
     const Point* P = static_cast<const Point*>(VarGetByName(&grid->vars, "P"));
@@ -110,18 +199,39 @@ void Grid_shade(Grid* grid, LinkedList* lights) {
     const Point* I = static_cast<const Point*>(VarGetByName(&grid->vars, "I"));
     Point* Ci = declare_ci(grid);
     if (P == nullptr || Cs == nullptr || Ng == nullptr || I == nullptr || Ci == nullptr) {
+        clear_ci(grid, Ci);
         return;
     }
+    // the lights as the shading functions find them, gathered once per grid
+    uint32_t nlights = 0;
+    for (LinkedList* node = first_light(lights); node != nullptr; node = node->next) {
+        ++nlights;
+    }
+    Light* table = static_cast<Light*>(std::malloc(sizeof(Light) * (nlights > 0 ? nlights : 1)));
+    if (table == nullptr) {
+        clear_ci(grid, Ci);
+        return;
+    }
+    uint32_t used = 0;
+    for (LinkedList* node = first_light(lights); node != nullptr; node = node->next) {
+        if (light_of(node, &table[used].pos, &table[used].colour)) {
+            ++used;
+        }
+    }
+    const double e = static_cast<double>(1.0f / kRoughness);
     for (uint32_t i = 0; i < grid->nverts; ++i) {
         if (!grid->faces[i].visible) {
+            Ci[i] = {0.0f, 0.0f, 0.0f};
             continue;
         }
-        const float* D = Diffuse(lights, &Ng[i], &P[i]);
-        const float* S = Specular(lights, &Ng[i], &P[i], &I[i], kRoughness);
+        float D[3];
+        float S[3];
+        diffuse_specular(table, used, &Ng[i], &P[i], &I[i], e, D, S);
         Ci[i].x = Cs->x * D[0] + S[0] * kSpecularWeight;
         Ci[i].y = Cs->y * D[1] + S[1] * kSpecularWeight;
         Ci[i].z = Cs->z * D[2] + S[2] * kSpecularWeight;
     }
+    std::free(table);
 }
 
 float* Diffuse(LinkedList* lights, const Point* N, const Point* P) {

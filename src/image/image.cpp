@@ -49,13 +49,16 @@ void ImageInit(Image* image, uint32_t width, uint32_t height, int32_t channels) 
     hw_write32(board::VGA_CONTROL, hw_read32(board::VGA_CONTROL) | board::VGA_CTRL_SHOW_FRAME);
 }
 
+uint32_t ImagePixelWord(const double* colour) {
+    return channel_byte(colour[0]) | (channel_byte(colour[1]) << 8) |
+           (channel_byte(colour[2]) << 16);
+}
+
 void ImageSetPixel(Image* image, uint32_t x, uint32_t y, const double* colour) {
     if (x >= image->width || y >= image->height) {
         return;
     }
-    const uint32_t word =
-        channel_byte(colour[0]) | (channel_byte(colour[1]) << 8) | (channel_byte(colour[2]) << 16);
-    image->pPixelBuf[y * image->width + x] = word;
+    image->pPixelBuf[y * image->width + x] = ImagePixelWord(colour);
 }
 
 uint32_t* ImageCopy(const Image* src, Image* dst) {

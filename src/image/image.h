@@ -15,6 +15,9 @@ struct Image {
 void ImageInit(Image* image, uint32_t width, uint32_t height, int32_t channels);
 // colour: red, green, blue as doubles (a Sample or a four-double colour record).
 void ImageSetPixel(Image* image, uint32_t x, uint32_t y, const double* colour);
+// The pixel word ImageSetPixel stores for the colour; for drawers that write
+// many pixels of one colour.
+uint32_t ImagePixelWord(const double* colour);
 uint32_t* ImageCopy(const Image* src, Image* dst);
 void ImageFree(Image* image);
 int ImageLoadTiff(Image* image, const char* name);

@@ -43,14 +43,48 @@ namespace {
 constexpr float Point::*kComponents[3] = {&Point::x, &Point::y, &Point::z};
 }
 
-uint32_t Interpolate_cubic(const Point* ctrl, uint32_t n, Point* out, uint32_t m, float t0,
-                           float t1, const float (*basis)[4], uint32_t step, uint32_t stride) {
+namespace {
+
+// The polynomial coefficients of each component of the segment at first.
+void segment_coefficients(const Point* first, uint32_t stride, const float (*basis)[4],
+                          float (*c)[4]) {
+    for (int comp = 0; comp < 3; comp++) {
+        const float Point::*f = kComponents[comp];
+        const float g0 = first[0].*f;
+        const float g1 = first[static_cast<size_t>(stride)].*f;
+        const float g2 = first[static_cast<size_t>(2) * stride].*f;
+        const float g3 = first[static_cast<size_t>(3) * stride].*f;
+        for (int i = 0; i < 4; i++) {
+            c[comp][i] = (((0.0f + basis[i][0] * g0) + basis[i][1] * g1) + basis[i][2] * g2) +
+                         basis[i][3] * g3;
+        }
+    }
+}
+
+// One sample from t, t^2 and t^3.
+inline void evaluate(const float (*c)[4], float t, float tt, float ttt, Point* dst) {
+    for (int comp = 0; comp < 3; comp++) {
+        const float* cc = c[comp];
+        float a = t * cc[2] + cc[3];
+        a = a + tt * cc[1];
+        dst->*kComponents[comp] = ttt * cc[0] + a;
+    }
+}
+
+uint32_t segment_count(uint32_t n, uint32_t step) {
     // fewer than four points or a zero step make no segment (the unsigned
     // count would otherwise wrap or divide by zero)
     if (n < 4 || step == 0) {
         return 0;
     }
-    const uint32_t nseg = (n - 4) / step + 1;
+    return (n - 4) / step + 1;
+}
+
+} // namespace
+
+uint32_t Interpolate_cubic(const Point* ctrl, uint32_t n, Point* out, uint32_t m, float t0,
+                           float t1, const float (*basis)[4], uint32_t step, uint32_t stride) {
+    const uint32_t nseg = segment_count(n, step);
     if (ctrl == nullptr || out == nullptr || basis == nullptr) {
         return nseg * m;
     }
@@ -59,33 +93,49 @@ uint32_t Interpolate_cubic(const Point* ctrl, uint32_t n, Point* out, uint32_t m
 
     Point* dst = out;
     for (uint32_t k = 0; k < nseg; k++) {
-        const Point* first = ctrl + static_cast<size_t>(k) * step;
         float c[3][4];
-        for (int comp = 0; comp < 3; comp++) {
-            const float Point::*f = kComponents[comp];
-            const float g0 = first[0].*f;
-            const float g1 = first[static_cast<size_t>(stride)].*f;
-            const float g2 = first[static_cast<size_t>(2) * stride].*f;
-            const float g3 = first[static_cast<size_t>(3) * stride].*f;
-            for (int i = 0; i < 4; i++) {
-                c[comp][i] = (((0.0f + basis[i][0] * g0) + basis[i][1] * g1) + basis[i][2] * g2) +
-                             basis[i][3] * g3;
-            }
-        }
+        segment_coefficients(ctrl + static_cast<size_t>(k) * step, stride, basis, c);
         float t = t0;
         for (uint32_t s = 0; s < m; s++) {
-            for (int comp = 0; comp < 3; comp++) {
-                const float* cc = c[comp];
-                float a = t * cc[2] + cc[3];
-                const float tt = t * t;
-                a = a + tt * cc[1];
-                const float ttt = t * tt;
-                dst->*kComponents[comp] = ttt * cc[0] + a;
-            }
+            const float tt = t * t;
+            evaluate(c, t, tt, t * tt, dst);
             dst++;
             if (s + 1 < m) {
                 t = t + dt;
             }
+        }
+    }
+    return nseg * m;
+}
+
+void Interpolate_cubic_powers(uint32_t m, float t0, float t1, float* powers) {
+    const float dt = (m > 1) ? (t1 - t0) / static_cast<float>(m - 1) : 0.0f;
+    float t = t0;
+    for (uint32_t s = 0; s < m; s++) {
+        const float tt = t * t;
+        powers[3 * s] = t;
+        powers[3 * s + 1] = tt;
+        powers[3 * s + 2] = t * tt;
+        if (s + 1 < m) {
+            t = t + dt;
+        }
+    }
+}
+
+uint32_t Interpolate_cubic_with(const Point* ctrl, uint32_t n, Point* out, uint32_t m,
+                                const float* powers, const float (*basis)[4], uint32_t step,
+                                uint32_t stride) {
+    const uint32_t nseg = segment_count(n, step);
+    if (ctrl == nullptr || out == nullptr || basis == nullptr || powers == nullptr) {
+        return nseg * m;
+    }
+    Point* dst = out;
+    for (uint32_t k = 0; k < nseg; k++) {
+        float c[3][4];
+        segment_coefficients(ctrl + static_cast<size_t>(k) * step, stride, basis, c);
+        for (uint32_t s = 0; s < m; s++) {
+            evaluate(c, powers[3 * s], powers[3 * s + 1], powers[3 * s + 2], dst);
+            dst++;
         }
     }
     return nseg * m;

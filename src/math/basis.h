@@ -21,6 +21,16 @@ extern float RiPowerBasis[4][4];
 // evaluation would write.
 uint32_t Interpolate_cubic(const Point* ctrl, uint32_t n, Point* out, uint32_t m, float t0,
                            float t1, const float (*basis)[4], uint32_t step, uint32_t stride);
+// The parameters Interpolate_cubic evaluates at, m samples from t0 to t1:
+// t, t^2 and t^3 of sample s in powers[3s], powers[3s+1], powers[3s+2], formed
+// as it forms them.
+void Interpolate_cubic_powers(uint32_t m, float t0, float t1, float* powers);
+// Interpolate_cubic at the parameters of Interpolate_cubic_powers(m, t0, t1):
+// the same points, for a caller that evaluates many curves at the same
+// parameters (a patch's rows, or its columns).
+uint32_t Interpolate_cubic_with(const Point* ctrl, uint32_t n, Point* out, uint32_t m,
+                                const float* powers, const float (*basis)[4], uint32_t step,
+                                uint32_t stride);
 // n points evenly spaced from a to b inclusive; n = 1 writes a.
 void Interpolate_linear(const Point* a, const Point* b, Point* out, uint32_t n);
 // x, y, z of the blend go to out[0], out[3], out[6].

@@ -5,22 +5,6 @@
 #include <math.h>
 #include <stdio.h>
 
-float ScalarProduct(const float* a, const float* b, uint32_t n) {
-    float sum = 0.0f;
-    for (uint32_t i = 0; i < n; i++) {
-        sum = sum + a[i] * b[i];
-    }
-    return sum;
-}
-
-float Norm(const float* v, uint32_t n) {
-    float sum = 0.0f;
-    for (uint32_t i = 0; i < n; i++) {
-        sum = sum + v[i] * v[i];
-    }
-    return static_cast<float>(sqrt(static_cast<double>(sum)));
-}
-
 void IdentityMatrix(Matrix* M) {
     for (int r = 0; r < 4; r++) {
         for (int c = 0; c < 4; c++) {
@@ -40,19 +24,6 @@ void MultiplyMatrices(const Matrix* A, const Matrix* B, Matrix* out) {
     }
 }
 
-void MultiplyMatrixVector(const Matrix* M, const Vector4* v, Vector4* out) {
-    const float in[4] = {v->x, v->y, v->z, v->w};
-    float res[4];
-    for (int i = 0; i < 4; i++) {
-        float sum = 0.0f;
-        for (int k = 0; k < 4; k++) {
-            sum = sum + M->m[i][k] * in[k];
-        }
-        res[i] = sum;
-    }
-    *out = Vector4{res[0], res[1], res[2], res[3]};
-}
-
 void MultiplyVectorMatrix(const Vector4* v, const Matrix* M, Vector4* out) {
     const float in[4] = {v->x, v->y, v->z, v->w};
     float res[4];
@@ -64,16 +35,6 @@ void MultiplyVectorMatrix(const Vector4* v, const Matrix* M, Vector4* out) {
         res[j] = sum;
     }
     *out = Vector4{res[0], res[1], res[2], res[3]};
-}
-
-void MultiplyMatrixVector2(const Matrix* M, const Point* p, Point* out) {
-    float res[3];
-    for (int i = 0; i < 3; i++) {
-        res[i] = ((M->m[i][3] + M->m[i][2] * p->z) + M->m[i][1] * p->y) + M->m[i][0] * p->x;
-    }
-    out->x = res[0];
-    out->y = res[1];
-    out->z = res[2];
 }
 
 void TransposeMatrix(const Matrix* src, Matrix* dst) {

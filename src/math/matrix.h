@@ -3,6 +3,8 @@
 // single precision on caller storage; nothing allocates.
 #pragma once
 
+#include <math.h>
+
 #include <cstdint>
 
 struct Point {
@@ -22,16 +24,57 @@ static_assert(sizeof(Point) == 12);
 static_assert(sizeof(Vector4) == 16);
 static_assert(sizeof(Matrix) == 64);
 
-float ScalarProduct(const float* a, const float* b, uint32_t n);
-float Norm(const float* v, uint32_t n);
+// The per-vertex operations are defined here so that the loops over a grid's
+// vertices can inline them; the order of the float operations is the same
+// wherever they are used.
+inline float ScalarProduct(const float* a, const float* b, uint32_t n) {
+    float sum = 0.0f;
+    for (uint32_t i = 0; i < n; i++) {
+        sum = sum + a[i] * b[i];
+    }
+    return sum;
+}
+
+// The sum of squares in single precision, its square root in double.
+inline float Norm(const float* v, uint32_t n) {
+    float sum = 0.0f;
+    for (uint32_t i = 0; i < n; i++) {
+        sum = sum + v[i] * v[i];
+    }
+    return static_cast<float>(sqrt(static_cast<double>(sum)));
+}
+
 void IdentityMatrix(Matrix* M);
 // out must be distinct from A and B.
 void MultiplyMatrices(const Matrix* A, const Matrix* B, Matrix* out);
+
 // out must be distinct from v.
-void MultiplyMatrixVector(const Matrix* M, const Vector4* v, Vector4* out);
+inline void MultiplyMatrixVector(const Matrix* M, const Vector4* v, Vector4* out) {
+    const float in[4] = {v->x, v->y, v->z, v->w};
+    float res[4];
+    for (int i = 0; i < 4; i++) {
+        float sum = 0.0f;
+        for (int k = 0; k < 4; k++) {
+            sum = sum + M->m[i][k] * in[k];
+        }
+        res[i] = sum;
+    }
+    *out = Vector4{res[0], res[1], res[2], res[3]};
+}
+
 void MultiplyVectorMatrix(const Vector4* v, const Matrix* M, Vector4* out);
+
 // Affine transform with an implied w of 1; out may be p.
-void MultiplyMatrixVector2(const Matrix* M, const Point* p, Point* out);
+inline void MultiplyMatrixVector2(const Matrix* M, const Point* p, Point* out) {
+    float res[3];
+    for (int i = 0; i < 3; i++) {
+        res[i] = ((M->m[i][3] + M->m[i][2] * p->z) + M->m[i][1] * p->y) + M->m[i][0] * p->x;
+    }
+    out->x = res[0];
+    out->y = res[1];
+    out->z = res[2];
+}
+
 void TransposeMatrix(const Matrix* src, Matrix* dst);
 void NewTranslationMatrix(const Point* t, Matrix* M);
 void TranslationMatrix(const Matrix* M, Matrix* T);

@@ -3,12 +3,14 @@
 #include "render/filled.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/var.h"
 #include "grid/shade.h"
 #include "render/drivers.h"
 #include "render/outline.h"
+#include "render/samples.h"
 
 namespace {
 
@@ -16,28 +18,29 @@ bool horizontal(const Edge* e) {
     return e->slope == EDGE_HORIZONTAL;
 }
 
-void write_sample(const RenderContext* ctx, int64_t x, int64_t y, const double* colour,
-                  double depth) {
-    Sample& s = ctx->samples[x][y];
-    if (depth < s.depth) {
-        s.r = colour[0];
-        s.g = colour[1];
-        s.b = colour[2];
-        s.a = 1.0;
-        s.depth = depth;
-    }
-}
-
-// A span that leaves the image on either side is dropped whole.
+// A span that leaves the image on either side is dropped whole. A sample is
+// written when the depth is nearer than the one it holds.
 void write_span(const RenderContext* ctx, int64_t y, int64_t xl, int64_t xr, const double* colour,
                 double depth) {
     const int64_t W = ctx->image->width;
     const int64_t H = ctx->image->height;
-    if (xl < 0 || xr > W - 1 || y < 0 || y >= H) {
+    if (xl < 0 || xr > W - 1 || y < 0 || y >= H || xl > xr) {
+        return;
+    }
+    Sample* row = SampleBuffer_span(ctx->samples, static_cast<uint32_t>(y),
+                                    static_cast<uint32_t>(xl), static_cast<uint32_t>(xr));
+    if (row == nullptr) {
         return;
     }
     for (int64_t x = xl; x <= xr; ++x) {
-        write_sample(ctx, x, y, colour, depth);
+        Sample& s = row[x];
+        if (depth < s.depth) {
+            s.r = colour[0];
+            s.g = colour[1];
+            s.b = colour[2];
+            s.a = 1.0;
+            s.depth = depth;
+        }
     }
 }
 
@@ -97,6 +100,17 @@ void edge_sort(Edge* edges, Edge** order, uint32_t n) {
 
 void Render_fill_quad(const RenderContext* ctx, const ProjectedCorner* corners,
                       const double* colour) {
+    // four corners on one pixel (common at fine shading rates): every edge is
+    // horizontal, and the edges, in their order, write that pixel with their
+    // start corners' depths; nothing else is drawn
+    if (corners[0].x == corners[1].x && corners[0].x == corners[2].x &&
+        corners[0].x == corners[3].x && corners[0].y == corners[1].y &&
+        corners[0].y == corners[2].y && corners[0].y == corners[3].y) {
+        for (int i = 0; i < 4; ++i) {
+            write_span(ctx, corners[0].y, corners[0].x, corners[0].x, colour, corners[i].z);
+        }
+        return;
+    }
     Edge edges[4];
     for (int i = 0; i < 4; ++i) {
         build_edge(corners[i], corners[(i + 1) % 4], &edges[i]);
@@ -187,9 +201,17 @@ void RenderGridPatchesFilled(const RenderContext* ctx, Object* obj) {
     obj->displace_time = Toc(&timer);
 
     Tic(&timer);
-    const uint32_t n = grid->nverts;
-    Point* work = static_cast<Point*>(std::malloc(sizeof(Point) * n));
-    Render_grid_to_world(ctx, obj, work);
+    const uint32_t nu = grid->nu;
+    // the projected corners of one row of micropolygons: vertices of rows r
+    // and r + 1 with their camera-space depths
+    CornerPixel* rows = static_cast<CornerPixel*>(std::malloc(sizeof(CornerPixel) * 2u * nu));
+    double* depths = static_cast<double*>(std::malloc(sizeof(double) * 2u * nu));
+    if (rows == nullptr || depths == nullptr) {
+        std::free(rows);
+        std::free(depths);
+        return;
+    }
+    Render_grid_to_world(ctx, obj, nullptr);
     obj->transform_time = Toc(&timer);
 
     Tic(&timer);
@@ -197,27 +219,31 @@ void RenderGridPatchesFilled(const RenderContext* ctx, Object* obj) {
     obj->shade_time = Toc(&timer);
 
     Tic(&timer);
-    const Matrix* Mc = Render_camera(ctx);
-    for (uint32_t i = 0; i < n; ++i) {
-        MultiplyMatrixVector2(Mc, &work[i], &work[i]);
-    }
+    const Point* P = static_cast<const Point*>(VarGetByName(&grid->vars, "P"));
     const Point* Ci = static_cast<const Point*>(VarGetByName(&grid->vars, "Ci"));
-    for (uint32_t r = 0; Ci != nullptr && r < grid->nv; ++r) {
-        for (uint32_t c = 0; c < grid->nu; ++c) {
-            const uint32_t k = r * grid->nu + c;
+    if (P != nullptr && Ci != nullptr && grid->nv > 0) {
+        Render_project_row(ctx, P, nu, rows, depths);
+    }
+    // micropolygons start at every vertex but those of the last row and column
+    for (uint32_t r = 0; P != nullptr && Ci != nullptr && r + 1 < grid->nv; ++r) {
+        const size_t top = (r % 2) * size_t{nu};
+        const size_t bottom = ((r + 1) % 2) * size_t{nu};
+        Render_project_row(ctx, P + (r + 1) * nu, nu, rows + bottom, depths + bottom);
+        for (uint32_t c = 0; c + 1 < nu; ++c) {
+            const uint32_t k = r * nu + c;
             if (!grid->faces[k].is_quad || !grid->faces[k].visible) {
                 continue;
             }
-            const uint32_t index[4] = {k, k + 1, (r + 1) * grid->nu + c + 1,
-                                       (r + 1) * grid->nu + c};
+            const size_t index[4] = {top + c, top + c + 1, bottom + c + 1, bottom + c};
             ProjectedCorner corners[4];
             bool drawable = true;
             for (int j = 0; j < 4; ++j) {
-                const Point& p = work[index[j]];
-                if (!Render_corner_pixel(ctx, &p, &corners[j].x, &corners[j].y)) {
-                    drawable = false;
+                const CornerPixel& p = rows[index[j]];
+                if (p.beyond) {
+                    std::fputs("z\n", stderr);
                 }
-                corners[j].z = static_cast<double>(p.z);
+                drawable = drawable && p.drawable;
+                corners[j] = {p.x, p.y, depths[index[j]]};
             }
             // a corner that cannot be projected skips the whole micropolygon
             if (!drawable) {
@@ -229,5 +255,6 @@ void RenderGridPatchesFilled(const RenderContext* ctx, Object* obj) {
         }
     }
     obj->render_time = Toc(&timer);
-    std::free(work);
+    std::free(rows);
+    std::free(depths);
 }

@@ -11,6 +11,7 @@
 #include "render/drivers.h"
 #include "render/frame.h"
 #include "render/render.h"
+#include "render/samples.h"
 #include "ri.h"
 #include "ri/engine.h"
 #include "scene/object.h"
@@ -87,15 +88,10 @@ void Engine_Render(Engine* e) {
     ctx.gstate = &e->gstate;
     ctx.lights = e->lights.objects;
 
-    ctx.samples = static_cast<Sample**>(std::malloc(sizeof(Sample*) * width));
-    for (uint32_t x = 0; x < width; ++x) {
-        Sample* column = static_cast<Sample*>(std::malloc(sizeof(Sample) * height));
-        std::memset(column, 0, sizeof(Sample) * height);
-        for (uint32_t y = 0; y < height; ++y) {
-            column[y].depth = SAMPLE_EMPTY_DEPTH;
-        }
-        ctx.samples[x] = column;
-    }
+    // rows of samples are made as the rasterisers first write them
+    SampleBuffer samples;
+    SampleBuffer_init(&samples, width, height);
+    ctx.samples = &samples;
 
     LinkedList* first =
         e->world.objects != nullptr ? LinkedList_find_first(e->world.objects) : nullptr;
@@ -115,19 +111,8 @@ void Engine_Render(Engine* e) {
         }
     }
 
-    for (uint32_t x = 0; x < width; ++x) {
-        for (uint32_t y = 0; y < height; ++y) {
-            const Sample& s = ctx.samples[x][y];
-            if (s.depth != SAMPLE_EMPTY_DEPTH) {
-                const double colour[3] = {s.r, s.g, s.b};
-                ImageSetPixel(&image, x, y, colour);
-            }
-        }
-    }
-    for (uint32_t x = 0; x < width; ++x) {
-        std::free(ctx.samples[x]);
-    }
-    std::free(ctx.samples);
+    SampleBuffer_resolve(&samples, &image);
+    SampleBuffer_free(&samples);
 
     ImageFree(&image);
     std::printf("Scene rendering time : %.2g s\n", Toc(&timer));

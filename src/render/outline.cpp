@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/var.h"
 #include "grid/shade.h"
@@ -107,27 +108,26 @@ void Render_grid_to_world(const RenderContext* ctx, Object* obj, Point* world_po
     const Matrix* Mo = obj->xform;
     const Matrix* Mc = Render_camera(ctx);
     Point* P = static_cast<Point*>(VarGetByName(&grid->vars, "P"));
-    for (uint32_t i = 0; i < n; ++i) {
-        MultiplyMatrixVector2(Mo, &P[i], &P[i]);
-        world_positions[i] = P[i];
-    }
     Point* I = declare_incident(grid);
     const float t0 = Mc->m[0][3];
     const float t1 = Mc->m[1][3];
     const float t2 = Mc->m[2][3];
+    // the one-sided test of a vertex needs only its own I, so it runs in the
+    // same pass
+    const Point* Ng = obj->attr->sides == 1
+                          ? static_cast<const Point*>(VarGetByName(&grid->vars, "Ng"))
+                          : nullptr;
     for (uint32_t i = 0; i < n; ++i) {
+        MultiplyMatrixVector2(Mo, &P[i], &P[i]);
+        if (world_positions != nullptr) {
+            world_positions[i] = P[i];
+        }
         I[i].x = P[i].x - t0;
         I[i].y = P[i].y - t1;
         I[i].z = P[i].z - t2;
-    }
-    if (obj->attr->sides != 1) {
-        return;
-    }
-    const Point* Ng = static_cast<const Point*>(VarGetByName(&grid->vars, "Ng"));
-    if (Ng == nullptr) {
-        return;
-    }
-    for (uint32_t i = 0; i < n; ++i) {
+        if (Ng == nullptr) {
+            continue;
+        }
         // the normal is a direction: no translation
         const Vector4 normal = {Ng[i].x, Ng[i].y, Ng[i].z, 0.0f};
         Vector4 world_normal;
@@ -143,17 +143,111 @@ bool Render_depth_in_range(const Point* camera) {
     return !(z < -static_cast<double>(1e38f) || z > static_cast<double>(1e38f));
 }
 
-bool Render_corner_pixel(const RenderContext* ctx, const Point* camera, int32_t* px, int32_t* py) {
-    if (!Render_depth_in_range(camera)) {
-        std::fputs("z\n", stderr);
-        return false;
-    }
+namespace {
+
+bool in_front_pixel(const RenderContext* ctx, const Point* camera, int32_t* px, int32_t* py) {
     if (!(camera->z > 0.0f)) {
         return false;
     }
     const float r = static_cast<float>(1.0 / static_cast<double>(camera->z));
     return Render_pixel(Render_screen_x(ctx, camera->x, r), px) &&
            Render_pixel(Render_screen_y(ctx, camera->y, r), py);
+}
+
+} // namespace
+
+bool Render_corner_pixel(const RenderContext* ctx, const Point* camera, int32_t* px, int32_t* py) {
+    if (!Render_depth_in_range(camera)) {
+        std::fputs("z\n", stderr);
+        return false;
+    }
+    return in_front_pixel(ctx, camera, px, py);
+}
+
+void Render_vertex_pixel(const RenderContext* ctx, const Point* camera, CornerPixel* out) {
+    out->x = 0;
+    out->y = 0;
+    out->beyond = !Render_depth_in_range(camera);
+    out->drawable = !out->beyond && in_front_pixel(ctx, camera, &out->x, &out->y);
+}
+
+void Render_project_row(const RenderContext* ctx, const Point* world_row, uint32_t nu,
+                        CornerPixel* out, double* z) {
+    const Matrix* Mc = Render_camera(ctx);
+    for (uint32_t c = 0; c < nu; ++c) {
+        Point camera;
+        MultiplyMatrixVector2(Mc, &world_row[c], &camera);
+        Render_vertex_pixel(ctx, &camera, &out[c]);
+        if (z != nullptr) {
+            z[c] = static_cast<double>(camera.z);
+        }
+    }
+}
+
+void Render_draw_line_word(Image* image, uint32_t word, const int32_t* p0, const int32_t* p1) {
+    // the steps of Bresenham, each point written as it is reached
+    const uint32_t W = image->width;
+    const uint32_t H = image->height;
+    const int32_t x0 = p0[0];
+    const int32_t y0 = p0[1];
+    if (magnitude(x0) >= W || magnitude(y0) >= H) {
+        return;
+    }
+    const int64_t dx = static_cast<int64_t>(p1[0]) - x0;
+    const int64_t dy = static_cast<int64_t>(p1[1]) - y0;
+    // one step to a neighbouring pixel, straight or diagonal (the common edge
+    // at fine shading rates): the end point alone, as the loop below finds it;
+    // the length checks cannot fail on an image at least two pixels each way
+    if (dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1 && (dx != 0 || dy != 0) && W > 1 && H > 1) {
+        const uint32_t ux = static_cast<uint32_t>(p1[0]);
+        const uint32_t uy = static_cast<uint32_t>(p1[1]);
+        if (ux < W && uy < H) {
+            image->pPixelBuf[uy * W + ux] = word;
+        }
+        return;
+    }
+    if (static_cast<uint64_t>(dx < 0 ? -dx : dx) >= W) {
+        std::fprintf(stderr, "Bresenham(): dX = %lld\n", static_cast<long long>(dx));
+        return;
+    }
+    if (static_cast<uint64_t>(dy < 0 ? -dy : dy) >= H) {
+        std::fprintf(stderr, "Bresenham(): dY = %lld\n", static_cast<long long>(dy));
+        return;
+    }
+    const int32_t sx = sign_of(dx);
+    const int32_t sy = sign_of(dy);
+    const uint32_t adx = magnitude(dx);
+    const uint32_t ady = magnitude(dy);
+    uint32_t major = ady;
+    uint32_t minor = adx;
+    int32_t step_x = 0;
+    int32_t step_y = sy;
+    if (ady < adx) {
+        major = adx;
+        minor = ady;
+        step_x = sx;
+        step_y = 0;
+    }
+    uint32_t* store = image->pPixelBuf;
+    int64_t err = major >> 1;
+    int32_t x = x0;
+    int32_t y = y0;
+    for (uint32_t i = 0; i < major; ++i) {
+        err -= minor;
+        if (err >= 0) {
+            x += step_x;
+            y += step_y;
+        } else {
+            x += sx;
+            y += sy;
+            err += major;
+        }
+        const uint32_t ux = static_cast<uint32_t>(x);
+        const uint32_t uy = static_cast<uint32_t>(y);
+        if (ux < W && uy < H) {
+            store[uy * W + ux] = word;
+        }
+    }
 }
 
 void RenderGridPatches(const RenderContext* ctx, Object* obj) {
@@ -164,63 +258,79 @@ void RenderGridPatches(const RenderContext* ctx, Object* obj) {
     Image* image = ctx->image;
     double timer = 0.0;
     Tic(&timer);
-    int32_t* buffer =
-        static_cast<int32_t*>(std::malloc(sizeof(int32_t) * 2u * (image->width + image->height)));
     Grid_displace(grid);
-    const uint32_t n = grid->nverts;
-    Point* work = static_cast<Point*>(std::malloc(sizeof(Point) * n));
-    Render_grid_to_world(ctx, obj, work);
+    const uint32_t nu = grid->nu;
+    // the projected corners of the micropolygons of one row: vertices of
+    // rows r and r + 1
+    CornerPixel* rows = static_cast<CornerPixel*>(std::malloc(sizeof(CornerPixel) * 2u * nu));
+    if (rows == nullptr) {
+        return;
+    }
+    Render_grid_to_world(ctx, obj, nullptr);
     obj->transform_time = Toc(&timer);
 
     Tic(&timer);
     Grid_shadeConstant(grid);
     obj->shade_time = Toc(&timer);
 
-    const Matrix* Mc = Render_camera(ctx);
-    for (uint32_t i = 0; i < n; ++i) {
-        MultiplyMatrixVector2(Mc, &work[i], &work[i]);
-    }
+    const Point* P = static_cast<const Point*>(VarGetByName(&grid->vars, "P"));
     const Point* Ci = static_cast<const Point*>(VarGetByName(&grid->vars, "Ci"));
-
-    for (uint32_t r = 0; Ci != nullptr && r < grid->nv; ++r) {
-        for (uint32_t c = 0; c < grid->nu; ++c) {
-            const uint32_t k = r * grid->nu + c;
+    if (P != nullptr && Ci != nullptr && grid->nv > 0) {
+        Render_project_row(ctx, P, nu, rows, nullptr);
+    }
+    // the pixel word of the last colour seen: a grid is mostly one colour
+    Point last_colour = {0.0f, 0.0f, 0.0f};
+    uint32_t word = 0;
+    bool have_word = false;
+    // micropolygons start at every vertex but those of the last row and column
+    for (uint32_t r = 0; P != nullptr && Ci != nullptr && r + 1 < grid->nv; ++r) {
+        const CornerPixel* top = rows + (r % 2) * nu;
+        CornerPixel* bottom = rows + ((r + 1) % 2) * nu;
+        Render_project_row(ctx, P + (r + 1) * nu, nu, bottom, nullptr);
+        for (uint32_t c = 0; c + 1 < nu; ++c) {
+            const uint32_t k = r * nu + c;
             if (!grid->faces[k].is_quad || !grid->faces[k].visible) {
                 continue;
             }
-            const double colour[4] = {static_cast<double>(Ci[k].x), static_cast<double>(Ci[k].y),
-                                      static_cast<double>(Ci[k].z), 1.0};
-            const uint32_t corners[4] = {k, k + 1, (r + 1) * grid->nu + c + 1,
-                                         (r + 1) * grid->nu + c};
-            int32_t pixel[4][2];
-            bool drawable[4];
-            bool beyond[4];
-            for (int j = 0; j < 4; ++j) {
-                beyond[j] = !Render_depth_in_range(&work[corners[j]]);
-                drawable[j] =
-                    Render_corner_pixel(ctx, &work[corners[j]], &pixel[j][0], &pixel[j][1]);
+            if (!have_word || std::memcmp(&Ci[k], &last_colour, sizeof(Point)) != 0) {
+                const double colour[3] = {static_cast<double>(Ci[k].x),
+                                          static_cast<double>(Ci[k].y),
+                                          static_cast<double>(Ci[k].z)};
+                word = ImagePixelWord(colour);
+                last_colour = Ci[k];
+                have_word = true;
+            }
+            const CornerPixel* corner[4] = {&top[c], &top[c + 1], &bottom[c + 1], &bottom[c]};
+            for (const CornerPixel* p : corner) {
+                if (p->beyond) {
+                    std::fputs("z\n", stderr);
+                }
             }
             // a corner beyond the depth range drops out of the outline and its
             // neighbours are joined; without the first corner there is no start
-            if (beyond[0]) {
+            if (corner[0]->beyond) {
                 continue;
             }
-            // an edge with a corner that cannot be projected is left out
+            // an edge with a corner that cannot be projected is left out; a
+            // line between two equal points has no pixel
             int from = 0;
             for (int j = 1; j <= 4; ++j) {
                 const int to = j % 4;
-                if (beyond[to]) {
+                const CornerPixel* a = corner[from];
+                const CornerPixel* b = corner[to];
+                if (b->beyond) {
                     continue;
                 }
-                if (drawable[from] && drawable[to]) {
-                    Render_draw_line(image, colour, pixel[from], pixel[to], buffer);
+                if (a->drawable && b->drawable && (a->x != b->x || a->y != b->y)) {
+                    const int32_t p0[2] = {a->x, a->y};
+                    const int32_t p1[2] = {b->x, b->y};
+                    Render_draw_line_word(image, word, p0, p1);
                 }
                 from = to;
             }
         }
     }
-    std::free(buffer);
-    std::free(work);
+    std::free(rows);
 }
 
 void RenderGridPoints(const RenderContext* ctx, Object* obj) {

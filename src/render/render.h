@@ -19,6 +19,25 @@ struct Sample {
 // The single-precision 1e38 widened to double.
 inline constexpr double SAMPLE_EMPTY_DEPTH = static_cast<double>(1e38f);
 
+// One row of the sample buffer: absent (null) until a sample in it is written;
+// then samples[xmin..xmax] hold initialised samples and the rest of the row is
+// unused storage.
+struct SampleRow {
+    Sample* samples; // width samples, allocated on the row's first write
+    uint32_t xmin, xmax;
+};
+
+// The frame's sample buffer, width x height samples. A plain buffer that is
+// cleared, given the empty depth and resolved sample by sample costs the whole
+// picture every frame although the rasterisers write only where surfaces are;
+// this one is allocated and initialised by rows and column ranges on first
+// write, so the frame pays for what is written. Unwritten samples read as
+// empty and resolve to nothing, exactly as in the plain layout.
+struct SampleBuffer {
+    uint32_t width, height;
+    SampleRow* rows; // height rows
+};
+
 struct RenderContext {
     Image* image;
     float xscale;
@@ -27,7 +46,7 @@ struct RenderContext {
     float screen_height;
     GraphicsState* gstate; // camera matrix: slot 2 of the current TransformRecord
     LinkedList* lights;    // objects of the lights scene
-    Sample** samples;      // samples[x][y], width columns of height samples
+    SampleBuffer* samples; // written only through SampleBuffer_span (render/samples.h)
 };
 
 void Engine_Render(Engine* e);

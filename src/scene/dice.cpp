@@ -3,6 +3,7 @@
 #include "scene/dice.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/jmalloc.h"
 #include "core/var.h"
@@ -27,8 +28,10 @@ Point* dice_begin(Object* obj, uint32_t nu, uint32_t nv) {
     obj->grid = grid;
     Grid_create(grid, nu, nv);
     Grid_InitUV(grid);
+    // "P" is left for the dicer to fill: the sphere writes every vertex, a
+    // patch clears it first
     Var* p = VarListDeclare(&grid->vars, "P", "varying", "point");
-    Point* P = static_cast<Point*>(VarSet(p, nullptr, grid->nverts));
+    Point* P = static_cast<Point*>(VarAlloc(p, grid->nverts));
     Var* cs = VarListDeclare(&grid->vars, "Cs", "uniform", "color");
     VarSet(cs, obj->attr->color, 1);
     return P;
@@ -36,8 +39,7 @@ Point* dice_begin(Object* obj, uint32_t nu, uint32_t nv) {
 
 void dice_end(Object* obj, double* timer) {
     obj->dice_time = Toc(timer);
-    Grid_assign_derivs(obj->grid);
-    Grid_calc_normal(obj->grid, "Ng");
+    Grid_derivs_and_normal(obj->grid, "Ng");
 }
 
 // The dicer's own parameter step for n vertices; a single vertex takes no step.
@@ -77,12 +79,25 @@ void dice_bicubic(const Object* obj, const Point* ctrl, Point* P, uint32_t nu, u
     const uint32_t m =
         Interpolate_cubic(nullptr, 4, nullptr, nv, 0.0f, 1.0f, attr->vbasis, vstep, 1);
     Point* temp = static_cast<Point*>(jmalloc(sizeof(Point) * 4u * (m > nv ? m : nv)));
+    // the powers of v and of u are the same for every column and every row:
+    // formed once each
+    float* powers = static_cast<float*>(jmalloc(sizeof(float) * 3u * (nu + nv)));
+    if (temp == nullptr || powers == nullptr) {
+        jfree(temp);
+        jfree(powers);
+        return;
+    }
+    float* powers_v = powers;
+    float* powers_u = powers + 3u * nv;
+    Interpolate_cubic_powers(nv, 0.0f, 1.0f, powers_v);
+    Interpolate_cubic_powers(nu, 0.0f, 1.0f, powers_u);
     for (uint32_t i = 0; i < 4; ++i) {
-        Interpolate_cubic(ctrl + i, 4, temp + i * nv, nv, 0.0f, 1.0f, attr->vbasis, vstep, 4);
+        Interpolate_cubic_with(ctrl + i, 4, temp + i * nv, nv, powers_v, attr->vbasis, vstep, 4);
     }
     for (uint32_t r = 0; r < nv; ++r) {
-        Interpolate_cubic(temp + r, 4, P + r * nu, nu, 0.0f, 1.0f, attr->ubasis, ustep, nv);
+        Interpolate_cubic_with(temp + r, 4, P + r * nu, nu, powers_u, attr->ubasis, ustep, nv);
     }
+    jfree(powers);
     jfree(temp);
 }
 
@@ -98,6 +113,26 @@ void Sphere_dice(Object* obj, uint32_t nu, uint32_t nv) {
 
     const float du = param_step(grid->nu);
     const float dv = param_step(grid->nv);
+    // theta depends on the column only (u restarts at 0 on every row), so its
+    // cosine and sine are formed once per column, by the same operations
+    float* ct = static_cast<float*>(jmalloc(sizeof(float) * 2u * grid->nu));
+    if (ct == nullptr || P == nullptr) {
+        // the sphere stays at the origin
+        if (P != nullptr) {
+            std::memset(P, 0, sizeof(Point) * grid->nverts);
+        }
+        jfree(ct); // balances the count of jmalloc's request even when it failed
+        dice_end(obj, &timer);
+        return;
+    }
+    float* st = ct + grid->nu;
+    float u = 0.0f;
+    for (uint32_t c = 0; c < grid->nu; ++c) {
+        const float theta = u * s->thetamax;
+        ct[c] = static_cast<float>(std::cos(static_cast<double>(theta)));
+        st[c] = static_cast<float>(std::sin(static_cast<double>(theta)));
+        u += du;
+    }
     float v = 0.0f;
     for (uint32_t r = 0; r < grid->nv; ++r) {
         const float phi = s->phimin + (s->phimax - s->phimin) * v;
@@ -106,21 +141,18 @@ void Sphere_dice(Object* obj, uint32_t nu, uint32_t nv) {
                                 static_cast<float>(std::sin(static_cast<double>(phi))) * radius};
         Matrix rot;
         IdentityMatrix(&rot);
-        float u = 0.0f;
+        Point* row = P + r * grid->nu;
         for (uint32_t c = 0; c < grid->nu; ++c) {
-            const float theta = u * s->thetamax;
-            const float ct = static_cast<float>(std::cos(static_cast<double>(theta)));
-            const float st = static_cast<float>(std::sin(static_cast<double>(theta)));
-            rot.m[0][0] = ct;
-            rot.m[0][1] = -st;
-            rot.m[1][0] = st;
-            MultiplyMatrixVector2(&rot, &meridian, &P[r * grid->nu + c]);
-            u += du;
+            rot.m[0][0] = ct[c];
+            rot.m[0][1] = -st[c];
+            rot.m[1][0] = st[c];
+            MultiplyMatrixVector2(&rot, &meridian, &row[c]);
         }
         if (r + 1 < grid->nv) {
             v += dv;
         }
     }
+    jfree(ct);
     dice_end(obj, &timer);
 }
 
@@ -130,6 +162,9 @@ void Patch_dice(Object* obj, uint32_t nu, uint32_t nv) {
     Point* P = dice_begin(obj, nu, nv);
     const Grid* grid = obj->grid;
     const PatchData* pd = static_cast<const PatchData*>(obj->data);
+    if (P != nullptr) {
+        std::memset(P, 0, sizeof(Point) * grid->nverts);
+    }
     const bool bilinear = pd->patch_type == RI_BILINEAR;
     // without its control points the patch stays at the origin
     const Point* ctrl = patch_controls(obj, bilinear ? 4u : 16u);

@@ -2,6 +2,7 @@
 // interface with its character screen, timer, serial and PS/2 models.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "board/devices.h"
@@ -130,6 +131,55 @@ TEST_F(Sim, VideoShowsTheStoreUntilItIsRepointed) {
 
     hw_write32(VGA_FB_ADDR0, 0xa0000000); // a device address shows nothing
     EXPECT_FALSE(sim::video_snapshot(f));
+}
+
+// The screen reads what the bus would read word by word: board memory up to
+// its end, mapped objects up to their last byte, a store in board memory that
+// runs into the window of mapped objects through the window from there on.
+TEST_F(Sim, VideoReadsStoresAsTheBusDoes) {
+    sim::video_set_mode(4, 2, 60);
+    hw_write32(VGA_CONTROL, VGA_CTRL_SHOW_FRAME);
+    sim::Frame f;
+
+    // in board memory
+    for (uint32_t i = 0; i < 8; ++i) {
+        sim::bus_write32(0x40200000u + 4 * i, 0x100u + i);
+    }
+    hw_write32(VGA_FB_ADDR0, 0x40200000u);
+    ASSERT_TRUE(sim::video_snapshot(f));
+    EXPECT_EQ(f.words,
+              (std::vector<uint32_t>{0x100, 0x101, 0x102, 0x103, 0x104, 0x105, 0x106, 0x107}));
+
+    // the last two words of board memory, then nothing
+    sim::bus_write32(sim::RAM_END - 8, 0x11u);
+    sim::bus_write32(sim::RAM_END - 4, 0x22u);
+    hw_write32(VGA_FB_ADDR0, sim::RAM_END - 8);
+    ASSERT_TRUE(sim::video_snapshot(f));
+    EXPECT_EQ(f.words, (std::vector<uint32_t>{0x11, 0x22, 0, 0, 0, 0, 0, 0}));
+
+    // two words below the window, then the object mapped at its start
+    std::vector<uint32_t> object = {0x31, 0x32, 0x33};
+    ASSERT_EQ(hw_address_of(object.data(), 12), sim::MAP_WINDOW_BASE);
+    sim::bus_write32(sim::MAP_WINDOW_BASE - 8, 0x21u);
+    sim::bus_write32(sim::MAP_WINDOW_BASE - 4, 0x22u);
+    hw_write32(VGA_FB_ADDR0, sim::MAP_WINDOW_BASE - 8);
+    ASSERT_TRUE(sim::video_snapshot(f));
+    EXPECT_EQ(f.words, (std::vector<uint32_t>{0x21, 0x22, 0x31, 0x32, 0x33, 0, 0, 0}));
+    hw_write32(VGA_FB_ADDR0, 0);
+    hw_address_release(object.data());
+
+    // an object that ends inside a word: its bytes, then zeros
+    std::vector<uint8_t> bytes = {1, 2, 3, 4, 5, 6};
+    const uint32_t at = hw_address_of(bytes.data(), 6);
+    hw_write32(VGA_FB_ADDR0, at);
+    ASSERT_TRUE(sim::video_snapshot(f));
+    uint32_t first = 0, second = 0;
+    const uint8_t tail[4] = {5, 6, 0, 0};
+    std::memcpy(&first, bytes.data(), 4);
+    std::memcpy(&second, tail, 4);
+    EXPECT_EQ(f.words, (std::vector<uint32_t>{first, second, 0, 0, 0, 0, 0, 0}));
+    hw_write32(VGA_FB_ADDR0, 0);
+    hw_address_release(bytes.data());
 }
 
 TEST_F(Sim, ReleasingAStoreNotShownDoesNotCallTheHook) {

@@ -3,6 +3,7 @@
 
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "core/jmalloc.h"
 #include "grid/grid.h"
@@ -223,3 +224,69 @@ TEST_F(GridTest, FreeReleasesFacesValuesAndNames) {
     // a grid owns the names of its variables, so nothing stays
     EXPECT_EQ(nmallocs - before, 0);
 }
+
+namespace {
+
+// A curved grid of nu x nv micropolygons with "Ng" from the dicer's calls.
+void make_curved(Grid* g, uint32_t nu, uint32_t nv) {
+    Grid_create(g, nu, nv);
+    Grid_InitUV(g);
+    auto* p =
+        static_cast<Point*>(VarAlloc(VarListDeclare(&g->vars, "P", "varying", "point"), g->nverts));
+    for (uint32_t i = 0; i < g->nverts; ++i) {
+        const float t = static_cast<float>(i);
+        p[i] = {t * 0.37f - t * t * 0.01f, t * t * 0.003f + 1.0f, 1.0f / (t + 0.7f)};
+    }
+    Grid_assign_derivs(g);
+    Grid_calc_normal(g, "Ng");
+}
+
+std::vector<uint8_t> bytes_of(Grid* g, const char* name) {
+    Var* v = VarListFindByName(&g->vars, name);
+    if (v == nullptr)
+        return {};
+    const auto* b = static_cast<const uint8_t*>(v->data);
+    return std::vector<uint8_t>(b, b + size_t{v->count} * v->elem_size);
+}
+
+// The one-pass form gives the bits of the two calls it replaces, for every
+// grid shape the extrapolation distinguishes and for a normal that is a new
+// variable, the existing "Ng", or one of the derivatives themselves.
+TEST(GridDerivsAndNormal, SameBitsAsTheTwoCalls) {
+    const uint32_t shapes[][2] = {{1, 1}, {1, 2}, {2, 1}, {4, 3}, {7, 9}, {0, 3}, {3, 0}};
+    const char* const targets[] = {"Ng", "N2", "dpdu", "dpdv"};
+    for (const auto& shape : shapes) {
+        for (const char* target : targets) {
+            Grid a{}, b{};
+            make_curved(&a, shape[0], shape[1]);
+            make_curved(&b, shape[0], shape[1]);
+            Grid_assign_derivs(&a);
+            Grid_calc_normal(&a, target);
+            Grid_derivs_and_normal(&b, target);
+            for (const char* name : {"P", "dpdu", "dpdv", "Ng", "N2"}) {
+                EXPECT_EQ(bytes_of(&a, name), bytes_of(&b, name))
+                    << shape[0] << " x " << shape[1] << ", normal in " << target << ": " << name;
+            }
+            Grid_free(&a);
+            Grid_free(&b);
+        }
+    }
+}
+
+// A normal or derivative name that is a float variable is left alone instead
+// of being overwritten with points that do not fit it.
+TEST(GridDerivsAndNormal, FloatVariablesAreNotWrittenAsPoints) {
+    for (const char* name : {"u", "du"}) {
+        Grid g{};
+        make_curved(&g, 4, 3);
+        const std::vector<uint8_t> before = bytes_of(&g, name);
+        const std::vector<uint8_t> dpdu = bytes_of(&g, "dpdu");
+        Grid_calc_normal(&g, name);
+        Grid_derivs_and_normal(&g, name);
+        EXPECT_EQ(bytes_of(&g, name), before) << name;
+        EXPECT_EQ(bytes_of(&g, "dpdu"), dpdu) << name;
+        Grid_free(&g);
+    }
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 // Displacement, the constant shader and the lighting shader.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -185,6 +186,90 @@ TEST(Displace, PositionsStayAndNormalIsRecomputed) {
         EXPECT_NEAR(Ng[i].x, 0.0f, 1e-4f) << i;
         EXPECT_NEAR(Ng[i].y, 0.0f, 1e-4f) << i;
         EXPECT_NEAR(Ng[i].z, 9.0f, 1e-4f) << i;
+    }
+    Grid_free(&g);
+}
+
+// The zero displacement leaves the sign of a zero position to the cosine: a
+// -0 stays -0 where cos(u * frequency) is negative and becomes +0 where it is
+// positive. Each vertex follows its own u, also where u differs down a column.
+TEST(Displace, EveryVertexUsesItsOwnU) {
+    Grid g{};
+    Grid_create(&g, 2, 2);
+    Grid_InitUV(&g);
+    auto* P = static_cast<Point*>(VarAlloc(VarListDeclare(&g.vars, "P", "varying", "point"), 9));
+    auto* Ng = static_cast<Point*>(VarAlloc(VarListDeclare(&g.vars, "Ng", "varying", "point"), 9));
+    auto* u = static_cast<float*>(VarGetByName(&g.vars, "u"));
+    // u = 0.1 puts the cosine at pi, -1; u = 0 and 0.2 at +1
+    const float column_u[9] = {0.0f, 0.1f, 0.2f, 0.1f, 0.1f, 0.2f, 0.0f, 0.2f, 0.1f};
+    for (uint32_t i = 0; i < 9; ++i) {
+        P[i] = {-0.0f, static_cast<float>(i), 1.0f};
+        Ng[i] = {1.0f, 0.0f, 0.0f};
+        u[i] = column_u[i];
+    }
+    Grid_displace(&g);
+    P = static_cast<Point*>(VarGetByName(&g.vars, "P"));
+    for (uint32_t i = 0; i < 9; ++i) {
+        EXPECT_EQ(std::signbit(P[i].x), column_u[i] == 0.1f) << i;
+        EXPECT_EQ(P[i].x, 0.0f) << i;
+    }
+    Grid_free(&g);
+}
+
+// Grid_shade gives every vertex Cs * Diffuse + Specular * 0.4 to the bit,
+// whatever the normal, incident direction and light positions, degenerate
+// ones included.
+TEST(Shade, GridShadeIsDiffuseAndSpecularOfEachVertex) {
+    Lights lights;
+    lights.add({2.0f, 3.0f, 4.0f}, {1.0f, 0.5f, 0.25f});
+    lights.add({-1.0f, 0.5f, 2.0f}, {0.3f, 0.9f, 0.7f});
+    lights.add({0.0f, 0.0f, 0.0f}, {0.5f, 0.5f, 0.5f}); // on vertex 0
+    Grid g{};
+    Grid_create(&g, 3, 2);
+    const struct {
+        Point P, Ng, I;
+    } vertices[12] = {
+        {{0, 0, 0}, {0, 0, 1}, {0, 0, -1}},
+        {{0.1f, 0.2f, 0.3f}, {0, 0, 0}, {0, 0, -1}},          // no normal
+        {{0.4f, -0.2f, 0.1f}, {0.3f, 0.2f, 0.9f}, {0, 0, 0}}, // no incident direction
+        {{1, 1, 1}, {-1, -1, -1}, {1, 1, 1}},                 // facing away
+        {{0.5f, 0.5f, 0}, {0.1f, 0.7f, 0.2f}, {-0.3f, 0.1f, -2}},
+        {{-0.5f, 0.25f, 1}, {1e-20f, 0, 1e-20f}, {0.2f, 0.2f, -1}}, // too short to normalise
+        {{2, 3, 3}, {0, 0, 1}, {0, 0, 1}},                          // light just above
+        {{0.7f, -0.1f, 0.3f}, {0.2f, -0.4f, 0.8f}, {-0.7f, 0.1f, -0.3f}},
+        {{3, 1, 0.5f}, {-0.6f, 0.1f, 0.3f}, {1e30f, 1e30f, 1e30f}}, // overflow in the length
+        {{-2, 0.5f, 1.5f}, {0.9f, 0.1f, -0.2f}, {-0.1f, -0.8f, 0.4f}},
+        {{0.3f, 0.3f, 0.3f}, {0, 1, 0}, {0, -1, 0}},
+        {{-1, 0.5f, 2.5f}, {0, 0, -1}, {0, 0, 1}}, // eye and light opposite
+    };
+    Point* P = static_cast<Point*>(VarAlloc(VarListDeclare(&g.vars, "P", "varying", "point"), 12));
+    Point* Ng =
+        static_cast<Point*>(VarAlloc(VarListDeclare(&g.vars, "Ng", "varying", "point"), 12));
+    Point* I = static_cast<Point*>(VarAlloc(VarListDeclare(&g.vars, "I", "varying", "vector"), 12));
+    for (uint32_t i = 0; i < 12; ++i) {
+        P[i] = vertices[i].P;
+        Ng[i] = vertices[i].Ng;
+        I[i] = vertices[i].I;
+    }
+    const Point colour = {0.9f, 0.6f, 0.3f};
+    VarSet(VarListDeclare(&g.vars, "Cs", "uniform", "color"), &colour, 1);
+    g.faces[4].visible = 0;
+    Grid_shade(&g, lights.list);
+    const Point* Ci = static_cast<const Point*>(VarGetByName(&g.vars, "Ci"));
+    for (uint32_t i = 0; i < 12; ++i) {
+        if (i == 4) {
+            EXPECT_EQ(Ci[i].x, 0.0f); // not visible: not shaded
+            continue;
+        }
+        const float* D = Diffuse(lights.list, &Ng[i], &P[i]);
+        const float* S = Specular(lights.list, &Ng[i], &P[i], &I[i], 0.01f);
+        const float want[3] = {colour.x * D[0] + S[0] * 0.4f, colour.y * D[1] + S[1] * 0.4f,
+                               colour.z * D[2] + S[2] * 0.4f};
+        const float got[3] = {Ci[i].x, Ci[i].y, Ci[i].z};
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(std::bit_cast<uint32_t>(got[k]), std::bit_cast<uint32_t>(want[k]))
+                << "vertex " << i << " channel " << k << ": " << got[k] << " vs " << want[k];
+        }
     }
     Grid_free(&g);
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -202,6 +203,43 @@ TEST(Basis, LinearUWritesThreeApart) {
     EXPECT_EQ(out[6], -2.0f);
     for (int i : {1, 2, 4, 5, 7, 8}) {
         EXPECT_EQ(out[i], 42.0f) << i;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// With the powers formed once, the curves are the same points to the bit as
+// Interpolate_cubic's, for any basis, segment count, stride and range.
+TEST(Basis, CubicWithPowersGivesTheSamePoints) {
+    Point ctrl[40];
+    for (int i = 0; i < 40; ++i) {
+        const float f = static_cast<float>(i);
+        ctrl[i] = {f * 0.31f - 2.0f, 1.0f / (f + 0.3f), f * f * 0.017f};
+    }
+    const struct {
+        uint32_t n, m;
+        float t0, t1;
+        const float (*basis)[4];
+        uint32_t step, stride;
+    } cases[] = {
+        {4, 7, 0.0f, 1.0f, RiBezierBasis, 3, 1},       {4, 1, 0.0f, 1.0f, RiBezierBasis, 3, 1},
+        {10, 13, 0.0f, 1.0f, RiBezierBasis, 3, 4},     {7, 5, 0.25f, 0.8f, RiBSplineBasis, 1, 1},
+        {9, 33, -1.0f, 2.0f, RiCatmullRomBasis, 1, 4}, {4, 2, 0.0f, 1.0f, RiHermiteBasis, 2, 3},
+        {13, 17, 0.0f, 1.0f, RiPowerBasis, 4, 2},      {3, 5, 0.0f, 1.0f, RiBezierBasis, 3, 1},
+    };
+    for (const auto& c : cases) {
+        std::vector<Point> want(200), got(200);
+        std::vector<float> powers(3 * c.m);
+        const uint32_t a =
+            Interpolate_cubic(ctrl, c.n, want.data(), c.m, c.t0, c.t1, c.basis, c.step, c.stride);
+        Interpolate_cubic_powers(c.m, c.t0, c.t1, powers.data());
+        const uint32_t b = Interpolate_cubic_with(ctrl, c.n, got.data(), c.m, powers.data(),
+                                                  c.basis, c.step, c.stride);
+        EXPECT_EQ(a, b) << c.n << " " << c.m;
+        EXPECT_EQ(std::memcmp(want.data(), got.data(), sizeof(Point) * want.size()), 0)
+            << c.n << " points, " << c.m << " samples";
     }
 }
 

@@ -18,7 +18,7 @@ class FillTest : public RenderFixture {
         const double colour[3] = {r, g, b};
         Render_fill_quad(&ctx, corners.data(), colour);
     }
-    const Sample& at(uint32_t x, uint32_t y) const { return columns[x][y]; }
+    const Sample& at(uint32_t x, uint32_t y) const { return sample(x, y); }
     bool written(uint32_t x, uint32_t y) const { return at(x, y).depth != SAMPLE_EMPTY_DEPTH; }
     size_t written_count() const {
         size_t n = 0;
@@ -65,6 +65,43 @@ TEST_F(FillTest, NearerDepthWinsWhicheverComesFirst) {
     quad({{15, 15, 5}, {25, 15, 5}, {25, 25, 5}, {15, 25, 5}}, 0.9);
     EXPECT_EQ(at(17, 17).r, 0.1);
     EXPECT_EQ(at(22, 22).r, 0.9);
+}
+
+// All four corners on one pixel: the four horizontal edges write it in turn,
+// so it ends with the nearest of the corners' depths (the first of equal ones),
+// over whatever nearer or farther sample it held.
+TEST_F(FillTest, QuadOnOnePixelTakesTheNearestCornerDepth) {
+    const struct {
+        int32_t x, y;
+        double z[4];
+        double before; // depth already held, 0 for none
+        bool written;
+        double depth;
+    } cases[] = {
+        {7, 7, {5, 3, 4, 2}, 0, true, 2},   {7, 7, {1, 3, 4, 2}, 0, true, 1},
+        {7, 7, {5, 3, 3, 9}, 0, true, 3},   {0, 63, {2, 2, 2, 2}, 0, true, 2},
+        {7, 7, {5, 3, 4, 2}, 2.5, true, 2}, {7, 7, {5, 3, 4, 2}, 1.5, true, 1.5},
+        {-1, 7, {1, 1, 1, 1}, 0, false, 0}, {64, 7, {1, 1, 1, 1}, 0, false, 0},
+        {7, -1, {1, 1, 1, 1}, 0, false, 0}, {7, 64, {1, 1, 1, 1}, 0, false, 0},
+    };
+    for (const auto& c : cases) {
+        setup_context(64, 64);
+        if (c.before != 0) {
+            quad({{c.x, c.y, c.before},
+                  {c.x, c.y, c.before},
+                  {c.x, c.y, c.before},
+                  {c.x, c.y, c.before}},
+                 0.25);
+        }
+        quad({{c.x, c.y, c.z[0]}, {c.x, c.y, c.z[1]}, {c.x, c.y, c.z[2]}, {c.x, c.y, c.z[3]}},
+             0.75);
+        EXPECT_EQ(written_count(), c.written ? 1u : 0u) << c.x << "," << c.y;
+        if (c.written) {
+            const uint32_t x = static_cast<uint32_t>(c.x), y = static_cast<uint32_t>(c.y);
+            EXPECT_EQ(at(x, y).depth, c.depth) << c.z[0] << " " << c.before;
+            EXPECT_EQ(at(x, y).r, c.depth == c.before ? 0.25 : 0.75);
+        }
+    }
 }
 
 TEST_F(FillTest, SpanBeyondAnEdgeIsDroppedWhole) {

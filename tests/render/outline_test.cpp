@@ -1,6 +1,7 @@
 // The line drawer and the grid outline rasteriser.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,6 +75,74 @@ TEST_F(RenderFixture, LinePointsOffTheImageAreDropped) {
     EXPECT_EQ(lit_pixels(), 3u);
     EXPECT_NE(pixel(0, 0), 0u);
     EXPECT_NE(pixel(2, 0), 0u);
+}
+
+// The line drawer with a pixel word writes exactly what Bresenham's points
+// written one by one with ImageSetPixel give, and reports the same lines.
+TEST_F(RenderFixture, WordLineDrawsWhatBresenhamAndSetPixelDraw) {
+    const struct {
+        int32_t x0, y0, x1, y1;
+    } lines[] = {
+        {3, 4, 40, 10},
+        {40, 10, 3, 4},
+        {5, 5, 5, 5},
+        {10, 0, 12, 63},
+        {-3, 0, 2, 0},
+        {-10, 5, 20, 5},
+        {60, 60, 70, 70},
+        {63, 63, 0, 0},
+        {0, 0, 64, 0},
+        {0, 0, 0, -64},
+        {64, 0, 0, 0},
+        {0, -64, 0, 0},
+        {30, 30, 29, 1},
+        {1, 30, 62, 31},
+        {-63, -63, -1, -1},
+        // single steps, on and off the image
+        {5, 5, 6, 6},
+        {5, 5, 4, 5},
+        {5, 5, 5, 4},
+        {0, 0, -1, -1},
+        {63, 63, 64, 63},
+        {-1, 0, 0, 0},
+        {-64, 0, -63, 0},
+        {63, 0, 62, 1},
+    };
+    const double colour[4] = {0.7, 0.2, 1.3, 1.0};
+    std::vector<int32_t> buffer(2 * (image.width + image.height));
+    for (const auto& l : lines) {
+        const int32_t p0[2] = {l.x0, l.y0};
+        const int32_t p1[2] = {l.x1, l.y1};
+        std::fill(pixels.begin(), pixels.end(), 0u);
+        testing::internal::CaptureStderr();
+        Render_draw_line(&image, colour, p0, p1, buffer.data());
+        const std::string want_err = testing::internal::GetCapturedStderr();
+        const std::vector<uint32_t> want = pixels;
+
+        std::fill(pixels.begin(), pixels.end(), 0u);
+        testing::internal::CaptureStderr();
+        Render_draw_line_word(&image, ImagePixelWord(colour), p0, p1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), want_err);
+        EXPECT_EQ(pixels, want) << l.x0 << "," << l.y0 << " -> " << l.x1 << "," << l.y1;
+    }
+    // images one pixel wide or high: every step is a whole width or height
+    for (const auto& [w, h] : {std::pair<uint32_t, uint32_t>{1, 8}, {8, 1}, {1, 1}}) {
+        setup_context(w, h);
+        const int32_t from[2] = {0, 0};
+        for (const auto& [x, y] : {std::pair<int32_t, int32_t>{1, 0}, {0, 1}, {1, 1}}) {
+            const int32_t to[2] = {x, y};
+            std::fill(pixels.begin(), pixels.end(), 0u);
+            testing::internal::CaptureStderr();
+            Render_draw_line(&image, colour, from, to, buffer.data());
+            const std::string want_err = testing::internal::GetCapturedStderr();
+            const std::vector<uint32_t> want = pixels;
+            std::fill(pixels.begin(), pixels.end(), 0u);
+            testing::internal::CaptureStderr();
+            Render_draw_line_word(&image, ImagePixelWord(colour), from, to);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), want_err) << w << "x" << h;
+            EXPECT_EQ(pixels, want) << w << "x" << h << " to " << x << "," << y;
+        }
+    }
 }
 
 // One micropolygon whose corners land on (10, 10), (20, 10), (20, 20), (10, 20).

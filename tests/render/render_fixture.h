@@ -15,6 +15,7 @@
 #include "math/basis.h"
 #include "math/matrix.h"
 #include "render/render.h"
+#include "render/samples.h"
 #include "ri.h"
 #include "ri/gstate.h"
 #include "scene/object.h"
@@ -24,15 +25,13 @@ namespace render_test {
 class RenderFixture : public testing::Test {
   protected:
     void SetUp() override { setup_context(64, 64); }
+    ~RenderFixture() override { SampleBuffer_free(&samples); }
 
     void setup_context(uint32_t width, uint32_t height) {
         pixels.assign(static_cast<size_t>(width) * height, 0u);
         image = Image{width, height, width * height, 4, pixels.data()};
-        columns.assign(width, std::vector<Sample>(height, Sample{0, 0, 0, 0, SAMPLE_EMPTY_DEPTH}));
-        column_ptrs.clear();
-        for (auto& c : columns) {
-            column_ptrs.push_back(c.data());
-        }
+        SampleBuffer_free(&samples);
+        ASSERT_TRUE(SampleBuffer_init(&samples, width, height));
         for (auto& m : xform.matrix) {
             IdentityMatrix(&m);
         }
@@ -40,7 +39,7 @@ class RenderFixture : public testing::Test {
         gstate = GraphicsState{};
         gstate.xform = &xform;
         attr = AttributeRecord{{1.0f, 1.0f, 1.0f}, 20.0f, RiBezierBasis, RiBezierBasis, 3, 3, 2};
-        ctx = RenderContext{&image, 1.0f, 1.0f, 2.0f, 2.0f, &gstate, nullptr, column_ptrs.data()};
+        ctx = RenderContext{&image, 1.0f, 1.0f, 2.0f, 2.0f, &gstate, nullptr, &samples};
     }
 
     Matrix& camera() { return xform.matrix[XFORM_CAMERA]; }
@@ -50,6 +49,12 @@ class RenderFixture : public testing::Test {
     float at_pixel_y(float p) const { return p / static_cast<float>(image.height) - 0.5f; }
 
     uint32_t pixel(uint32_t x, uint32_t y) const { return pixels[y * image.width + x]; }
+    // The sample (x, y); one never written reads as empty.
+    const Sample& sample(uint32_t x, uint32_t y) const {
+        static const Sample empty{0.0, 0.0, 0.0, 0.0, SAMPLE_EMPTY_DEPTH};
+        const Sample* s = SampleBuffer_at(&samples, x, y);
+        return s != nullptr ? *s : empty;
+    }
     size_t lit_pixels() const {
         size_t n = 0;
         for (uint32_t p : pixels) {
@@ -69,8 +74,7 @@ class RenderFixture : public testing::Test {
 
     Image image{};
     std::vector<uint32_t> pixels;
-    std::vector<std::vector<Sample>> columns;
-    std::vector<Sample*> column_ptrs;
+    SampleBuffer samples{};
     TransformRecord xform{};
     Matrix object_matrix{};
     GraphicsState gstate{};

@@ -1,10 +1,13 @@
-// PNG output of the simulated board's screen, through libpng's simplified API.
+// PNG output of the simulated board's screen, through libpng.
 #include "board/sim/png.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstddef>
+#include <cstdio>
 
 namespace sim {
 
@@ -28,18 +31,52 @@ RgbImage rgb_from_pixel_words(const uint32_t* words, size_t nwords, uint32_t wid
     return out;
 }
 
+namespace {
+
+// libpng reports errors by a long jump back into write_rows; nothing with a
+// destructor lives in that function.
+bool write_rows(FILE* file, uint32_t width, uint32_t height, const uint8_t* rgb) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png == nullptr)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    // the frames are mostly black with thin lines or flat areas: runs of
+    // equal bytes, which the fastest deflate setting without row filters
+    // packs almost as small as the default and many times faster
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 1);
+    png_set_compression_strategy(png, Z_RLE);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    const size_t stride = static_cast<size_t>(width) * 3;
+    for (uint32_t y = 0; y < height; ++y)
+        png_write_row(png, rgb + stride * y);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+} // namespace
+
 bool write_png(const std::string& path, uint32_t width, uint32_t height, const uint8_t* rgb) {
     if (width == 0 || height == 0 || rgb == nullptr)
         return false;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = width;
-    image.height = height;
-    image.format = PNG_FORMAT_RGB;
-    const png_int_32 stride = static_cast<png_int_32>(width * 3);
-    const int ok = png_image_write_to_file(&image, path.c_str(), 0, rgb, stride, nullptr);
-    png_image_free(&image);
-    return ok != 0 && PNG_IMAGE_FAILED(image) == 0;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    const bool written = write_rows(file, width, height, rgb);
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        std::remove(path.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool write_png(const std::string& path, const RgbImage& image) {
@@ -77,22 +114,30 @@ RgbImage contact_sheet(const std::vector<RgbImage>& frames, uint32_t columns, ui
         const uint32_t y0 = gutter + (i / cols) * (tile_h + gutter);
         const uint32_t fw = (f.width + scale - 1) / scale;
         const uint32_t fh = (f.height + scale - 1) / scale;
+        // the sums of one row of blocks, gathered source row by source row
+        std::vector<uint32_t> sums(static_cast<size_t>(fw) * 3);
         for (uint32_t ty = 0; ty < fh; ++ty) {
             const uint32_t sy0 = ty * scale, sy1 = std::min(f.height, sy0 + scale);
+            std::fill(sums.begin(), sums.end(), 0u);
+            for (uint32_t sy = sy0; sy < sy1; ++sy) {
+                const uint8_t* src = f.rgb.data() + static_cast<size_t>(sy) * f.width * 3;
+                for (uint32_t tx = 0, sx = 0; tx < fw; ++tx) {
+                    uint32_t* sum = &sums[static_cast<size_t>(tx) * 3];
+                    for (const uint32_t sx1 = std::min(f.width, sx + scale); sx < sx1; ++sx) {
+                        sum[0] += src[3 * static_cast<size_t>(sx)];
+                        sum[1] += src[3 * static_cast<size_t>(sx) + 1];
+                        sum[2] += src[3 * static_cast<size_t>(sx) + 2];
+                    }
+                }
+            }
+            uint8_t* dst = sheet.rgb.data() + (static_cast<size_t>(y0 + ty) * sheet.width + x0) * 3;
             for (uint32_t tx = 0; tx < fw; ++tx) {
                 const uint32_t sx0 = tx * scale, sx1 = std::min(f.width, sx0 + scale);
-                uint32_t sum[3] = {0, 0, 0};
-                for (uint32_t sy = sy0; sy < sy1; ++sy)
-                    for (uint32_t sx = sx0; sx < sx1; ++sx)
-                        for (int c = 0; c < 3; ++c)
-                            sum[c] += f.rgb[(static_cast<size_t>(sy) * f.width + sx) * 3 +
-                                            static_cast<size_t>(c)];
                 // blocks at the right and bottom edges may be partial
                 const uint32_t count = (sy1 - sy0) * (sx1 - sx0);
-                uint8_t* dst =
-                    sheet.rgb.data() + (static_cast<size_t>(y0 + ty) * sheet.width + x0 + tx) * 3;
-                for (int c = 0; c < 3; ++c)
-                    dst[c] = static_cast<uint8_t>((sum[c] + count / 2) / count);
+                for (size_t c = 0; c < 3; ++c)
+                    dst[3 * static_cast<size_t>(tx) + c] = static_cast<uint8_t>(
+                        (sums[3 * static_cast<size_t>(tx) + c] + count / 2) / count);
             }
         }
     }

@@ -21,6 +21,15 @@ namespace sim {
 // A fresh board: memory, CPU/CP0 state, every device, every hook and mapping.
 void reset();
 
+// ---- the host process ----
+
+// Keeps released heap memory in the process for reuse. At fine shading rates
+// the renderer allocates and releases its grids, some 100 MB, every frame; the
+// host's allocator would give each large block back to the kernel when it is
+// released and have it faulted in, page by page, on the next frame, which
+// costs more than the rendering. The board's heap keeps its memory anyway.
+void keep_host_heap();
+
 // ---- the bus of 32-bit board addresses ----
 
 // Board memory: 0x40000000 up to 0x80000000 (program memory from 0x40000000,

@@ -1,7 +1,10 @@
 // Video interface model: the character screen (8 x 16 cells over the screen
 // resolution), the control and cursor registers, the screen-information
 // register and the two frame-buffer addresses whose store it scans out.
+#include <algorithm>
+#include <cstring>
 #include <optional>
+#include <utility>
 
 #include "board/regs.h"
 #include "board/sim/devices.h"
@@ -81,14 +84,30 @@ bool read_store(const Video& v, Frame& out) {
     out.width = v.width;
     out.height = v.height;
     out.words.assign(size_t{v.width} * v.height, 0);
-    for (size_t i = 0; i < out.words.size(); ++i) {
-        uint64_t a = uint64_t{addr} + 4 * i;
-        if (a >= RAM_END) {
-            break;
+    // one copy of the bytes the store's memory holds (board memory is one
+    // host region, a mapped object one block); words beyond it stay 0, as a
+    // word-by-word read through the bus would give
+    const uint32_t word_addr = addr & ~3u;
+    const void* src = mem_pointer(word_addr);
+    size_t copied = 0;
+    if (src != nullptr) {
+        size_t bytes = std::min<size_t>(mem_extent(word_addr), out.words.size() * 4);
+        // a store in board memory that runs into the window of mapped objects
+        // reads those through the bus from there on
+        if (word_addr < MAP_WINDOW_BASE) {
+            bytes = std::min<size_t>(bytes, MAP_WINDOW_BASE - word_addr);
         }
-        uint32_t w = 0;
-        detail::memory_read32(static_cast<uint32_t>(a), w);
-        out.words[i] = w;
+        std::memcpy(out.words.data(), src, bytes);
+        copied = bytes / 4;
+    }
+    if (src != nullptr && word_addr < MAP_WINDOW_BASE) {
+        for (size_t i = copied; i < out.words.size(); ++i) {
+            const uint64_t a = uint64_t{word_addr} + 4 * i;
+            if (a >= RAM_END) {
+                break;
+            }
+            detail::memory_read32(static_cast<uint32_t>(a), out.words[i]);
+        }
     }
     return true;
 }
@@ -237,7 +256,7 @@ void video_object_released(uint32_t base, uint32_t size) {
     if (!read_store(v, f)) {
         return;
     }
-    v.held = f;
+    v.held = std::move(f);
     if (v.release_hook) {
         v.release_hook(*v.held);
     }

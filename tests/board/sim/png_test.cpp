@@ -60,6 +60,22 @@ TEST_F(PngTest, FailsOnUnwritablePathOrEmptyPicture) {
     EXPECT_FALSE(sim::write_png(path("short.png"), short_buffer));
 }
 
+// A picture libpng refuses (wider than it accepts) fails without a crash and
+// leaves no file behind; a large frame-like picture still reads back exactly.
+TEST_F(PngTest, RefusedPictureLeavesNoFileAndLargeOnesRoundTrip) {
+    const std::vector<uint8_t> wide(3u * 2000000u, 7);
+    EXPECT_FALSE(sim::write_png(path("wide.png"), 2000000, 1, wide.data()));
+    EXPECT_FALSE(fs::exists(path("wide.png")));
+
+    std::vector<uint8_t> frame(3u * 800u * 600u, 0);
+    for (size_t i = 0; i < frame.size(); i += 7919)
+        frame[i] = static_cast<uint8_t>(i);
+    ASSERT_TRUE(sim::write_png(path("frame.png"), 800, 600, frame.data()));
+    const PngReadBack r = read_png_rgb(path("frame.png"));
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.rgb, frame);
+}
+
 TEST(PngScreen, PixelWordsBecomeUprightRgb) {
     // memory row 0 is the bottom of the view: blue there, a red/green mix on top
     const uint32_t words[2 * 2] = {0x00FF0000u, 0x00000000u, 0x00007FFFu, 0xFF123456u};

@@ -1,0 +1,89 @@
+// The frame's sample buffer, made row by row on first write.
+#include "render/samples.h"
+
+#include <cstdlib>
+
+namespace {
+
+// New samples are zero with the empty depth.
+void clear_samples(Sample* s, uint32_t from, uint32_t to) {
+    for (uint32_t x = from; x <= to; ++x) {
+        s[x] = Sample{0.0, 0.0, 0.0, 0.0, SAMPLE_EMPTY_DEPTH};
+    }
+}
+
+} // namespace
+
+bool SampleBuffer_init(SampleBuffer* buf, uint32_t width, uint32_t height) {
+    buf->width = width;
+    buf->height = height;
+    buf->rows = static_cast<SampleRow*>(std::calloc(height > 0 ? height : 1, sizeof(SampleRow)));
+    if (buf->rows == nullptr) {
+        buf->width = 0;
+        buf->height = 0;
+        return false;
+    }
+    return true;
+}
+
+void SampleBuffer_free(SampleBuffer* buf) {
+    if (buf->rows != nullptr) {
+        for (uint32_t y = 0; y < buf->height; ++y) {
+            std::free(buf->rows[y].samples);
+        }
+        std::free(buf->rows);
+    }
+    buf->rows = nullptr;
+    buf->width = 0;
+    buf->height = 0;
+}
+
+Sample* SampleBuffer_extend(SampleBuffer* buf, uint32_t y, uint32_t xl, uint32_t xr) {
+    SampleRow& row = buf->rows[y];
+    if (row.samples == nullptr) {
+        row.samples = static_cast<Sample*>(std::malloc(sizeof(Sample) * buf->width));
+        if (row.samples == nullptr) {
+            return nullptr;
+        }
+        clear_samples(row.samples, xl, xr);
+        row.xmin = xl;
+        row.xmax = xr;
+        return row.samples;
+    }
+    if (xl < row.xmin) {
+        clear_samples(row.samples, xl, row.xmin - 1);
+        row.xmin = xl;
+    }
+    if (xr > row.xmax) {
+        clear_samples(row.samples, row.xmax + 1, xr);
+        row.xmax = xr;
+    }
+    return row.samples;
+}
+
+const Sample* SampleBuffer_at(const SampleBuffer* buf, uint32_t x, uint32_t y) {
+    if (x >= buf->width || y >= buf->height) {
+        return nullptr;
+    }
+    const SampleRow& row = buf->rows[y];
+    if (row.samples == nullptr || x < row.xmin || x > row.xmax) {
+        return nullptr;
+    }
+    return &row.samples[x];
+}
+
+void SampleBuffer_resolve(const SampleBuffer* buf, Image* image) {
+    for (uint32_t y = 0; y < buf->height; ++y) {
+        const SampleRow& row = buf->rows[y];
+        if (row.samples == nullptr) {
+            continue;
+        }
+        for (uint32_t x = row.xmin; x <= row.xmax; ++x) {
+            const Sample& s = row.samples[x];
+            if (!Sample_empty(&s)) {
+                const double colour[3] = {s.r, s.g, s.b};
+                ImageSetPixel(image, x, y, colour);
+            }
+        }
+    }
+}

@@ -1,0 +1,47 @@
+// The frame's sample buffer: rows made on first write, the resolve of the
+// written samples into the image, and the empty depth compared exactly as a
+// bit pattern.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+#include "image/image.h"
+#include "render/render.h"
+
+// The empty depth's bits: a double equals SAMPLE_EMPTY_DEPTH exactly when its
+// bits are these (the value is a normal number, so no other encoding and no
+// NaN compares equal to it), and an integer compare is cheap everywhere.
+inline constexpr uint64_t SAMPLE_EMPTY_DEPTH_BITS = std::bit_cast<uint64_t>(SAMPLE_EMPTY_DEPTH);
+
+inline bool Sample_empty(const Sample* s) {
+    return std::bit_cast<uint64_t>(s->depth) == SAMPLE_EMPTY_DEPTH_BITS;
+}
+
+// An empty width x height buffer; false (and an empty buffer of no rows) when
+// the row table cannot be allocated.
+bool SampleBuffer_init(SampleBuffer* buf, uint32_t width, uint32_t height);
+// Releases every row and the table; the buffer is then empty.
+void SampleBuffer_free(SampleBuffer* buf);
+
+// Slow path of SampleBuffer_span.
+Sample* SampleBuffer_extend(SampleBuffer* buf, uint32_t y, uint32_t xl, uint32_t xr);
+
+// Row y with samples xl..xr initialised (y < height, xl <= xr < width): the
+// row's sample array, indexed by x. Null when the row cannot be allocated, in
+// which case nothing of the span can be written.
+inline Sample* SampleBuffer_span(SampleBuffer* buf, uint32_t y, uint32_t xl, uint32_t xr) {
+    const SampleRow& row = buf->rows[y];
+    if (row.samples != nullptr && xl >= row.xmin && xr <= row.xmax) {
+        return row.samples;
+    }
+    return SampleBuffer_extend(buf, y, xl, xr);
+}
+
+// The sample (x, y) as it stands, or null for one never initialised (which
+// reads as an empty sample).
+const Sample* SampleBuffer_at(const SampleBuffer* buf, uint32_t x, uint32_t y);
+
+// Writes every written sample's colour into the image (ImageSetPixel);
+// samples never written leave their pixels alone.
+void SampleBuffer_resolve(const SampleBuffer* buf, Image* image);
