@@ -88,19 +88,26 @@ bool read_store(const Video& v, Frame& out) {
     // host region, a mapped object one block); words beyond it stay 0, as a
     // word-by-word read through the bus would give
     const uint32_t word_addr = addr & ~3u;
+    const bool window = !memory_board_layout();
     const void* src = mem_pointer(word_addr);
     size_t copied = 0;
     if (src != nullptr) {
         size_t bytes = std::min<size_t>(mem_extent(word_addr), out.words.size() * 4);
         // a store in board memory that runs into the window of mapped objects
         // reads those through the bus from there on
-        if (word_addr < MAP_WINDOW_BASE) {
+        if (window && word_addr < MAP_WINDOW_BASE) {
             bytes = std::min<size_t>(bytes, MAP_WINDOW_BASE - word_addr);
         }
         std::memcpy(out.words.data(), src, bytes);
         copied = bytes / 4;
+        if (memory_board_layout()) {
+            // the emulator's memory holds big-endian bytes
+            for (size_t i = 0; i < copied; ++i) {
+                out.words[i] = __builtin_bswap32(out.words[i]);
+            }
+        }
     }
-    if (src != nullptr && word_addr < MAP_WINDOW_BASE) {
+    if (src != nullptr && window && word_addr < MAP_WINDOW_BASE) {
         for (size_t i = copied; i < out.words.size(); ++i) {
             const uint64_t a = uint64_t{word_addr} + 4 * i;
             if (a >= RAM_END) {
