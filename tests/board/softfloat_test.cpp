@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -302,7 +303,13 @@ const Binary64Case BINARY64[] = {
     {"divdf3", softfloat_divdf3, hw_div64, Op::Div},
 };
 
+void PrintTo(const Binary32Case& c, std::ostream* os) {
+    *os << c.name;
+}
 class Binary32 : public ::testing::TestWithParam<Binary32Case> {};
+void PrintTo(const Binary64Case& c, std::ostream* os) {
+    *os << c.name;
+}
 class Binary64 : public ::testing::TestWithParam<Binary64Case> {};
 
 TEST_P(Binary32, EdgePairsMatchHardware) {
@@ -412,6 +419,9 @@ const CompareCase COMPARES[] = {
      [](double a, double b) { return a != a || b != b; }},
 };
 
+void PrintTo(const CompareCase& c, std::ostream* os) {
+    *os << c.name;
+}
 class Compare : public ::testing::TestWithParam<CompareCase> {};
 
 TEST_P(Compare, SinglePrecisionMatchesHardware) {
@@ -502,6 +512,9 @@ const From32Case FROM32[] = {
      [](uint32_t u) { return bits(static_cast<double>(u)); }},
 };
 
+void PrintTo(const From32Case& c, std::ostream* os) {
+    *os << c.name;
+}
 class From32 : public ::testing::TestWithParam<From32Case> {};
 
 TEST_P(From32, MatchesHardware) {
@@ -557,6 +570,9 @@ const From64Case FROM64[] = {
      [](uint64_t u) { return bits(-f64(u)); }},
 };
 
+void PrintTo(const From64Case& c, std::ostream* os) {
+    *os << c.name;
+}
 class From64 : public ::testing::TestWithParam<From64Case> {};
 
 TEST_P(From64, MatchesHardware) {
