@@ -44,7 +44,7 @@ float SF_NAME(truncdfsf2)(double a) {
     }
     // the significand's top 31 bits, leading bit at bit 30, the rest sticky
     uint32_t sig = (frac_hi | 0x100000u) << 10 | lo >> 22 | ((lo & 0x3fffffu) != 0);
-    return float_of(round_pack32(sign, static_cast<int32_t>(e) - 897, sig));
+    return round_pack32(sign, static_cast<int32_t>(e) - 897, sig);
 }
 
 int32_t SF_NAME(fixsfsi)(float a) {
@@ -119,7 +119,7 @@ float SF_NAME(floatunsisf)(uint32_t i) {
     }
     int n = clz32(i);
     uint32_t m = i << n;
-    return float_of(round_pack32(0, 157 - n, m >> 1 | (m & 1)));
+    return round_pack32(0, 157 - n, m >> 1 | (m & 1));
 }
 
 float SF_NAME(floatsisf)(int32_t i) {
@@ -130,7 +130,7 @@ float SF_NAME(floatsisf)(int32_t i) {
     }
     int n = clz32(mag);
     uint32_t m = mag << n;
-    return float_of(round_pack32(sign, 157 - n, m >> 1 | (m & 1)));
+    return round_pack32(sign, 157 - n, m >> 1 | (m & 1));
 }
 
 double SF_NAME(floatunsidf)(uint32_t i) {

@@ -123,25 +123,27 @@ inline uint64_t shift_left64(uint64_t x, uint32_t d) {
 // way: below the normal range the significand is shifted into a subnormal,
 // above it the result is infinity. A significand below bit 30 with exp 0 is a
 // subnormal already.
-inline uint32_t round_pack32(uint32_t sign, int32_t exp, uint32_t sig) {
-    uint32_t round_bits = sig & 0x7fu;
-    if (static_cast<uint32_t>(exp) >= 0xfdu) {
-        if (exp < 0) {
-            sig = shift_right_jam32(sig, static_cast<uint32_t>(-exp));
-            exp = 0;
-            round_bits = sig & 0x7fu;
-        } else if (exp > 0xfd || static_cast<int32_t>(sig + 0x40u) < 0) {
-            return sign | F32_INF;
-        }
-    }
-    sig = (sig + 0x40u) >> 7;
-    // a tie goes to the even neighbour
-    sig &= ~static_cast<uint32_t>(round_bits == 0x40u);
-    if (sig == 0) {
+//
+// Rounding adds just under half a unit, plus the last kept bit: a tie then
+// carries only when that bit is odd, so it goes to the even neighbour.
+[[gnu::noinline]] inline float round_pack32_edge(uint32_t sign, int32_t exp, uint32_t sig) {
+    if (exp < 0) {
+        sig = shift_right_jam32(sig, static_cast<uint32_t>(-exp));
         exp = 0;
+    } else if (exp > 0xfd || static_cast<int32_t>(sig + 0x3fu + (sig >> 7 & 1u)) < 0) {
+        return float_of(sign | F32_INF);
     }
-    // the leading bit of sig carries into the exponent field
-    return sign | ((static_cast<uint32_t>(exp) << 23) + sig);
+    sig = (sig + 0x3fu + (sig >> 7 & 1u)) >> 7;
+    // the leading bit of sig carries into the exponent field; a subnormal
+    // that rounds up to the least normal number carries from exponent 0
+    return float_of(sign | ((static_cast<uint32_t>(exp) << 23) + sig));
+}
+inline float round_pack32(uint32_t sign, int32_t exp, uint32_t sig) {
+    if (static_cast<uint32_t>(exp) >= 0xfdu) {
+        return round_pack32_edge(sign, exp, sig);
+    }
+    sig = (sig + 0x3fu + (sig >> 7 & 1u)) >> 7;
+    return float_of(sign | ((static_cast<uint32_t>(exp) << 23) + sig));
 }
 
 // The same for double precision: leading bit at bit 62, ten bits below the

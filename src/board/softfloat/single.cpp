@@ -11,28 +11,73 @@ bool is_nan32(uint32_t u) {
     return (u & 0x7fffffffu) > F32_INF;
 }
 
-// Both operands finite and non-zero when this is reached, or a NaN or an
-// infinity among them: the cases the main paths leave out.
-uint32_t add_special(uint32_t ua, uint32_t ub) {
-    if (is_nan32(ua)) {
-        return ua | F32_QUIET;
+// The sum of two operands with |a| >= |b|, both finite and non-zero; ea and
+// eb are their exponents (1 for a subnormal), ma and mb their significands
+// with the leading bit at bit 29: one bit of headroom for the carry, six
+// guard bits.
+inline float add32_core(uint32_t ua, uint32_t ub, uint32_t ea, uint32_t eb, uint32_t ma,
+                        uint32_t mb) {
+    uint32_t sign = ua & F32_SIGN;
+    uint32_t d = ea - eb;
+    if (d < 31) {
+        // mb's low six bits are clear, so small shifts lose nothing
+        uint32_t shifted = mb >> d;
+        mb = shifted | ((shifted << d) != mb);
+    } else {
+        mb = 1;
     }
-    if (is_nan32(ub)) {
-        return ub | F32_QUIET;
+    int32_t exp = static_cast<int32_t>(ea);
+    if (static_cast<int32_t>(ua ^ ub) >= 0) {
+        uint32_t sum = ma + mb;
+        if (sum < 0x40000000u) {
+            sum <<= 1;
+            --exp;
+        }
+        return round_pack32(sign, exp, sum);
     }
-    // at least one infinity: opposite infinities are invalid
-    if ((ua & 0x7fffffffu) == F32_INF) {
-        return (ub ^ ua) == F32_SIGN ? F32_DEFAULT_NAN : ua;
+    uint32_t diff = ma - mb;
+    // the leading bit to bit 30; one or two places unless the operands were
+    // close enough to cancel
+    int shift;
+    if (diff >= 0x20000000u) {
+        shift = 1;
+    } else if (diff >= 0x10000000u) {
+        shift = 2;
+    } else if (diff == 0) {
+        // exact cancellation gives +0 when rounding to nearest
+        return float_of(0);
+    } else {
+        shift = clz32(diff) - 1;
     }
-    return ub;
+    return round_pack32(sign, exp - shift, diff << shift);
 }
 
-uint32_t add32(uint32_t ua, uint32_t ub) {
-    uint32_t ea = ua >> 23 & 0xffu, eb = ub >> 23 & 0xffu;
-    if (ea == 0xffu || eb == 0xffu) {
-        return add_special(ua, ub);
+// Sums with a zero, subnormal, infinite or NaN operand. flip is the sign
+// change a subtraction made to b, undone for a NaN b, which comes back as it
+// was.
+[[gnu::noinline]] float add32_special(uint32_t ua, uint32_t ub, uint32_t flip) {
+    if (is_nan32(ua)) {
+        return float_of(ua | F32_QUIET);
     }
-    // larger magnitude first; its sign is the result's unless they cancel
+    if (is_nan32(ub)) {
+        return float_of((ub ^ flip) | F32_QUIET);
+    }
+    uint32_t ea = ua >> 23 & 0xffu, eb = ub >> 23 & 0xffu;
+    if (ea == 0xffu) {
+        // opposite infinities are invalid
+        return float_of(eb == 0xffu && (ua ^ ub) == F32_SIGN ? F32_DEFAULT_NAN : ua);
+    }
+    if (eb == 0xffu) {
+        return float_of(ub);
+    }
+    if (ua << 1 == 0) {
+        // x + 0 is x, and two zeros give -0 only when both are -0
+        return float_of(ub << 1 == 0 ? ua & ub : ub);
+    }
+    if (ub << 1 == 0) {
+        return float_of(ua);
+    }
+    // a subnormal among them: it has the exponent of 1, no hidden bit
     if ((ua & 0x7fffffffu) < (ub & 0x7fffffffu)) {
         uint32_t t = ua;
         ua = ub;
@@ -41,9 +86,6 @@ uint32_t add32(uint32_t ua, uint32_t ub) {
         ea = eb;
         eb = t;
     }
-    uint32_t sign = ua & F32_SIGN;
-    // significands with the leading bit at bit 29: one bit of headroom for
-    // the carry and six guard bits; a subnormal has the exponent of 1
     uint32_t ma = (ua & 0x7fffffu) << 6, mb = (ub & 0x7fffffu) << 6;
     if (ea != 0) {
         ma |= 0x20000000u;
@@ -55,23 +97,24 @@ uint32_t add32(uint32_t ua, uint32_t ub) {
     } else {
         eb = 1;
     }
-    mb = shift_right_jam32(mb, ea - eb);
-    int32_t exp = static_cast<int32_t>(ea);
-    if (((ua ^ ub) & F32_SIGN) == 0) {
-        uint32_t sum = ma + mb;
-        if (sum < 0x40000000u) {
-            sum <<= 1;
-            --exp;
-        }
-        return round_pack32(sign, exp, sum);
+    return add32_core(ua, ub, ea, eb, ma, mb);
+}
+
+inline float add32(uint32_t ua, uint32_t ub, uint32_t flip) {
+    uint32_t ea = ua >> 23 & 0xffu, eb = ub >> 23 & 0xffu;
+    if (ea - 1 >= 0xfeu || eb - 1 >= 0xfeu) {
+        return add32_special(ua, ub, flip);
     }
-    uint32_t diff = ma - mb;
-    if (diff == 0) {
-        // exact cancellation gives +0 when rounding to nearest
-        return 0;
+    // the larger magnitude first: its sign is the result's
+    if (ua << 1 < ub << 1) {
+        uint32_t t = ua;
+        ua = ub;
+        ub = t;
+        t = ea;
+        ea = eb;
+        eb = t;
     }
-    int shift = clz32(diff) - 1;
-    return round_pack32(sign, exp - shift, diff << shift);
+    return add32_core(ua, ub, ea, eb, (ua << 8 | 0x80000000u) >> 2, (ub << 8 | 0x80000000u) >> 2);
 }
 
 // A subnormal significand (non-zero) normalised to the leading bit at bit 23,
@@ -82,53 +125,16 @@ void normalize32(uint32_t& m, int32_t& e) {
     e = 1 - shift;
 }
 
-} // namespace
-
-extern "C" {
-
-float SF_NAME(addsf3)(float a, float b) {
-    return float_of(add32(bits_of(a), bits_of(b)));
-}
-
-float SF_NAME(subsf3)(float a, float b) {
-    uint32_t ub = bits_of(b);
-    // a NaN subtrahend comes back with its own sign
-    if (!is_nan32(ub)) {
-        ub ^= F32_SIGN;
-    }
-    return float_of(add32(bits_of(a), ub));
-}
-
-float SF_NAME(mulsf3)(float a, float b) {
-    uint32_t ua = bits_of(a), ub = bits_of(b);
+// The product of two finite non-zero operands with exponents ea, eb (less
+// than 1 for a subnormal made normal) and significands ma, mb whose leading
+// bit is at bit 31 once it is set: the common path, kept free of calls that
+// return so that it needs no stack frame.
+inline float mul32(uint32_t ua, uint32_t ub, int32_t ea, int32_t eb, uint32_t ma, uint32_t mb) {
     uint32_t sign = (ua ^ ub) & F32_SIGN;
-    int32_t ea = static_cast<int32_t>(ua >> 23 & 0xffu),
-            eb = static_cast<int32_t>(ub >> 23 & 0xffu);
-    uint32_t ma = ua & 0x7fffffu, mb = ub & 0x7fffffu;
-    if (static_cast<uint32_t>(ea - 1) >= 0xfeu || static_cast<uint32_t>(eb - 1) >= 0xfeu) {
-        // a zero, subnormal, infinity or NaN among the operands
-        if (is_nan32(ua)) {
-            return float_of(ua | F32_QUIET);
-        }
-        if (is_nan32(ub)) {
-            return float_of(ub | F32_QUIET);
-        }
-        bool a_zero = (ua & 0x7fffffffu) == 0, b_zero = (ub & 0x7fffffffu) == 0;
-        if (ea == 0xff || eb == 0xff) {
-            return float_of(a_zero || b_zero ? F32_DEFAULT_NAN : sign | F32_INF);
-        }
-        if (a_zero || b_zero) {
-            return float_of(sign);
-        }
-        if (ea == 0) {
-            normalize32(ma, ea);
-        }
-        if (eb == 0) {
-            normalize32(mb, eb);
-        }
-    }
-    ma = (ma | 0x800000u) << 7;
-    mb = (mb | 0x800000u) << 8;
+    ma |= 0x80000000u;
+    mb = (mb | 0x80000000u) >> 1;
+    // the product in [2^61, 2^63): the high word has its leading bit at bit
+    // 30 or 29, the low word only matters as sticky
     uint64_t p = static_cast<uint64_t>(ma) * mb;
     uint32_t sig = hi_word(p) | (lo_word(p) != 0);
     int32_t exp = ea + eb - 127;
@@ -136,7 +142,57 @@ float SF_NAME(mulsf3)(float a, float b) {
         sig <<= 1;
         --exp;
     }
-    return float_of(round_pack32(sign, exp, sig));
+    return round_pack32(sign, exp, sig);
+}
+
+// Products with a zero, subnormal, infinite or NaN operand.
+[[gnu::noinline]] float mul32_special(uint32_t ua, uint32_t ub) {
+    if (is_nan32(ua)) {
+        return float_of(ua | F32_QUIET);
+    }
+    if (is_nan32(ub)) {
+        return float_of(ub | F32_QUIET);
+    }
+    uint32_t sign = (ua ^ ub) & F32_SIGN;
+    int32_t ea = static_cast<int32_t>(ua >> 23 & 0xffu),
+            eb = static_cast<int32_t>(ub >> 23 & 0xffu);
+    uint32_t ma = ua & 0x7fffffu, mb = ub & 0x7fffffu;
+    bool a_zero = ua << 1 == 0, b_zero = ub << 1 == 0;
+    if (ea == 0xff || eb == 0xff) {
+        // infinity times zero is invalid
+        return float_of(a_zero || b_zero ? F32_DEFAULT_NAN : sign | F32_INF);
+    }
+    if (a_zero || b_zero) {
+        return float_of(sign);
+    }
+    if (ea == 0) {
+        normalize32(ma, ea);
+    }
+    if (eb == 0) {
+        normalize32(mb, eb);
+    }
+    return mul32(ua, ub, ea, eb, ma << 8, mb << 8);
+}
+
+} // namespace
+
+extern "C" {
+
+float SF_NAME(addsf3)(float a, float b) {
+    return add32(bits_of(a), bits_of(b), 0);
+}
+
+float SF_NAME(subsf3)(float a, float b) {
+    return add32(bits_of(a), bits_of(b) ^ F32_SIGN, F32_SIGN);
+}
+
+float SF_NAME(mulsf3)(float a, float b) {
+    uint32_t ua = bits_of(a), ub = bits_of(b);
+    uint32_t ea = ua >> 23 & 0xffu, eb = ub >> 23 & 0xffu;
+    if (ea - 1 >= 0xfeu || eb - 1 >= 0xfeu) {
+        return mul32_special(ua, ub);
+    }
+    return mul32(ua, ub, static_cast<int32_t>(ea), static_cast<int32_t>(eb), ua << 8, ub << 8);
 }
 
 float SF_NAME(divsf3)(float a, float b) {
@@ -187,7 +243,7 @@ float SF_NAME(divsf3)(float a, float b) {
         q = q << 8 | r / mb;
         r %= mb;
     }
-    return float_of(round_pack32(sign, exp, q << 6 | (r != 0)));
+    return round_pack32(sign, exp, q << 6 | (r != 0));
 }
 
 float SF_NAME(negsf2)(float a) {
