@@ -1,10 +1,7 @@
 // A bare MIPS-I program for counting the instructions of one soft-float
 // routine: it calls the routine selected by SF_ROUTINE over 1000 operands of
 // the renderer's usual kind (normal numbers of moderate exponent, small
-// integers) and exits. Run under an instruction-counting emulator once with
-// the routine and once with SF_ROUTINE=0 (a routine that only returns); the
-// difference divided by 1000, plus the 2 instructions of the empty routine,
-// is the routine's average count per call. Built by softfloat_count.sh.
+// integers) and exits. Built by softfloat_count.sh.
 #include <stdint.h>
 
 #include "board/softfloat/softfloat.h"
@@ -12,39 +9,39 @@
 namespace {
 
 uint32_t state = 0x12345678u;
-uint32_t next() {
+uint32_t harness_next() {
     state ^= state << 13;
     state ^= state >> 17;
     state ^= state << 5;
     return state;
 }
-float f32(uint32_t u) {
+float harness_f32(uint32_t u) {
     float f;
     __builtin_memcpy(&f, &u, 4);
     return f;
 }
-double f64(uint64_t u) {
+double harness_f64(uint64_t u) {
     double d;
     __builtin_memcpy(&d, &u, 8);
     return d;
 }
 // sign and mantissa random, exponent within 2^-20 .. 2^20
-float typical32() {
-    uint32_t r = next();
-    return f32((r & 0x807fffffu) | (107u + next() % 41u) << 23);
+float harness_typical32() {
+    uint32_t r = harness_next();
+    return harness_f32((r & 0x807fffffu) | (107u + harness_next() % 41u) << 23);
 }
-double typical64() {
-    uint32_t r = next();
-    return f64(static_cast<uint64_t>((r & 0x800fffffu) | (1003u + next() % 41u) << 20) << 32 |
-               next());
+double harness_typical64() {
+    uint32_t r = harness_next();
+    return harness_f64(static_cast<uint64_t>((r & 0x800fffffu) | (1003u + harness_next() % 41u) << 20) << 32 |
+               harness_next());
 }
-int32_t typical_int() {
-    return static_cast<int32_t>(next() % 2000001u) - 1000000;
+int32_t harness_typical_int() {
+    return static_cast<int32_t>(harness_next() % 2000001u) - 1000000;
 }
 
 volatile uint32_t sink;
 
-[[gnu::noinline]] float nothing32(float a, float) {
+[[gnu::noinline]] float harness_nothing32(float a, float) {
     return a;
 }
 
@@ -52,15 +49,15 @@ volatile uint32_t sink;
 
 extern "C" [[noreturn]] void _start() {
     for (int i = 0; i < 1000; ++i) {
-        float a = typical32(), b = typical32();
-        double c = typical64(), d = typical64();
-        int32_t n = typical_int();
+        float a = harness_typical32(), b = harness_typical32();
+        double c = harness_typical64(), d = harness_typical64();
+        int32_t n = harness_typical_int();
         uint32_t r = 0;
         (void)a, (void)b, (void)c, (void)d, (void)n;
 #define F(x) __builtin_memcpy(&r, &x, 4)
 #define D(x) r = static_cast<uint32_t>(x != x)
         switch (SF_ROUTINE) {
-        case 0: { float x = nothing32(a, b); F(x); break; }
+        case 0: { float x = harness_nothing32(a, b); F(x); break; }
         case 1: { float x = __mulsf3(a, b); F(x); break; }
         case 2: { float x = __addsf3(a, b); F(x); break; }
         case 3: { float x = __subsf3(a, b); F(x); break; }

@@ -18,11 +18,10 @@ count() {
   mips-linux-gnu-g++ $flags -DSF_ROUTINE="$1" -static -nostdlib -Wl,-e,_start -o "$out/prog$1" \
     tools/softfloat_count.cpp "$out"/{single,double,compare,convert}.o
   qemu-mips -singlestep -d exec,nochain -D "$out/log$1" "$out/prog$1"
-  grep -c '^Trace' "$out/log$1"
+  # every instruction executed outside the harness's own functions
+  awk '/^Trace/ && $NF != "_start" && $NF !~ /harness_/ { n++ } END { print n + 0 }' "$out/log$1"
 }
-base=$(count 0)
 for i in $(seq 1 $((${#names[@]} - 1))); do
   n=$(count "$i")
-  awk -v n="$n" -v b="$base" -v name="${names[$i]}" \
-    'BEGIN { printf "%-12s %6.1f\n", "__" name, (n - b) / 1000 + 2 }'
+  awk -v n="$n" -v name="${names[$i]}" 'BEGIN { printf "%-14s %6.1f\n", "__" name, n / 1000 }'
 done

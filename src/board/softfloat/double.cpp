@@ -19,24 +19,74 @@ bool is_nan64(uint64_t u) {
 uint32_t exp_of(uint64_t u) {
     return hi_word(u) >> 20 & 0x7ffu;
 }
-
-uint64_t add_special(uint64_t ua, uint64_t ub) {
-    if (is_nan64(ua)) {
-        return ua | F64_QUIET;
-    }
-    if (is_nan64(ub)) {
-        return ub | F64_QUIET;
-    }
-    if ((ua & F64_ABS) == F64_INF) {
-        return (ua ^ ub) == F64_SIGN ? F64_DEFAULT_NAN : ua;
-    }
-    return ub;
+uint32_t sign_of(uint64_t u) {
+    return hi_word(u) & F64_SIGN_HI;
+}
+bool is_zero64(uint64_t u) {
+    return ((hi_word(u) << 1) | lo_word(u)) == 0;
 }
 
-uint64_t add64(uint64_t ua, uint64_t ub) {
+// The significand of a normal number shifted left by `shift` (at most 11)
+// with the hidden bit set.
+inline uint64_t significand(uint64_t u, int shift) {
+    uint32_t hi = ((hi_word(u) & 0xfffffu) | 0x100000u) << shift | lo_word(u) >> (32 - shift);
+    return make64(hi, lo_word(u) << shift);
+}
+
+// The sum of two operands with |a| >= |b|, both finite and non-zero; ea and
+// eb are their exponents (1 for a subnormal), ma and mb their significands
+// with the leading bit at bit 61: one bit of headroom, nine guard bits.
+inline double add64_core(uint64_t ua, uint64_t ub, uint32_t ea, uint32_t eb, uint64_t ma,
+                         uint64_t mb) {
+    uint32_t sign = sign_of(ua);
+    mb = shift_right_jam64(mb, ea - eb);
+    int32_t exp = static_cast<int32_t>(ea);
+    if (static_cast<int32_t>(hi_word(ua) ^ hi_word(ub)) >= 0) {
+        uint64_t sum = ma + mb;
+        if (hi_word(sum) < 0x40000000u) {
+            sum <<= 1;
+            --exp;
+        }
+        return round_pack64(sign, exp, sum);
+    }
+    uint64_t diff = ma - mb;
+    uint32_t hi = hi_word(diff);
+    if (hi >= 0x20000000u) {
+        return round_pack64(sign, exp - 1, diff << 1);
+    }
+    if (hi >= 0x10000000u) {
+        return round_pack64(sign, exp - 2, diff << 2);
+    }
+    if ((hi | lo_word(diff)) == 0) {
+        // exact cancellation gives +0 when rounding to nearest
+        return double_of(0);
+    }
+    int shift = clz64(diff) - 1;
+    return round_pack64(sign, exp - shift, shift_left64(diff, static_cast<uint32_t>(shift)));
+}
+
+// Sums with a zero, subnormal, infinite or NaN operand; flip undoes the sign
+// change a subtraction made to a NaN b.
+[[gnu::noinline]] double add64_special(uint64_t ua, uint64_t ub, uint32_t flip) {
+    if (is_nan64(ua)) {
+        return double_of(ua | F64_QUIET);
+    }
+    if (is_nan64(ub)) {
+        return double_of((ub ^ make64(flip, 0)) | F64_QUIET);
+    }
     uint32_t ea = exp_of(ua), eb = exp_of(ub);
-    if (ea == 0x7ffu || eb == 0x7ffu) {
-        return add_special(ua, ub);
+    if (ea == 0x7ffu) {
+        return double_of(eb == 0x7ffu && (ua ^ ub) == F64_SIGN ? F64_DEFAULT_NAN : ua);
+    }
+    if (eb == 0x7ffu) {
+        return double_of(ub);
+    }
+    if (is_zero64(ua)) {
+        // x + 0 is x, and two zeros give -0 only when both are -0
+        return double_of(is_zero64(ub) ? ua & ub : ub);
+    }
+    if (is_zero64(ub)) {
+        return double_of(ua);
     }
     if ((ua & F64_ABS) < (ub & F64_ABS)) {
         uint64_t t = ua;
@@ -46,8 +96,6 @@ uint64_t add64(uint64_t ua, uint64_t ub) {
         ea = eb;
         eb = te;
     }
-    uint64_t sign = ua & F64_SIGN;
-    // leading bit at bit 61: one bit of headroom, nine guard bits
     uint64_t ma = (ua & F64_FRAC) << 9, mb = (ub & F64_FRAC) << 9;
     if (ea != 0) {
         ma |= F64_HIDDEN << 9;
@@ -59,22 +107,24 @@ uint64_t add64(uint64_t ua, uint64_t ub) {
     } else {
         eb = 1;
     }
-    mb = shift_right_jam64(mb, ea - eb);
-    int32_t exp = static_cast<int32_t>(ea);
-    if (((ua ^ ub) & F64_SIGN) == 0) {
-        uint64_t sum = ma + mb;
-        if (sum < 0x4000000000000000u) {
-            sum <<= 1;
-            --exp;
-        }
-        return round_pack64(sign, exp, sum);
+    return add64_core(ua, ub, ea, eb, ma, mb);
+}
+
+inline double add64(uint64_t ua, uint64_t ub, uint32_t flip) {
+    uint32_t ea = exp_of(ua), eb = exp_of(ub);
+    if (ea - 1 >= 0x7feu || eb - 1 >= 0x7feu) {
+        return add64_special(ua, ub, flip);
     }
-    uint64_t diff = ma - mb;
-    if (diff == 0) {
-        return 0;
+    uint32_t ha = hi_word(ua) << 1, hb = hi_word(ub) << 1;
+    if (ha < hb || (ha == hb && lo_word(ua) < lo_word(ub))) {
+        uint64_t t = ua;
+        ua = ub;
+        ub = t;
+        uint32_t te = ea;
+        ea = eb;
+        eb = te;
     }
-    int shift = clz64(diff) - 1;
-    return round_pack64(sign, exp - shift, shift_left64(diff, static_cast<uint32_t>(shift)));
+    return add64_core(ua, ub, ea, eb, significand(ua, 9), significand(ub, 9));
 }
 
 // A subnormal significand (non-zero) normalised to the leading bit at bit 52.
@@ -84,90 +134,101 @@ void normalize64(uint64_t& m, int32_t& e) {
     e = 1 - shift;
 }
 
+// The product of two finite non-zero operands: exponents (below 1 for a
+// subnormal made normal), significands with the leading bit at bit 62 (ma)
+// and 63 (mb).
+inline double mul64(uint64_t ua, uint64_t ub, int32_t ea, int32_t eb, uint64_t ma, uint64_t mb) {
+    uint32_t sign = (hi_word(ua) ^ hi_word(ub)) & F64_SIGN_HI;
+    uint32_t a1 = hi_word(ma), a0 = lo_word(ma), b1 = hi_word(mb), b0 = lo_word(mb);
+    uint64_t p00 = static_cast<uint64_t>(a0) * b0, p01 = static_cast<uint64_t>(a0) * b1;
+    uint64_t p10 = static_cast<uint64_t>(a1) * b0, p11 = static_cast<uint64_t>(a1) * b1;
+    // the top 64 of the 128-bit product, leading bit at bit 62 or 61, and
+    // whether anything below them is set
+    uint64_t mid = static_cast<uint64_t>(hi_word(p00)) + lo_word(p01) + lo_word(p10);
+    uint64_t top = p11 + hi_word(p01) + hi_word(p10) + hi_word(mid);
+    uint64_t sig = top | ((lo_word(p00) | lo_word(mid)) != 0);
+    int32_t exp = ea + eb - 1023;
+    if (hi_word(sig) < 0x40000000u) {
+        sig <<= 1;
+        --exp;
+    }
+    return round_pack64(sign, exp, sig);
+}
+
+[[gnu::noinline]] double mul64_special(uint64_t ua, uint64_t ub) {
+    if (is_nan64(ua)) {
+        return double_of(ua | F64_QUIET);
+    }
+    if (is_nan64(ub)) {
+        return double_of(ub | F64_QUIET);
+    }
+    uint64_t sign = (ua ^ ub) & F64_SIGN;
+    int32_t ea = static_cast<int32_t>(exp_of(ua)), eb = static_cast<int32_t>(exp_of(ub));
+    uint64_t ma = ua & F64_FRAC, mb = ub & F64_FRAC;
+    bool a_zero = is_zero64(ua), b_zero = is_zero64(ub);
+    if (ea == 0x7ff || eb == 0x7ff) {
+        // infinity times zero is invalid
+        return double_of(a_zero || b_zero ? F64_DEFAULT_NAN : sign | F64_INF);
+    }
+    if (a_zero || b_zero) {
+        return double_of(sign);
+    }
+    if (ea == 0) {
+        normalize64(ma, ea);
+    }
+    if (eb == 0) {
+        normalize64(mb, eb);
+    }
+    return mul64(ua, ub, ea, eb, (ma | F64_HIDDEN) << 10, (mb | F64_HIDDEN) << 11);
+}
+
 } // namespace
 
 extern "C" {
 
 double SF_NAME(adddf3)(double a, double b) {
-    return double_of(add64(bits_of(a), bits_of(b)));
+    return add64(bits_of(a), bits_of(b), 0);
 }
 
 double SF_NAME(subdf3)(double a, double b) {
-    uint64_t ub = bits_of(b);
-    if (!is_nan64(ub)) {
-        ub ^= F64_SIGN;
-    }
-    return double_of(add64(bits_of(a), ub));
+    return add64(bits_of(a), bits_of(b) ^ F64_SIGN, F64_SIGN_HI);
 }
 
 double SF_NAME(muldf3)(double a, double b) {
     uint64_t ua = bits_of(a), ub = bits_of(b);
-    uint64_t sign = (ua ^ ub) & F64_SIGN;
-    int32_t ea = static_cast<int32_t>(exp_of(ua)), eb = static_cast<int32_t>(exp_of(ub));
-    uint64_t ma = ua & F64_FRAC, mb = ub & F64_FRAC;
-    if (static_cast<uint32_t>(ea - 1) >= 0x7feu || static_cast<uint32_t>(eb - 1) >= 0x7feu) {
-        if (is_nan64(ua)) {
-            return double_of(ua | F64_QUIET);
-        }
-        if (is_nan64(ub)) {
-            return double_of(ub | F64_QUIET);
-        }
-        bool a_zero = (ua & F64_ABS) == 0, b_zero = (ub & F64_ABS) == 0;
-        if (ea == 0x7ff || eb == 0x7ff) {
-            return double_of(a_zero || b_zero ? F64_DEFAULT_NAN : sign | F64_INF);
-        }
-        if (a_zero || b_zero) {
-            return double_of(sign);
-        }
-        if (ea == 0) {
-            normalize64(ma, ea);
-        }
-        if (eb == 0) {
-            normalize64(mb, eb);
-        }
+    uint32_t ea = exp_of(ua), eb = exp_of(ub);
+    if (ea - 1 >= 0x7feu || eb - 1 >= 0x7feu) {
+        return mul64_special(ua, ub);
     }
-    // a with its leading bit at bit 62, b at bit 63: the top word pair of
-    // the 128-bit product has its leading bit at bit 61 or 62
-    ma = (ma | F64_HIDDEN) << 10;
-    mb = (mb | F64_HIDDEN) << 11;
-    uint32_t a1 = hi_word(ma), a0 = lo_word(ma), b1 = hi_word(mb), b0 = lo_word(mb);
-    uint64_t p00 = static_cast<uint64_t>(a0) * b0, p01 = static_cast<uint64_t>(a0) * b1;
-    uint64_t p10 = static_cast<uint64_t>(a1) * b0, p11 = static_cast<uint64_t>(a1) * b1;
-    uint64_t mid = static_cast<uint64_t>(hi_word(p00)) + lo_word(p01) + lo_word(p10);
-    uint64_t top = p11 + hi_word(p01) + hi_word(p10) + hi_word(mid);
-    uint64_t sig = top | ((lo_word(p00) | lo_word(mid)) != 0);
-    int32_t exp = ea + eb - 1023;
-    if (sig < 0x4000000000000000u) {
-        sig <<= 1;
-        --exp;
-    }
-    return double_of(round_pack64(sign, exp, sig));
+    return mul64(ua, ub, static_cast<int32_t>(ea), static_cast<int32_t>(eb), significand(ua, 10),
+                 significand(ub, 11));
 }
 
 double SF_NAME(divdf3)(double a, double b) {
     uint64_t ua = bits_of(a), ub = bits_of(b);
-    uint64_t sign = (ua ^ ub) & F64_SIGN;
+    uint32_t sign = (hi_word(ua) ^ hi_word(ub)) & F64_SIGN_HI;
     int32_t ea = static_cast<int32_t>(exp_of(ua)), eb = static_cast<int32_t>(exp_of(ub));
     uint64_t ma = ua & F64_FRAC, mb = ub & F64_FRAC;
     if (static_cast<uint32_t>(ea - 1) >= 0x7feu || static_cast<uint32_t>(eb - 1) >= 0x7feu) {
+        uint64_t sign64 = make64(sign, 0);
         if (is_nan64(ua)) {
             return double_of(ua | F64_QUIET);
         }
         if (is_nan64(ub)) {
             return double_of(ub | F64_QUIET);
         }
-        bool a_zero = (ua & F64_ABS) == 0, b_zero = (ub & F64_ABS) == 0;
+        bool a_zero = is_zero64(ua), b_zero = is_zero64(ub);
         if (ea == 0x7ff) {
-            return double_of(eb == 0x7ff ? F64_DEFAULT_NAN : sign | F64_INF);
+            return double_of(eb == 0x7ff ? F64_DEFAULT_NAN : sign64 | F64_INF);
         }
         if (eb == 0x7ff) {
-            return double_of(sign);
+            return double_of(sign64);
         }
         if (b_zero) {
-            return double_of(a_zero ? F64_DEFAULT_NAN : sign | F64_INF);
+            return double_of(a_zero ? F64_DEFAULT_NAN : sign64 | F64_INF);
         }
         if (a_zero) {
-            return double_of(sign);
+            return double_of(sign64);
         }
         if (ea == 0) {
             normalize64(ma, ea);
@@ -194,7 +255,7 @@ double SF_NAME(divdf3)(double a, double b) {
         }
         r <<= 1;
     }
-    return double_of(round_pack64(sign, exp, q << 8 | (r != 0)));
+    return round_pack64(sign, exp, q << 8 | (r != 0));
 }
 
 double SF_NAME(negdf2)(double a) {

@@ -147,24 +147,25 @@ inline float round_pack32(uint32_t sign, int32_t exp, uint32_t sig) {
 }
 
 // The same for double precision: leading bit at bit 62, ten bits below the
-// last one kept, value sig * 2^(exp - 1084).
-inline uint64_t round_pack64(uint64_t sign, int32_t exp, uint64_t sig) {
-    uint32_t round_bits = lo_word(sig) & 0x3ffu;
-    if (static_cast<uint32_t>(exp) >= 0x7fdu) {
-        if (exp < 0) {
-            sig = shift_right_jam64(sig, static_cast<uint32_t>(-exp));
-            exp = 0;
-            round_bits = lo_word(sig) & 0x3ffu;
-        } else if (exp > 0x7fd || static_cast<int64_t>(sig + 0x200u) < 0) {
-            return sign | F64_INF;
-        }
-    }
-    sig = (sig + 0x200u) >> 10;
-    sig &= ~static_cast<uint64_t>(round_bits == 0x200u);
-    if (sig == 0) {
+// last one kept, value sig * 2^(exp - 1084); sign is the high word's sign bit.
+[[gnu::noinline]] inline double round_pack64_edge(uint32_t sign, int32_t exp, uint64_t sig) {
+    if (exp < 0) {
+        sig = shift_right_jam64(sig, static_cast<uint32_t>(-exp));
         exp = 0;
+    } else if (exp > 0x7fd || static_cast<int64_t>(sig + 0x1ffu + (lo_word(sig) >> 10 & 1u)) < 0) {
+        return double_of(make64(sign | F64_INF_HI, 0));
     }
-    return sign | ((static_cast<uint64_t>(exp) << 52) + sig);
+    sig = (sig + 0x1ffu + (lo_word(sig) >> 10 & 1u)) >> 10;
+    return double_of(
+        make64(sign | ((static_cast<uint32_t>(exp) << 20) + hi_word(sig)), lo_word(sig)));
+}
+inline double round_pack64(uint32_t sign, int32_t exp, uint64_t sig) {
+    if (static_cast<uint32_t>(exp) >= 0x7fdu) {
+        return round_pack64_edge(sign, exp, sig);
+    }
+    sig = (sig + 0x1ffu + (lo_word(sig) >> 10 & 1u)) >> 10;
+    return double_of(
+        make64(sign | ((static_cast<uint32_t>(exp) << 20) + hi_word(sig)), lo_word(sig)));
 }
 
 } // namespace softfloat
