@@ -7,25 +7,22 @@ using namespace softfloat;
 
 namespace {
 
-// The bit pattern turned into a signed integer that orders as the value
-// does: negative numbers become the negated magnitude, so both zeros are 0.
-int32_t ordered32(uint32_t u) {
-    uint32_t m = static_cast<uint32_t>(static_cast<int32_t>(u) >> 31);
-    return static_cast<int32_t>(((u & 0x7fffffffu) ^ m) - m);
-}
-int64_t ordered64(uint64_t u) {
-    uint64_t m = static_cast<uint64_t>(static_cast<int64_t>(u) >> 63);
-    return static_cast<int64_t>(((u & 0x7fffffffffffffffu) ^ m) - m);
-}
-
 // -1, 0 or 1 as a is below, equal to or above b; `unordered` when either is
-// a NaN.
+// a NaN. Read as signed integers the bit patterns order as the values do,
+// except that two negative values order the other way round and that the two
+// zeros are equal.
 int compare32(float a, float b, int unordered) {
     uint32_t ua = bits_of(a), ub = bits_of(b);
-    if ((ua & 0x7fffffffu) > F32_INF || (ub & 0x7fffffffu) > F32_INF) {
+    if (ua << 1 > F32_INF << 1 || ub << 1 > F32_INF << 1) {
         return unordered;
     }
-    int32_t ia = ordered32(ua), ib = ordered32(ub);
+    int32_t ia = static_cast<int32_t>(ua), ib = static_cast<int32_t>(ub);
+    if ((ia & ib) < 0) {
+        return (ia < ib) - (ia > ib);
+    }
+    if ((ua | ub) << 1 == 0) {
+        return 0;
+    }
     return (ia > ib) - (ia < ib);
 }
 int compare64(double a, double b, int unordered) {
@@ -33,8 +30,31 @@ int compare64(double a, double b, int unordered) {
     if ((ua & 0x7fffffffffffffffu) > F64_INF || (ub & 0x7fffffffffffffffu) > F64_INF) {
         return unordered;
     }
-    int64_t ia = ordered64(ua), ib = ordered64(ub);
+    int64_t ia = static_cast<int64_t>(ua), ib = static_cast<int64_t>(ub);
+    if ((ia & ib) < 0) {
+        return (ia < ib) - (ia > ib);
+    }
+    if (((hi_word(ua | ub) << 1) | lo_word(ua | ub)) == 0) {
+        return 0;
+    }
     return (ia > ib) - (ia < ib);
+}
+
+// 0 when a == b, else 1 (a NaN included): equal bits unless a NaN, or two
+// zeros.
+int equal32(float a, float b) {
+    uint32_t ua = bits_of(a), ub = bits_of(b);
+    if (ua == ub) {
+        return ua << 1 > F32_INF << 1;
+    }
+    return (ua | ub) << 1 != 0;
+}
+int equal64(double a, double b) {
+    uint64_t ua = bits_of(a), ub = bits_of(b);
+    if (ua == ub) {
+        return (ua & 0x7fffffffffffffffu) > F64_INF;
+    }
+    return ((hi_word(ua | ub) << 1) | lo_word(ua | ub)) != 0;
 }
 
 } // namespace
@@ -42,10 +62,10 @@ int compare64(double a, double b, int unordered) {
 extern "C" {
 
 int SF_NAME(eqsf2)(float a, float b) {
-    return compare32(a, b, 1);
+    return equal32(a, b);
 }
 int SF_NAME(nesf2)(float a, float b) {
-    return compare32(a, b, 1);
+    return equal32(a, b);
 }
 int SF_NAME(ltsf2)(float a, float b) {
     return compare32(a, b, 1);
@@ -65,10 +85,10 @@ int SF_NAME(unordsf2)(float a, float b) {
 }
 
 int SF_NAME(eqdf2)(double a, double b) {
-    return compare64(a, b, 1);
+    return equal64(a, b);
 }
 int SF_NAME(nedf2)(double a, double b) {
-    return compare64(a, b, 1);
+    return equal64(a, b);
 }
 int SF_NAME(ltdf2)(double a, double b) {
     return compare64(a, b, 1);

@@ -36,8 +36,8 @@ inline uint64_t significand(uint64_t u, int shift) {
 // The sum of two operands with |a| >= |b|, both finite and non-zero; ea and
 // eb are their exponents (1 for a subnormal), ma and mb their significands
 // with the leading bit at bit 61: one bit of headroom, nine guard bits.
-inline double add64_core(uint64_t ua, uint64_t ub, uint32_t ea, uint32_t eb, uint64_t ma,
-                         uint64_t mb) {
+[[gnu::always_inline]] inline double add64_core(uint64_t ua, uint64_t ub, uint32_t ea, uint32_t eb,
+                                                uint64_t ma, uint64_t mb) {
     uint32_t sign = sign_of(ua);
     mb = shift_right_jam64(mb, ea - eb);
     int32_t exp = static_cast<int32_t>(ea);
@@ -65,14 +65,15 @@ inline double add64_core(uint64_t ua, uint64_t ub, uint32_t ea, uint32_t eb, uin
     return round_pack64(sign, exp - shift, shift_left64(diff, static_cast<uint32_t>(shift)));
 }
 
-// Sums with a zero, subnormal, infinite or NaN operand; flip undoes the sign
-// change a subtraction made to a NaN b.
-[[gnu::noinline]] double add64_special(uint64_t ua, uint64_t ub, uint32_t flip) {
+// Sums with a zero, subnormal, infinite or NaN operand; FLIP undoes the sign
+// change a subtraction made to a NaN b. (A template argument rather than a
+// third argument, which would go on the stack and cost the tail call.)
+template <uint32_t FLIP> [[gnu::noinline]] double add64_special(uint64_t ua, uint64_t ub) {
     if (is_nan64(ua)) {
         return double_of(ua | F64_QUIET);
     }
     if (is_nan64(ub)) {
-        return double_of((ub ^ make64(flip, 0)) | F64_QUIET);
+        return double_of((ub ^ make64(FLIP, 0)) | F64_QUIET);
     }
     uint32_t ea = exp_of(ua), eb = exp_of(ub);
     if (ea == 0x7ffu) {
@@ -110,10 +111,10 @@ inline double add64_core(uint64_t ua, uint64_t ub, uint32_t ea, uint32_t eb, uin
     return add64_core(ua, ub, ea, eb, ma, mb);
 }
 
-inline double add64(uint64_t ua, uint64_t ub, uint32_t flip) {
+template <uint32_t FLIP> inline double add64(uint64_t ua, uint64_t ub) {
     uint32_t ea = exp_of(ua), eb = exp_of(ub);
     if (ea - 1 >= 0x7feu || eb - 1 >= 0x7feu) {
-        return add64_special(ua, ub, flip);
+        return add64_special<FLIP>(ua, ub);
     }
     uint32_t ha = hi_word(ua) << 1, hb = hi_word(ub) << 1;
     if (ha < hb || (ha == hb && lo_word(ua) < lo_word(ub))) {
@@ -187,11 +188,11 @@ inline double mul64(uint64_t ua, uint64_t ub, int32_t ea, int32_t eb, uint64_t m
 extern "C" {
 
 double SF_NAME(adddf3)(double a, double b) {
-    return add64(bits_of(a), bits_of(b), 0);
+    return add64<0>(bits_of(a), bits_of(b));
 }
 
 double SF_NAME(subdf3)(double a, double b) {
-    return add64(bits_of(a), bits_of(b) ^ F64_SIGN, F64_SIGN_HI);
+    return add64<F64_SIGN_HI>(bits_of(a), bits_of(b) ^ F64_SIGN);
 }
 
 double SF_NAME(muldf3)(double a, double b) {

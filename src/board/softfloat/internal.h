@@ -50,29 +50,28 @@ inline uint64_t make64(uint32_t hi, uint32_t lo) {
     return static_cast<uint64_t>(hi) << 32 | lo;
 }
 
-// Leading zeros of a non-zero word, by halving (MIPS-I has no clz).
+// Leading zeros of a byte's eight bits, for a count without a clz
+// instruction (MIPS-I has none): two comparisons pick the byte, the table
+// does the rest.
+constexpr uint8_t CLZ8[256] = {
+    8, 7, 6, 6, 5, 5, 5, 5, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+    2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+// Leading zeros of a non-zero word.
 inline int clz32(uint32_t x) {
-    int n = 0;
-    if (x < 0x10000u) {
-        n += 16;
-        x <<= 16;
+    int n;
+    if (x >= 0x10000u) {
+        n = x >= 0x1000000u ? 0 : 8;
+    } else {
+        n = x >= 0x100u ? 16 : 24;
     }
-    if (x < 0x1000000u) {
-        n += 8;
-        x <<= 8;
-    }
-    if (x < 0x10000000u) {
-        n += 4;
-        x <<= 4;
-    }
-    if (x < 0x40000000u) {
-        n += 2;
-        x <<= 2;
-    }
-    if (x < 0x80000000u) {
-        n += 1;
-    }
-    return n;
+    return n + CLZ8[x << n >> 24];
 }
 inline int clz64(uint64_t x) {
     uint32_t hi = hi_word(x);
