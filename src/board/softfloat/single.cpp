@@ -174,6 +174,64 @@ inline float mul32(uint32_t ua, uint32_t ub, int32_t ea, int32_t eb, uint32_t ma
     return mul32(ua, ub, ea, eb, ma << 8, mb << 8);
 }
 
+// The quotient of two finite non-zero operands, exponents and significands
+// as for mul32.
+inline float div32(uint32_t ua, uint32_t ub, int32_t ea, int32_t eb, uint32_t ma, uint32_t mb) {
+    uint32_t sign = (ua ^ ub) & F32_SIGN;
+    ma = (ma | 0x80000000u) >> 8;
+    mb = (mb | 0x80000000u) >> 8;
+    int32_t exp = ea - eb + 126;
+    if (ma < mb) {
+        ma <<= 1;
+        --exp;
+    }
+    // the quotient in [1, 2): its leading 1, then three 8-bit digits from
+    // 32-bit divisions, each remainder below the 24-bit divisor
+    uint32_t r = (ma - mb) << 8;
+    uint32_t q = 0x100u | r / mb;
+    r = r % mb << 8;
+    q = q << 8 | r / mb;
+    r = r % mb << 8;
+    q = q << 8 | r / mb;
+    r = r % mb;
+    return round_pack32(sign, exp, q << 6 | (r != 0));
+}
+
+// Quotients with a zero, subnormal, infinite or NaN operand.
+[[gnu::noinline]] float div32_special(uint32_t ua, uint32_t ub) {
+    if (is_nan32(ua)) {
+        return float_of(ua | F32_QUIET);
+    }
+    if (is_nan32(ub)) {
+        return float_of(ub | F32_QUIET);
+    }
+    uint32_t sign = (ua ^ ub) & F32_SIGN;
+    int32_t ea = static_cast<int32_t>(ua >> 23 & 0xffu),
+            eb = static_cast<int32_t>(ub >> 23 & 0xffu);
+    uint32_t ma = ua & 0x7fffffu, mb = ub & 0x7fffffu;
+    bool a_zero = ua << 1 == 0, b_zero = ub << 1 == 0;
+    // infinity over infinity and zero over zero are invalid
+    if (ea == 0xff) {
+        return float_of(eb == 0xff ? F32_DEFAULT_NAN : sign | F32_INF);
+    }
+    if (eb == 0xff) {
+        return float_of(sign);
+    }
+    if (b_zero) {
+        return float_of(a_zero ? F32_DEFAULT_NAN : sign | F32_INF);
+    }
+    if (a_zero) {
+        return float_of(sign);
+    }
+    if (ea == 0) {
+        normalize32(ma, ea);
+    }
+    if (eb == 0) {
+        normalize32(mb, eb);
+    }
+    return div32(ua, ub, ea, eb, ma << 8, mb << 8);
+}
+
 } // namespace
 
 extern "C" {
@@ -197,53 +255,11 @@ float SF_NAME(mulsf3)(float a, float b) {
 
 float SF_NAME(divsf3)(float a, float b) {
     uint32_t ua = bits_of(a), ub = bits_of(b);
-    uint32_t sign = (ua ^ ub) & F32_SIGN;
-    int32_t ea = static_cast<int32_t>(ua >> 23 & 0xffu),
-            eb = static_cast<int32_t>(ub >> 23 & 0xffu);
-    uint32_t ma = ua & 0x7fffffu, mb = ub & 0x7fffffu;
-    if (static_cast<uint32_t>(ea - 1) >= 0xfeu || static_cast<uint32_t>(eb - 1) >= 0xfeu) {
-        if (is_nan32(ua)) {
-            return float_of(ua | F32_QUIET);
-        }
-        if (is_nan32(ub)) {
-            return float_of(ub | F32_QUIET);
-        }
-        bool a_zero = (ua & 0x7fffffffu) == 0, b_zero = (ub & 0x7fffffffu) == 0;
-        if (ea == 0xff) {
-            return float_of(eb == 0xff ? F32_DEFAULT_NAN : sign | F32_INF);
-        }
-        if (eb == 0xff) {
-            return float_of(sign);
-        }
-        if (b_zero) {
-            return float_of(a_zero ? F32_DEFAULT_NAN : sign | F32_INF);
-        }
-        if (a_zero) {
-            return float_of(sign);
-        }
-        if (ea == 0) {
-            normalize32(ma, ea);
-        }
-        if (eb == 0) {
-            normalize32(mb, eb);
-        }
+    uint32_t ea = ua >> 23 & 0xffu, eb = ub >> 23 & 0xffu;
+    if (ea - 1 >= 0xfeu || eb - 1 >= 0xfeu) {
+        return div32_special(ua, ub);
     }
-    ma |= 0x800000u;
-    mb |= 0x800000u;
-    int32_t exp = ea - eb + 126;
-    if (ma < mb) {
-        ma <<= 1;
-        --exp;
-    }
-    // the quotient in [1, 2): its leading 1, then three 8-bit digits from
-    // 32-bit divisions, each remainder below the 24-bit divisor
-    uint32_t r = ma - mb, q = 1;
-    for (int i = 0; i < 3; ++i) {
-        r <<= 8;
-        q = q << 8 | r / mb;
-        r %= mb;
-    }
-    return round_pack32(sign, exp, q << 6 | (r != 0));
+    return div32(ua, ub, static_cast<int32_t>(ea), static_cast<int32_t>(eb), ua << 8, ub << 8);
 }
 
 float SF_NAME(negsf2)(float a) {
