@@ -1,6 +1,7 @@
 // Double-precision addition, subtraction, multiplication, division and
 // negation on a 32-bit processor: significands as pairs of words, the product
-// from four 32 x 32 -> 64 bit multiplies, the quotient by long division.
+// from four 32 x 32 -> 64 bit multiplies, the quotient by long division in
+// 11-bit digits from 32-bit divisions.
 #include "board/softfloat/internal.h"
 #include "board/softfloat/softfloat.h"
 
@@ -26,11 +27,14 @@ bool is_zero64(uint64_t u) {
     return ((hi_word(u) << 1) | lo_word(u)) == 0;
 }
 
-// The significand of a normal number shifted left by `shift` (at most 11)
+// The significand of a normal number shifted left by `shift` (1 to 11)
 // with the hidden bit set.
 inline uint64_t significand(uint64_t u, int shift) {
     uint32_t hi = ((hi_word(u) & 0xfffffu) | 0x100000u) << shift | lo_word(u) >> (32 - shift);
     return make64(hi, lo_word(u) << shift);
+}
+inline uint64_t significand(uint64_t u) {
+    return make64((hi_word(u) & 0xfffffu) | 0x100000u, lo_word(u));
 }
 
 // The sum of two operands with |a| >= |b|, both finite and non-zero; ea and
@@ -183,6 +187,69 @@ inline double mul64(uint64_t ua, uint64_t ub, int32_t ea, int32_t eb, uint64_t m
     return mul64(ua, ub, ea, eb, (ma | F64_HIDDEN) << 10, (mb | F64_HIDDEN) << 11);
 }
 
+// The quotient of two finite non-zero operands: exponents as for mul64,
+// significands with the leading bit at bit 52.
+inline double div64(uint64_t ua, uint64_t ub, int32_t ea, int32_t eb, uint64_t ma, uint64_t mb) {
+    uint32_t sign = (hi_word(ua) ^ hi_word(ub)) & F64_SIGN_HI;
+    int32_t exp = ea - eb + 1022;
+    if (ma < mb) {
+        ma <<= 1;
+        --exp;
+    }
+    // long division in 11-bit digits after the leading 1. Each digit is
+    // estimated from the remainder's high word over the divisor's high word
+    // plus one: never too large, and at most one too small, which the
+    // correction step fixes.
+    uint32_t mh = hi_word(mb), ml = lo_word(mb), dh = mh + 1;
+    uint64_t r = ma - mb, q = 1;
+    for (int i = 0; i < 5; ++i) {
+        r <<= 11;
+        uint32_t digit = hi_word(r) / dh;
+        r -= make64(mh * digit, 0) + static_cast<uint64_t>(ml) * digit;
+        if (r >= mb) {
+            r -= mb;
+            ++digit;
+        }
+        q = q << 11 | digit;
+    }
+    // 56 quotient bits, the leading one at bit 55; the remainder is sticky
+    return round_pack64(sign, exp, q << 7 | (r != 0));
+}
+
+// Quotients with a zero, subnormal, infinite or NaN operand.
+[[gnu::noinline]] double div64_special(uint64_t ua, uint64_t ub) {
+    if (is_nan64(ua)) {
+        return double_of(ua | F64_QUIET);
+    }
+    if (is_nan64(ub)) {
+        return double_of(ub | F64_QUIET);
+    }
+    uint64_t sign = (ua ^ ub) & F64_SIGN;
+    int32_t ea = static_cast<int32_t>(exp_of(ua)), eb = static_cast<int32_t>(exp_of(ub));
+    uint64_t ma = ua & F64_FRAC, mb = ub & F64_FRAC;
+    bool a_zero = is_zero64(ua), b_zero = is_zero64(ub);
+    // infinity over infinity and zero over zero are invalid
+    if (ea == 0x7ff) {
+        return double_of(eb == 0x7ff ? F64_DEFAULT_NAN : sign | F64_INF);
+    }
+    if (eb == 0x7ff) {
+        return double_of(sign);
+    }
+    if (b_zero) {
+        return double_of(a_zero ? F64_DEFAULT_NAN : sign | F64_INF);
+    }
+    if (a_zero) {
+        return double_of(sign);
+    }
+    if (ea == 0) {
+        normalize64(ma, ea);
+    }
+    if (eb == 0) {
+        normalize64(mb, eb);
+    }
+    return div64(ua, ub, ea, eb, ma | F64_HIDDEN, mb | F64_HIDDEN);
+}
+
 } // namespace
 
 extern "C" {
@@ -207,56 +274,12 @@ double SF_NAME(muldf3)(double a, double b) {
 
 double SF_NAME(divdf3)(double a, double b) {
     uint64_t ua = bits_of(a), ub = bits_of(b);
-    uint32_t sign = (hi_word(ua) ^ hi_word(ub)) & F64_SIGN_HI;
-    int32_t ea = static_cast<int32_t>(exp_of(ua)), eb = static_cast<int32_t>(exp_of(ub));
-    uint64_t ma = ua & F64_FRAC, mb = ub & F64_FRAC;
-    if (static_cast<uint32_t>(ea - 1) >= 0x7feu || static_cast<uint32_t>(eb - 1) >= 0x7feu) {
-        uint64_t sign64 = make64(sign, 0);
-        if (is_nan64(ua)) {
-            return double_of(ua | F64_QUIET);
-        }
-        if (is_nan64(ub)) {
-            return double_of(ub | F64_QUIET);
-        }
-        bool a_zero = is_zero64(ua), b_zero = is_zero64(ub);
-        if (ea == 0x7ff) {
-            return double_of(eb == 0x7ff ? F64_DEFAULT_NAN : sign64 | F64_INF);
-        }
-        if (eb == 0x7ff) {
-            return double_of(sign64);
-        }
-        if (b_zero) {
-            return double_of(a_zero ? F64_DEFAULT_NAN : sign64 | F64_INF);
-        }
-        if (a_zero) {
-            return double_of(sign64);
-        }
-        if (ea == 0) {
-            normalize64(ma, ea);
-        }
-        if (eb == 0) {
-            normalize64(mb, eb);
-        }
+    uint32_t ea = exp_of(ua), eb = exp_of(ub);
+    if (ea - 1 >= 0x7feu || eb - 1 >= 0x7feu) {
+        return div64_special(ua, ub);
     }
-    ma |= F64_HIDDEN;
-    mb |= F64_HIDDEN;
-    int32_t exp = ea - eb + 1022;
-    if (ma < mb) {
-        ma <<= 1;
-        --exp;
-    }
-    // restoring division, one quotient bit a step: 55 bits, the leading one
-    // at bit 54, and the remainder as the sticky bit
-    uint64_t r = ma, q = 0;
-    for (int i = 0; i < 55; ++i) {
-        q <<= 1;
-        if (r >= mb) {
-            r -= mb;
-            q |= 1;
-        }
-        r <<= 1;
-    }
-    return round_pack64(sign, exp, q << 8 | (r != 0));
+    return div64(ua, ub, static_cast<int32_t>(ea), static_cast<int32_t>(eb), significand(ua),
+                 significand(ub));
 }
 
 double SF_NAME(negdf2)(double a) {
