@@ -20,9 +20,6 @@ bool is_nan64(uint64_t u) {
 uint32_t exp_of(uint64_t u) {
     return hi_word(u) >> 20 & 0x7ffu;
 }
-uint32_t sign_of(uint64_t u) {
-    return hi_word(u) & F64_SIGN_HI;
-}
 bool is_zero64(uint64_t u) {
     return ((hi_word(u) << 1) | lo_word(u)) == 0;
 }
@@ -37,15 +34,26 @@ inline uint64_t significand(uint64_t u) {
     return make64((hi_word(u) & 0xfffffu) | 0x100000u, lo_word(u));
 }
 
-// The sum of two operands with |a| >= |b|, both finite and non-zero; ea and
-// eb are their exponents (1 for a subnormal), ma and mb their significands
-// with the leading bit at bit 61: one bit of headroom, nine guard bits.
-[[gnu::always_inline]] inline double add64_core(uint64_t ua, uint64_t ub, uint32_t ea, uint32_t eb,
+// The sum of two finite non-zero operands with high words ha, hb (for the
+// signs), exponents ea, eb (1 for a subnormal) and significands ma, mb with
+// the leading bit at bit 61: one bit of headroom, nine guard bits. The
+// operand with the larger exponent decides the alignment; with equal
+// exponents a negative difference is negated instead.
+[[gnu::always_inline]] inline double add64_core(uint32_t ha, uint32_t hb, int32_t ea, int32_t eb,
                                                 uint64_t ma, uint64_t mb) {
-    uint32_t sign = sign_of(ua);
-    mb = shift_right_jam64(mb, ea - eb);
-    int32_t exp = static_cast<int32_t>(ea);
-    if (static_cast<int32_t>(hi_word(ua) ^ hi_word(ub)) >= 0) {
+    uint32_t sign = ha & F64_SIGN_HI;
+    int32_t d = ea - eb;
+    if (d < 0) {
+        uint64_t t = ma;
+        ma = mb;
+        mb = t;
+        d = -d;
+        ea = eb;
+        sign = hb & F64_SIGN_HI;
+    }
+    mb = shift_right_jam64(mb, static_cast<uint32_t>(d));
+    int32_t exp = ea;
+    if (static_cast<int32_t>(ha ^ hb) >= 0) {
         uint64_t sum = ma + mb;
         if (hi_word(sum) < 0x40000000u) {
             sum <<= 1;
@@ -54,6 +62,10 @@ inline uint64_t significand(uint64_t u) {
         return round_pack64(sign, exp, sum);
     }
     uint64_t diff = ma - mb;
+    if (static_cast<int32_t>(hi_word(diff)) < 0) {
+        diff = 0 - diff;
+        sign ^= F64_SIGN_HI;
+    }
     uint32_t hi = hi_word(diff);
     if (hi >= 0x20000000u) {
         return round_pack64(sign, exp - 1, diff << 1);
@@ -93,14 +105,6 @@ template <uint32_t FLIP> [[gnu::noinline]] double add64_special(uint64_t ua, uin
     if (is_zero64(ub)) {
         return double_of(ua);
     }
-    if ((ua & F64_ABS) < (ub & F64_ABS)) {
-        uint64_t t = ua;
-        ua = ub;
-        ub = t;
-        uint32_t te = ea;
-        ea = eb;
-        eb = te;
-    }
     uint64_t ma = (ua & F64_FRAC) << 9, mb = (ub & F64_FRAC) << 9;
     if (ea != 0) {
         ma |= F64_HIDDEN << 9;
@@ -112,7 +116,8 @@ template <uint32_t FLIP> [[gnu::noinline]] double add64_special(uint64_t ua, uin
     } else {
         eb = 1;
     }
-    return add64_core(ua, ub, ea, eb, ma, mb);
+    return add64_core(hi_word(ua), hi_word(ub), static_cast<int32_t>(ea), static_cast<int32_t>(eb),
+                      ma, mb);
 }
 
 template <uint32_t FLIP> inline double add64(uint64_t ua, uint64_t ub) {
@@ -120,16 +125,8 @@ template <uint32_t FLIP> inline double add64(uint64_t ua, uint64_t ub) {
     if (ea - 1 >= 0x7feu || eb - 1 >= 0x7feu) {
         return add64_special<FLIP>(ua, ub);
     }
-    uint32_t ha = hi_word(ua) << 1, hb = hi_word(ub) << 1;
-    if (ha < hb || (ha == hb && lo_word(ua) < lo_word(ub))) {
-        uint64_t t = ua;
-        ua = ub;
-        ub = t;
-        uint32_t te = ea;
-        ea = eb;
-        eb = te;
-    }
-    return add64_core(ua, ub, ea, eb, significand(ua, 9), significand(ub, 9));
+    return add64_core(hi_word(ua), hi_word(ub), static_cast<int32_t>(ea), static_cast<int32_t>(eb),
+                      significand(ua, 9), significand(ub, 9));
 }
 
 // A subnormal significand (non-zero) normalised to the leading bit at bit 52.
