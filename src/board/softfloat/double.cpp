@@ -120,7 +120,7 @@ template <uint32_t FLIP> [[gnu::noinline]] double add64_special(uint64_t ua, uin
                       ma, mb);
 }
 
-template <uint32_t FLIP> inline double add64(uint64_t ua, uint64_t ub) {
+template <uint32_t FLIP> [[gnu::always_inline]] inline double add64(uint64_t ua, uint64_t ub) {
     uint32_t ea = exp_of(ua), eb = exp_of(ub);
     if (ea - 1 >= 0x7feu || eb - 1 >= 0x7feu) {
         return add64_special<FLIP>(ua, ub);
@@ -139,7 +139,8 @@ void normalize64(uint64_t& m, int32_t& e) {
 // The product of two finite non-zero operands: exponents (below 1 for a
 // subnormal made normal), significands with the leading bit at bit 62 (ma)
 // and 63 (mb).
-inline double mul64(uint64_t ua, uint64_t ub, int32_t ea, int32_t eb, uint64_t ma, uint64_t mb) {
+[[gnu::always_inline]] inline double mul64(uint64_t ua, uint64_t ub, int32_t ea, int32_t eb,
+                                           uint64_t ma, uint64_t mb) {
     uint32_t sign = (hi_word(ua) ^ hi_word(ub)) & F64_SIGN_HI;
     uint32_t a1 = hi_word(ma), a0 = lo_word(ma), b1 = hi_word(mb), b0 = lo_word(mb);
     uint64_t p00 = static_cast<uint64_t>(a0) * b0, p01 = static_cast<uint64_t>(a0) * b1;
@@ -184,31 +185,40 @@ inline double mul64(uint64_t ua, uint64_t ub, int32_t ea, int32_t eb, uint64_t m
     return mul64(ua, ub, ea, eb, (ma | F64_HIDDEN) << 10, (mb | F64_HIDDEN) << 11);
 }
 
+// One 11-bit digit of a long division: the remainder r (below the divisor
+// mb = mh:ml) times 2^11 divided by mb. The digit is estimated from r's high
+// word over mh + 1: never too large, and at most one too small, which the
+// correction step fixes.
+[[gnu::always_inline]] inline void div_digit(uint64_t& r, uint64_t& q, uint64_t mb, uint32_t mh,
+                                             uint32_t ml, uint32_t dh) {
+    r <<= 11;
+    uint32_t digit = hi_word(r) / dh;
+    r -= make64(mh * digit, 0) + static_cast<uint64_t>(ml) * digit;
+    if (r >= mb) {
+        r -= mb;
+        ++digit;
+    }
+    q = q << 11 | digit;
+}
+
 // The quotient of two finite non-zero operands: exponents as for mul64,
 // significands with the leading bit at bit 52.
-inline double div64(uint64_t ua, uint64_t ub, int32_t ea, int32_t eb, uint64_t ma, uint64_t mb) {
+[[gnu::always_inline]] inline double div64(uint64_t ua, uint64_t ub, int32_t ea, int32_t eb,
+                                           uint64_t ma, uint64_t mb) {
     uint32_t sign = (hi_word(ua) ^ hi_word(ub)) & F64_SIGN_HI;
     int32_t exp = ea - eb + 1022;
     if (ma < mb) {
         ma <<= 1;
         --exp;
     }
-    // long division in 11-bit digits after the leading 1. Each digit is
-    // estimated from the remainder's high word over the divisor's high word
-    // plus one: never too large, and at most one too small, which the
-    // correction step fixes.
+    // long division: the leading 1, then five 11-bit digits
     uint32_t mh = hi_word(mb), ml = lo_word(mb), dh = mh + 1;
     uint64_t r = ma - mb, q = 1;
-    for (int i = 0; i < 5; ++i) {
-        r <<= 11;
-        uint32_t digit = hi_word(r) / dh;
-        r -= make64(mh * digit, 0) + static_cast<uint64_t>(ml) * digit;
-        if (r >= mb) {
-            r -= mb;
-            ++digit;
-        }
-        q = q << 11 | digit;
-    }
+    div_digit(r, q, mb, mh, ml, dh);
+    div_digit(r, q, mb, mh, ml, dh);
+    div_digit(r, q, mb, mh, ml, dh);
+    div_digit(r, q, mb, mh, ml, dh);
+    div_digit(r, q, mb, mh, ml, dh);
     // 56 quotient bits, the leading one at bit 55; the remainder is sticky
     return round_pack64(sign, exp, q << 7 | (r != 0));
 }

@@ -53,7 +53,7 @@ inline uint64_t make64(uint32_t hi, uint32_t lo) {
 // Leading zeros of a byte's eight bits, for a count without a clz
 // instruction (MIPS-I has none): two comparisons pick the byte, the table
 // does the rest.
-constexpr uint8_t CLZ8[256] = {
+inline constexpr uint8_t CLZ8[256] = {
     8, 7, 6, 6, 5, 5, 5, 5, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
     2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
     1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,

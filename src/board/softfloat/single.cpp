@@ -15,8 +15,8 @@ bool is_nan32(uint32_t u) {
 // eb are their exponents (1 for a subnormal), ma and mb their significands
 // with the leading bit at bit 29: one bit of headroom for the carry, six
 // guard bits.
-inline float add32_core(uint32_t ua, uint32_t ub, uint32_t ea, uint32_t eb, uint32_t ma,
-                        uint32_t mb) {
+[[gnu::always_inline]] inline float add32_core(uint32_t ua, uint32_t ub, uint32_t ea, uint32_t eb,
+                                               uint32_t ma, uint32_t mb) {
     uint32_t sign = ua & F32_SIGN;
     uint32_t d = ea - eb;
     if (d < 31) {
@@ -100,7 +100,7 @@ inline float add32_core(uint32_t ua, uint32_t ub, uint32_t ea, uint32_t eb, uint
     return add32_core(ua, ub, ea, eb, ma, mb);
 }
 
-inline float add32(uint32_t ua, uint32_t ub, uint32_t flip) {
+[[gnu::always_inline]] inline float add32(uint32_t ua, uint32_t ub, uint32_t flip) {
     uint32_t ea = ua >> 23 & 0xffu, eb = ub >> 23 & 0xffu;
     if (ea - 1 >= 0xfeu || eb - 1 >= 0xfeu) {
         return add32_special(ua, ub, flip);
@@ -129,7 +129,8 @@ void normalize32(uint32_t& m, int32_t& e) {
 // than 1 for a subnormal made normal) and significands ma, mb whose leading
 // bit is at bit 31 once it is set: the common path, kept free of calls that
 // return so that it needs no stack frame.
-inline float mul32(uint32_t ua, uint32_t ub, int32_t ea, int32_t eb, uint32_t ma, uint32_t mb) {
+[[gnu::always_inline]] inline float mul32(uint32_t ua, uint32_t ub, int32_t ea, int32_t eb,
+                                          uint32_t ma, uint32_t mb) {
     uint32_t sign = (ua ^ ub) & F32_SIGN;
     ma |= 0x80000000u;
     mb = (mb | 0x80000000u) >> 1;
@@ -176,7 +177,8 @@ inline float mul32(uint32_t ua, uint32_t ub, int32_t ea, int32_t eb, uint32_t ma
 
 // The quotient of two finite non-zero operands, exponents and significands
 // as for mul32.
-inline float div32(uint32_t ua, uint32_t ub, int32_t ea, int32_t eb, uint32_t ma, uint32_t mb) {
+[[gnu::always_inline]] inline float div32(uint32_t ua, uint32_t ub, int32_t ea, int32_t eb,
+                                          uint32_t ma, uint32_t mb) {
     uint32_t sign = (ua ^ ub) & F32_SIGN;
     ma = (ma | 0x80000000u) >> 8;
     mb = (mb | 0x80000000u) >> 8;
