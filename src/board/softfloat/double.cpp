@@ -139,8 +139,7 @@ void normalize64(uint64_t& m, int32_t& e) {
 // The product of two finite non-zero operands: exponents (below 1 for a
 // subnormal made normal), significands with the leading bit at bit 62 (ma)
 // and 63 (mb).
-[[gnu::always_inline]] inline double mul64(uint64_t ua, uint64_t ub, int32_t ea, int32_t eb,
-                                           uint64_t ma, uint64_t mb) {
+inline double mul64(uint64_t ua, uint64_t ub, int32_t ea, int32_t eb, uint64_t ma, uint64_t mb) {
     uint32_t sign = (hi_word(ua) ^ hi_word(ub)) & F64_SIGN_HI;
     uint32_t a1 = hi_word(ma), a0 = lo_word(ma), b1 = hi_word(mb), b0 = lo_word(mb);
     uint64_t p00 = static_cast<uint64_t>(a0) * b0, p01 = static_cast<uint64_t>(a0) * b1;
