@@ -625,4 +625,52 @@ TEST(SoftFloat, NeedsAnX86Host) {
 
 #endif // __x86_64__
 
+// Compiled for the board, the routines must call nothing: no other support
+// routine (a float operation slipped into them would call itself on the
+// board, a 64-bit shift a routine of its own), and they must carry the
+// compiler's names.
+TEST(SoftFloatBoard, CompiledForTheBoardTheyCallNothingAndCarryTheSupportNames) {
+    if (std::system("mips-linux-gnu-g++ --version >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "mips-linux-gnu-g++ not found (Debian package g++-mips-linux-gnu)";
+    }
+    const std::string src = MICROREYES_SOURCE_DIR "/src";
+    const std::string dir = MICROREYES_BINARY_DIR "/softfloat-board";
+    ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
+    std::string objects;
+    for (const char* module : {"single", "double", "compare", "convert"}) {
+        const std::string obj = dir + "/" + module + ".o";
+        const std::string cmd =
+            "mips-linux-gnu-g++ -std=c++20 -O2 -march=mips1 -EB -msoft-float -mno-abicalls "
+            "-fno-pic -G0 -ffp-contract=off -fno-exceptions -fno-rtti -ffreestanding -I'" +
+            src + "' -c '" + src + "/board/softfloat/" + module + ".cpp' -o '" + obj + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        objects += " '" + obj + "'";
+    }
+    auto output_of = [](const std::string& cmd) {
+        std::string text;
+        if (FILE* f = popen(cmd.c_str(), "r")) {
+            char buf[256];
+            while (std::fgets(buf, sizeof buf, f) != nullptr) {
+                text += buf;
+            }
+            pclose(f);
+        }
+        return text;
+    };
+    EXPECT_EQ(output_of("mips-linux-gnu-nm -u" + objects + " | grep ' U '"), "");
+    // jumps and calls to a support routine, defined here or not
+    EXPECT_EQ(output_of("mips-linux-gnu-objdump -r" + objects + " | grep 'R_MIPS_26 *__'"), "");
+    const std::string defined = output_of("mips-linux-gnu-nm --defined-only" + objects);
+    for (const char* name :
+         {"__mulsf3",      "__addsf3",      "__subsf3",      "__divsf3",     "__muldf3",
+          "__adddf3",      "__subdf3",      "__divdf3",      "__eqsf2",      "__nesf2",
+          "__ltsf2",       "__lesf2",       "__gtsf2",       "__gesf2",      "__unordsf2",
+          "__eqdf2",       "__nedf2",       "__ltdf2",       "__ledf2",      "__gtdf2",
+          "__gedf2",       "__unorddf2",    "__extendsfdf2", "__truncdfsf2", "__fixsfsi",
+          "__fixdfsi",     "__fixunssfsi",  "__fixunsdfsi",  "__floatsisf",  "__floatsidf",
+          "__floatunsisf", "__floatunsidf", "__negsf2",      "__negdf2"}) {
+        EXPECT_NE(defined.find(std::string(" T ") + name + "\n"), std::string::npos) << name;
+    }
+}
+
 } // namespace
