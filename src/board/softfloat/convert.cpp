@@ -11,6 +11,10 @@ extern "C" {
 double SF_NAME(extendsfdf2)(float a) {
     uint32_t u = bits_of(a);
     uint32_t sign = u & F32_SIGN, e = u >> 23 & 0xffu, m = u & 0x7fffffu;
+    if (e - 1 < 0xfeu) {
+        // a normal number: the exponent field moves by 1023 - 127
+        return double_of(make64(sign | ((u << 1 >> 4) + (896u << 20)), u << 29));
+    }
     if (e == 0xffu) {
         // infinity, or a NaN quieted with its payload kept at the top
         uint32_t quiet = m != 0 ? F64_QUIET_HI : 0;
