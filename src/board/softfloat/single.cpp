@@ -20,10 +20,11 @@ bool is_nan32(uint32_t u) {
     uint32_t sign = ua & F32_SIGN;
     uint32_t d = ea - eb;
     if (d < 31) {
-        // mb's low six bits are clear, so small shifts lose nothing
+        // bits were shifted out (sticky) when shifting back does not restore mb
         uint32_t shifted = mb >> d;
         mb = shifted | ((shifted << d) != mb);
     } else {
+        // b lies wholly below a's guard bits: only its being non-zero counts
         mb = 1;
     }
     int32_t exp = static_cast<int32_t>(ea);
