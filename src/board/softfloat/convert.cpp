@@ -36,6 +36,14 @@ float SF_NAME(truncdfsf2)(double a) {
     uint32_t hi = hi_word(u), lo = lo_word(u);
     uint32_t sign = hi & F32_SIGN, e = hi >> 20 & 0x7ffu;
     uint32_t frac_hi = hi & 0xfffffu;
+    // the significand's top 31 bits, leading bit at bit 30, the rest sticky
+    uint32_t sig = (frac_hi | 0x100000u) << 10 | lo >> 22 | ((lo & 0x3fffffu) != 0);
+    int32_t exp = static_cast<int32_t>(e) - 897;
+    if (static_cast<uint32_t>(exp) < 0xfdu) {
+        // a normal float that cannot overflow: round and pack
+        sig = (sig + 0x3fu + (sig >> 7 & 1u)) >> 7;
+        return float_of(sign | ((static_cast<uint32_t>(exp) << 23) + sig));
+    }
     if (e == 0x7ffu) {
         if ((frac_hi | lo) != 0) {
             return float_of(sign | F32_INF | F32_QUIET | frac_hi << 3 | lo >> 29);
@@ -46,9 +54,7 @@ float SF_NAME(truncdfsf2)(double a) {
         // a double subnormal is far below half the least float subnormal
         return float_of(sign);
     }
-    // the significand's top 31 bits, leading bit at bit 30, the rest sticky
-    uint32_t sig = (frac_hi | 0x100000u) << 10 | lo >> 22 | ((lo & 0x3fffffu) != 0);
-    return round_pack32(sign, static_cast<int32_t>(e) - 897, sig);
+    return round_pack32_edge(sign, exp, sig);
 }
 
 int32_t SF_NAME(fixsfsi)(float a) {
