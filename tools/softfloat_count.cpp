@@ -32,18 +32,15 @@ float harness_typical32() {
 }
 double harness_typical64() {
     uint32_t r = harness_next();
-    return harness_f64(static_cast<uint64_t>((r & 0x800fffffu) | (1003u + harness_next() % 41u) << 20) << 32 |
-               harness_next());
+    return harness_f64(
+        static_cast<uint64_t>((r & 0x800fffffu) | (1003u + harness_next() % 41u) << 20) << 32 |
+        harness_next());
 }
 int32_t harness_typical_int() {
     return static_cast<int32_t>(harness_next() % 2000001u) - 1000000;
 }
 
 volatile uint32_t sink;
-
-[[gnu::noinline]] float harness_nothing32(float a, float) {
-    return a;
-}
 
 } // namespace
 
@@ -54,34 +51,109 @@ extern "C" [[noreturn]] void _start() {
         int32_t n = harness_typical_int();
         uint32_t r = 0;
         (void)a, (void)b, (void)c, (void)d, (void)n;
+// the result's first word, so that the call is not optimised away
 #define F(x) __builtin_memcpy(&r, &x, 4)
-#define D(x) r = static_cast<uint32_t>(x != x)
         switch (SF_ROUTINE) {
-        case 0: { float x = harness_nothing32(a, b); F(x); break; }
-        case 1: { float x = __mulsf3(a, b); F(x); break; }
-        case 2: { float x = __addsf3(a, b); F(x); break; }
-        case 3: { float x = __subsf3(a, b); F(x); break; }
-        case 4: { float x = __divsf3(a, b); F(x); break; }
-        case 5: { double x = __muldf3(c, d); __builtin_memcpy(&r, &x, 4); break; }
-        case 6: { double x = __adddf3(c, d); __builtin_memcpy(&r, &x, 4); break; }
-        case 7: { double x = __subdf3(c, d); __builtin_memcpy(&r, &x, 4); break; }
-        case 8: { double x = __divdf3(c, d); __builtin_memcpy(&r, &x, 4); break; }
-        case 9: r = static_cast<uint32_t>(__eqsf2(a, b)); break;
-        case 10: r = static_cast<uint32_t>(__ltsf2(a, b)); break;
-        case 11: r = static_cast<uint32_t>(__gtsf2(a, b)); break;
-        case 12: r = static_cast<uint32_t>(__eqdf2(c, d)); break;
-        case 13: r = static_cast<uint32_t>(__ltdf2(c, d)); break;
-        case 14: r = static_cast<uint32_t>(__gtdf2(c, d)); break;
-        case 15: { double x = __extendsfdf2(a); __builtin_memcpy(&r, &x, 4); break; }
-        case 16: { float x = __truncdfsf2(c); F(x); break; }
-        case 17: r = static_cast<uint32_t>(__fixsfsi(a)); break;
-        case 18: r = static_cast<uint32_t>(__fixdfsi(c)); break;
-        case 19: { float x = __floatsisf(n); F(x); break; }
-        case 20: { double x = __floatsidf(n); __builtin_memcpy(&r, &x, 4); break; }
-        case 21: r = __fixunssfsi(a); break;
-        case 22: r = __fixunsdfsi(c); break;
-        case 23: { float x = __floatunsisf(static_cast<uint32_t>(n)); F(x); break; }
-        case 24: { double x = __floatunsidf(static_cast<uint32_t>(n)); __builtin_memcpy(&r, &x, 4); break; }
+        case 1: {
+            float x = __mulsf3(a, b);
+            F(x);
+            break;
+        }
+        case 2: {
+            float x = __addsf3(a, b);
+            F(x);
+            break;
+        }
+        case 3: {
+            float x = __subsf3(a, b);
+            F(x);
+            break;
+        }
+        case 4: {
+            float x = __divsf3(a, b);
+            F(x);
+            break;
+        }
+        case 5: {
+            double x = __muldf3(c, d);
+            F(x);
+            break;
+        }
+        case 6: {
+            double x = __adddf3(c, d);
+            F(x);
+            break;
+        }
+        case 7: {
+            double x = __subdf3(c, d);
+            F(x);
+            break;
+        }
+        case 8: {
+            double x = __divdf3(c, d);
+            F(x);
+            break;
+        }
+        case 9:
+            r = static_cast<uint32_t>(__eqsf2(a, b));
+            break;
+        case 10:
+            r = static_cast<uint32_t>(__ltsf2(a, b));
+            break;
+        case 11:
+            r = static_cast<uint32_t>(__gtsf2(a, b));
+            break;
+        case 12:
+            r = static_cast<uint32_t>(__eqdf2(c, d));
+            break;
+        case 13:
+            r = static_cast<uint32_t>(__ltdf2(c, d));
+            break;
+        case 14:
+            r = static_cast<uint32_t>(__gtdf2(c, d));
+            break;
+        case 15: {
+            double x = __extendsfdf2(a);
+            F(x);
+            break;
+        }
+        case 16: {
+            float x = __truncdfsf2(c);
+            F(x);
+            break;
+        }
+        case 17:
+            r = static_cast<uint32_t>(__fixsfsi(a));
+            break;
+        case 18:
+            r = static_cast<uint32_t>(__fixdfsi(c));
+            break;
+        case 19: {
+            float x = __floatsisf(n);
+            F(x);
+            break;
+        }
+        case 20: {
+            double x = __floatsidf(n);
+            F(x);
+            break;
+        }
+        case 21:
+            r = __fixunssfsi(a);
+            break;
+        case 22:
+            r = __fixunsdfsi(c);
+            break;
+        case 23: {
+            float x = __floatunsisf(static_cast<uint32_t>(n));
+            F(x);
+            break;
+        }
+        case 24: {
+            double x = __floatunsidf(static_cast<uint32_t>(n));
+            F(x);
+            break;
+        }
         }
         sink = r;
     }

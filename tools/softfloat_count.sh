@@ -21,14 +21,15 @@ else
     objs+=("$out/$f.o")
   done
 fi
-names=(nothing mulsf3 addsf3 subsf3 divsf3 muldf3 adddf3 subdf3 divdf3 eqsf2 ltsf2 gtsf2
+names=(- mulsf3 addsf3 subsf3 divsf3 muldf3 adddf3 subdf3 divdf3 eqsf2 ltsf2 gtsf2
        eqdf2 ltdf2 gtdf2 extendsfdf2 truncdfsf2 fixsfsi fixdfsi floatsisf floatsidf
        fixunssfsi fixunsdfsi floatunsisf floatunsidf)
 count() {
   mips-linux-gnu-g++ $flags -DSF_ROUTINE="$1" -static -nostdlib -Wl,-e,_start -o "$out/prog$1" \
     tools/softfloat_count.cpp "${objs[@]}"
   qemu-mips -singlestep -d exec,nochain -D "$out/log$1" "$out/prog$1"
-  # every instruction executed outside the harness's own functions
+  # every instruction executed outside the harness's own functions (routine
+  # numbers as in softfloat_count.cpp, from 1)
   awk '/^Trace/ && $NF != "_start" && $NF !~ /harness_/ { n++ } END { print n + 0 }' "$out/log$1"
 }
 for i in $(seq 1 $((${#names[@]} - 1))); do
