@@ -11,14 +11,23 @@ bool is_nan32(uint32_t u) {
     return (u & 0x7fffffffu) > F32_INF;
 }
 
-// The sum of two operands with |a| >= |b|, both finite and non-zero; ea and
-// eb are their exponents (1 for a subnormal), ma and mb their significands
-// with the leading bit at bit 29: one bit of headroom for the carry, six
-// guard bits.
-[[gnu::always_inline]] inline float add32_core(uint32_t ua, uint32_t ub, uint32_t ea, uint32_t eb,
+// The sum of two finite non-zero operands with exponents ea, eb (1 for a
+// subnormal) and significands ma, mb with the leading bit at bit 29: one bit
+// of headroom for the carry, six guard bits. The operand with the larger
+// exponent decides the alignment; with equal exponents a negative difference
+// is negated instead.
+[[gnu::always_inline]] inline float add32_core(uint32_t ua, uint32_t ub, int32_t ea, int32_t eb,
                                                uint32_t ma, uint32_t mb) {
     uint32_t sign = ua & F32_SIGN;
-    uint32_t d = ea - eb;
+    int32_t d = ea - eb;
+    if (d < 0) {
+        uint32_t t = ma;
+        ma = mb;
+        mb = t;
+        d = -d;
+        ea = eb;
+        sign = ub & F32_SIGN;
+    }
     if (d < 31) {
         // bits were shifted out (sticky) when shifting back does not restore mb
         uint32_t shifted = mb >> d;
@@ -27,7 +36,7 @@ bool is_nan32(uint32_t u) {
         // b lies wholly below a's guard bits: only its being non-zero counts
         mb = 1;
     }
-    int32_t exp = static_cast<int32_t>(ea);
+    int32_t exp = ea;
     if (static_cast<int32_t>(ua ^ ub) >= 0) {
         uint32_t sum = ma + mb;
         if (sum < 0x40000000u) {
@@ -37,6 +46,10 @@ bool is_nan32(uint32_t u) {
         return round_pack32(sign, exp, sum);
     }
     uint32_t diff = ma - mb;
+    if (static_cast<int32_t>(diff) < 0) {
+        diff = 0 - diff;
+        sign ^= F32_SIGN;
+    }
     // the leading bit to bit 30; one or two places unless the operands were
     // close enough to cancel
     int shift;
@@ -79,14 +92,6 @@ bool is_nan32(uint32_t u) {
         return float_of(ua);
     }
     // a subnormal among them: it has the exponent of 1, no hidden bit
-    if ((ua & 0x7fffffffu) < (ub & 0x7fffffffu)) {
-        uint32_t t = ua;
-        ua = ub;
-        ub = t;
-        t = ea;
-        ea = eb;
-        eb = t;
-    }
     uint32_t ma = (ua & 0x7fffffu) << 6, mb = (ub & 0x7fffffu) << 6;
     if (ea != 0) {
         ma |= 0x20000000u;
@@ -98,7 +103,7 @@ bool is_nan32(uint32_t u) {
     } else {
         eb = 1;
     }
-    return add32_core(ua, ub, ea, eb, ma, mb);
+    return add32_core(ua, ub, static_cast<int32_t>(ea), static_cast<int32_t>(eb), ma, mb);
 }
 
 [[gnu::always_inline]] inline float add32(uint32_t ua, uint32_t ub, uint32_t flip) {
@@ -106,16 +111,8 @@ bool is_nan32(uint32_t u) {
     if (ea - 1 >= 0xfeu || eb - 1 >= 0xfeu) {
         return add32_special(ua, ub, flip);
     }
-    // the larger magnitude first: its sign is the result's
-    if (ua << 1 < ub << 1) {
-        uint32_t t = ua;
-        ua = ub;
-        ub = t;
-        t = ea;
-        ea = eb;
-        eb = t;
-    }
-    return add32_core(ua, ub, ea, eb, (ua << 8 | 0x80000000u) >> 2, (ub << 8 | 0x80000000u) >> 2);
+    return add32_core(ua, ub, static_cast<int32_t>(ea), static_cast<int32_t>(eb),
+                      (ua << 8 | 0x80000000u) >> 2, (ub << 8 | 0x80000000u) >> 2);
 }
 
 // A subnormal significand (non-zero) normalised to the leading bit at bit 23,
