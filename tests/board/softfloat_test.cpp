@@ -1,0 +1,676 @@
+// The board's soft-float routines, compiled for the host, held bit for bit
+// against the host's SSE arithmetic: every pair of a table of edge values
+// (zeros, subnormals, the normal range's ends, infinities, NaNs, halfway
+// and rounding boundaries), then random operands drawn to reach every
+// exponent range, cancellation, and the overflow and underflow boundaries of
+// each operation.
+//
+// MICROREYES_SOFTFLOAT_COUNT sets the number of random operands (or pairs)
+// per routine; the unary routines over 32-bit inputs walk all 2^32 inputs
+// when it is 4294967296 or more.
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "board/softfloat/softfloat.h"
+
+namespace {
+
+#if defined(__x86_64__)
+
+uint32_t bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+uint64_t bits(double d) {
+    uint64_t u;
+    std::memcpy(&u, &d, sizeof u);
+    return u;
+}
+float f32(uint32_t u) {
+    float f;
+    std::memcpy(&f, &u, sizeof f);
+    return f;
+}
+double f64(uint64_t u) {
+    double d;
+    std::memcpy(&d, &u, sizeof d);
+    return d;
+}
+
+// The hardware reference. The arithmetic is written as instructions so that
+// the first operand is the first source, which decides which NaN wins; the
+// conversions to integers are the instructions the host build uses.
+float hw_add32(float a, float b) {
+    asm("addss %1, %0" : "+x"(a) : "x"(b));
+    return a;
+}
+float hw_sub32(float a, float b) {
+    asm("subss %1, %0" : "+x"(a) : "x"(b));
+    return a;
+}
+float hw_mul32(float a, float b) {
+    asm("mulss %1, %0" : "+x"(a) : "x"(b));
+    return a;
+}
+float hw_div32(float a, float b) {
+    asm("divss %1, %0" : "+x"(a) : "x"(b));
+    return a;
+}
+double hw_add64(double a, double b) {
+    asm("addsd %1, %0" : "+x"(a) : "x"(b));
+    return a;
+}
+double hw_sub64(double a, double b) {
+    asm("subsd %1, %0" : "+x"(a) : "x"(b));
+    return a;
+}
+double hw_mul64(double a, double b) {
+    asm("mulsd %1, %0" : "+x"(a) : "x"(b));
+    return a;
+}
+double hw_div64(double a, double b) {
+    asm("divsd %1, %0" : "+x"(a) : "x"(b));
+    return a;
+}
+int32_t hw_fix32(float a) {
+    int32_t r;
+    asm("cvttss2si %1, %0" : "=r"(r) : "x"(a));
+    return r;
+}
+int32_t hw_fix64(double a) {
+    int32_t r;
+    asm("cvttsd2si %1, %0" : "=r"(r) : "x"(a));
+    return r;
+}
+uint32_t hw_fixuns32(float a) {
+    int64_t r;
+    asm("cvttss2si %1, %0" : "=r"(r) : "x"(a));
+    return static_cast<uint32_t>(r);
+}
+uint32_t hw_fixuns64(double a) {
+    int64_t r;
+    asm("cvttsd2si %1, %0" : "=r"(r) : "x"(a));
+    return static_cast<uint32_t>(r);
+}
+
+uint64_t random_count() {
+    const char* s = std::getenv("MICROREYES_SOFTFLOAT_COUNT");
+    if (s != nullptr && *s != '\0') {
+        return std::strtoull(s, nullptr, 10);
+    }
+    return 4000000;
+}
+
+// splitmix64: small, fast, and the same sequence everywhere.
+struct Rng {
+    uint64_t state;
+    uint64_t next() {
+        uint64_t z = (state += 0x9e3779b97f4a7c15u);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
+        return z ^ (z >> 31);
+    }
+    uint32_t below(uint32_t n) { return static_cast<uint32_t>(next() % n); }
+};
+
+// A significand pattern: uniform, sparse (few ones: exact results, ties),
+// dense (runs of ones: carries through the whole significand) or nearly
+// all zero.
+uint64_t random_fraction(Rng& rng, uint64_t mask) {
+    switch (rng.below(4)) {
+    case 0:
+        return rng.next() & mask;
+    case 1:
+        return rng.next() & rng.next() & rng.next() & mask;
+    case 2:
+        return (rng.next() | rng.next() | rng.next()) & mask;
+    default:
+        return (rng.next() & rng.next() & 0xff) & mask;
+    }
+}
+
+// An exponent field: mostly uniform, with extra weight on the subnormal and
+// special fields and the ends of the normal range.
+int random_exponent(Rng& rng, int max) {
+    switch (rng.below(16)) {
+    case 0:
+        return 0;
+    case 1:
+        return max;
+    case 2:
+        return 1 + static_cast<int>(rng.below(3));
+    case 3:
+        return max - 1 - static_cast<int>(rng.below(3));
+    default:
+        return static_cast<int>(rng.below(static_cast<uint32_t>(max) + 1));
+    }
+}
+
+int clamp_exponent(int e, int max) {
+    return e < 0 ? 0 : e > max ? max : e;
+}
+
+// The layout of a format, so one generator serves both.
+struct Format {
+    int frac_bits;
+    int max_exp;
+    int bias;
+    int sign_bit;
+};
+constexpr Format F32{23, 255, 127, 31};
+constexpr Format F64{52, 2047, 1023, 63};
+
+uint64_t make(const Format& f, uint64_t sign, int e, uint64_t frac) {
+    return sign << f.sign_bit | static_cast<uint64_t>(e) << f.frac_bits | frac;
+}
+
+uint64_t random_value(Rng& rng, const Format& f) {
+    uint64_t mask = (uint64_t{1} << f.frac_bits) - 1;
+    return make(f, rng.next() & 1, random_exponent(rng, f.max_exp), random_fraction(rng, mask));
+}
+
+enum class Op { Add, Mul, Div };
+
+// A pair of operands for an operation: independent, or the second placed so
+// that the pair meets a boundary of that operation: nearby exponents (for
+// sums: alignment and cancellation), a near copy of the first (sums to
+// nearly 0, quotients near 1), or exponents whose result lands at the
+// underflow or overflow threshold.
+void random_pair(Rng& rng, const Format& f, Op op, uint64_t& a, uint64_t& b) {
+    uint64_t mask = (uint64_t{1} << f.frac_bits) - 1;
+    a = random_value(rng, f);
+    int ea = static_cast<int>(a >> f.frac_bits) & f.max_exp;
+    int delta = static_cast<int>(rng.below(9)) - 4;
+    int eb;
+    switch (rng.below(5)) {
+    case 0:
+        b = random_value(rng, f);
+        return;
+    case 1:
+        eb = ea + static_cast<int>(rng.below(2u * static_cast<uint32_t>(f.frac_bits) + 9)) -
+             f.frac_bits - 4;
+        break;
+    case 2: {
+        // a copy with a few low bits changed
+        uint64_t low = (uint64_t{1} << rng.below(static_cast<uint32_t>(f.frac_bits))) - 1;
+        b = (a ^ (rng.next() & low)) ^ ((rng.next() & 1) << f.sign_bit);
+        return;
+    }
+    case 3: // the result near the least normal exponent
+        eb = (op == Op::Add ? ea : op == Op::Mul ? f.bias - ea : ea + f.bias) + delta;
+        break;
+    default: // near the overflow threshold
+        eb = (op == Op::Add   ? f.max_exp - 1
+              : op == Op::Mul ? f.max_exp - 1 + f.bias - ea
+                              : ea - f.bias + 1) +
+             delta;
+        break;
+    }
+    b = make(f, rng.next() & 1, clamp_exponent(eb, f.max_exp), random_fraction(rng, mask));
+}
+
+// Edge values: both signs of each.
+std::vector<uint32_t> edges32() {
+    const uint32_t magnitudes[] = {
+        0x00000000, 0x00000001, 0x00000002, 0x00000003, 0x003fffff, 0x00400000, 0x007fffff,
+        0x00800000, 0x00800001, 0x00ffffff, 0x01000000, 0x33800000, 0x33800001, 0x34000000,
+        0x3effffff, 0x3f000000, 0x3f7fffff, 0x3f800000, 0x3f800001, 0x3f800002, 0x3fc00000,
+        0x3fffffff, 0x40000000, 0x40400000, 0x4b000000, 0x4b7fffff, 0x4b800000, 0x4b800001,
+        0x4effffff, 0x4f000000, 0x4f000001, 0x4f7fffff, 0x4f800000, 0x5effffff, 0x5f000000,
+        0x7effffff, 0x7f000000, 0x7f7ffffe, 0x7f7fffff, 0x7f800000, 0x7f800001, 0x7fa00000,
+        0x7fbfffff, 0x7fc00000, 0x7fc00001, 0x7fffffff, 0x0cafe000, 0x5555aaaa, 0x2aaaaaab};
+    std::vector<uint32_t> v;
+    for (uint32_t m : magnitudes) {
+        v.push_back(m);
+        v.push_back(m | 0x80000000u);
+    }
+    return v;
+}
+std::vector<uint64_t> edges64() {
+    const uint64_t magnitudes[] = {
+        0x0000000000000000, 0x0000000000000001, 0x0000000000000003, 0x0007ffffffffffff,
+        0x0008000000000000, 0x000fffffffffffff, 0x0010000000000000, 0x0010000000000001,
+        0x001fffffffffffff, 0x0020000000000000, 0x3ca0000000000000, 0x3ca0000000000001,
+        0x3cb0000000000000, 0x3fe0000000000000, 0x3fefffffffffffff, 0x3ff0000000000000,
+        0x3ff0000000000001, 0x3ff8000000000000, 0x3fffffffffffffff, 0x4000000000000000,
+        0x4330000000000000, 0x433fffffffffffff, 0x4340000000000000, 0x41dfffffffc00000,
+        0x41dfffffffffffff, 0x41e0000000000000, 0x41e0000000100000, 0x41efffffffffffff,
+        0x41f0000000000000, 0x43dfffffffffffff, 0x43e0000000000000, 0x36a0000000000000,
+        0x36a0000000000001, 0x3690000000000000, 0x380fffffffffffff, 0x3810000000000000,
+        0x47efffffe0000000, 0x47efffffefffffff, 0x47efffffffffffff, 0x47f0000000000000,
+        0x7fdfffffffffffff, 0x7fe0000000000000, 0x7feffffffffffffe, 0x7fefffffffffffff,
+        0x7ff0000000000000, 0x7ff0000000000001, 0x7ff4000000000000, 0x7ff7ffffffffffff,
+        0x7ff8000000000000, 0x7ff8000000000001, 0x7fffffffffffffff, 0x5555555555555555,
+        0x2aaaaaaaaaaaaaab};
+    std::vector<uint64_t> v;
+    for (uint64_t m : magnitudes) {
+        v.push_back(m);
+        v.push_back(m | 0x8000000000000000u);
+    }
+    return v;
+}
+
+// Counts mismatches and keeps the first few for the failure message.
+struct Mismatches {
+    uint64_t count = 0;
+    std::string first;
+    void add(const char* fmt, uint64_t a, uint64_t b, uint64_t got, uint64_t want) {
+        if (count++ < 5) {
+            char line[160];
+            std::snprintf(line, sizeof line, fmt, a, b, got, want);
+            first += line;
+        }
+    }
+};
+
+const char* const FMT32 = "  %08" PRIx64 ", %08" PRIx64 ": got %08" PRIx64 ", want %08" PRIx64 "\n";
+const char* const FMT64 =
+    "  %016" PRIx64 ", %016" PRIx64 ": got %016" PRIx64 ", want %016" PRIx64 "\n";
+
+using Soft32 = float (*)(float, float);
+using Soft64 = double (*)(double, double);
+
+struct Binary32Case {
+    const char* name;
+    Soft32 soft, hard;
+    Op op;
+};
+struct Binary64Case {
+    const char* name;
+    Soft64 soft, hard;
+    Op op;
+};
+
+const Binary32Case BINARY32[] = {
+    {"mulsf3", softfloat_mulsf3, hw_mul32, Op::Mul},
+    {"addsf3", softfloat_addsf3, hw_add32, Op::Add},
+    {"subsf3", softfloat_subsf3, hw_sub32, Op::Add},
+    {"divsf3", softfloat_divsf3, hw_div32, Op::Div},
+};
+const Binary64Case BINARY64[] = {
+    {"muldf3", softfloat_muldf3, hw_mul64, Op::Mul},
+    {"adddf3", softfloat_adddf3, hw_add64, Op::Add},
+    {"subdf3", softfloat_subdf3, hw_sub64, Op::Add},
+    {"divdf3", softfloat_divdf3, hw_div64, Op::Div},
+};
+
+void PrintTo(const Binary32Case& c, std::ostream* os) {
+    *os << c.name;
+}
+class Binary32 : public ::testing::TestWithParam<Binary32Case> {};
+void PrintTo(const Binary64Case& c, std::ostream* os) {
+    *os << c.name;
+}
+class Binary64 : public ::testing::TestWithParam<Binary64Case> {};
+
+TEST_P(Binary32, EdgePairsMatchHardware) {
+    const Binary32Case& c = GetParam();
+    Mismatches bad;
+    std::vector<uint32_t> e = edges32();
+    for (uint32_t a : e) {
+        for (uint32_t b : e) {
+            uint32_t got = bits(c.soft(f32(a), f32(b))), want = bits(c.hard(f32(a), f32(b)));
+            if (got != want) {
+                bad.add(FMT32, a, b, got, want);
+            }
+        }
+    }
+    EXPECT_EQ(bad.count, 0u) << c.name << ":\n" << bad.first;
+}
+
+TEST_P(Binary32, RandomOperandsMatchHardware) {
+    const Binary32Case& c = GetParam();
+    Rng rng{0x5eed0000u + static_cast<uint64_t>(c.op)};
+    Mismatches bad;
+    uint64_t n = random_count();
+    for (uint64_t i = 0; i < n; ++i) {
+        uint64_t a64, b64;
+        random_pair(rng, F32, c.op, a64, b64);
+        uint32_t a = static_cast<uint32_t>(a64), b = static_cast<uint32_t>(b64);
+        if (i & 1) {
+            std::swap(a, b);
+        }
+        uint32_t got = bits(c.soft(f32(a), f32(b))), want = bits(c.hard(f32(a), f32(b)));
+        if (got != want) {
+            bad.add(FMT32, a, b, got, want);
+        }
+    }
+    EXPECT_EQ(bad.count, 0u) << c.name << " over " << n << " pairs:\n" << bad.first;
+}
+
+TEST_P(Binary64, EdgePairsMatchHardware) {
+    const Binary64Case& c = GetParam();
+    Mismatches bad;
+    std::vector<uint64_t> e = edges64();
+    for (uint64_t a : e) {
+        for (uint64_t b : e) {
+            uint64_t got = bits(c.soft(f64(a), f64(b))), want = bits(c.hard(f64(a), f64(b)));
+            if (got != want) {
+                bad.add(FMT64, a, b, got, want);
+            }
+        }
+    }
+    EXPECT_EQ(bad.count, 0u) << c.name << ":\n" << bad.first;
+}
+
+TEST_P(Binary64, RandomOperandsMatchHardware) {
+    const Binary64Case& c = GetParam();
+    Rng rng{0xd0b1e000u + static_cast<uint64_t>(c.op)};
+    Mismatches bad;
+    uint64_t n = random_count();
+    for (uint64_t i = 0; i < n; ++i) {
+        uint64_t a, b;
+        random_pair(rng, F64, c.op, a, b);
+        if (i & 1) {
+            std::swap(a, b);
+        }
+        uint64_t got = bits(c.soft(f64(a), f64(b))), want = bits(c.hard(f64(a), f64(b)));
+        if (got != want) {
+            bad.add(FMT64, a, b, got, want);
+        }
+    }
+    EXPECT_EQ(bad.count, 0u) << c.name << " over " << n << " pairs:\n" << bad.first;
+}
+
+std::string case_name32(const ::testing::TestParamInfo<Binary32Case>& info) {
+    return info.param.name;
+}
+std::string case_name64(const ::testing::TestParamInfo<Binary64Case>& info) {
+    return info.param.name;
+}
+INSTANTIATE_TEST_SUITE_P(SoftFloat, Binary32, ::testing::ValuesIn(BINARY32), case_name32);
+INSTANTIATE_TEST_SUITE_P(SoftFloat, Binary64, ::testing::ValuesIn(BINARY64), case_name64);
+
+// Comparisons: each routine's result, read the way the compiler reads it,
+// must give the relation the hardware gives, unordered pairs included.
+struct CompareCase {
+    const char* name;
+    int (*soft32)(float, float);
+    int (*soft64)(double, double);
+    bool (*holds)(int result);
+    bool (*relation32)(float, float);
+    bool (*relation64)(double, double);
+};
+
+const CompareCase COMPARES[] = {
+    {"eq", softfloat_eqsf2, softfloat_eqdf2, [](int r) { return r == 0; },
+     [](float a, float b) { return a == b; }, [](double a, double b) { return a == b; }},
+    {"ne", softfloat_nesf2, softfloat_nedf2, [](int r) { return r != 0; },
+     [](float a, float b) { return a != b; }, [](double a, double b) { return a != b; }},
+    {"lt", softfloat_ltsf2, softfloat_ltdf2, [](int r) { return r < 0; },
+     [](float a, float b) { return a < b; }, [](double a, double b) { return a < b; }},
+    {"le", softfloat_lesf2, softfloat_ledf2, [](int r) { return r <= 0; },
+     [](float a, float b) { return a <= b; }, [](double a, double b) { return a <= b; }},
+    {"gt", softfloat_gtsf2, softfloat_gtdf2, [](int r) { return r > 0; },
+     [](float a, float b) { return a > b; }, [](double a, double b) { return a > b; }},
+    {"ge", softfloat_gesf2, softfloat_gedf2, [](int r) { return r >= 0; },
+     [](float a, float b) { return a >= b; }, [](double a, double b) { return a >= b; }},
+    {"unord", softfloat_unordsf2, softfloat_unorddf2, [](int r) { return r != 0; },
+     [](float a, float b) { return a != a || b != b; },
+     [](double a, double b) { return a != a || b != b; }},
+};
+
+void PrintTo(const CompareCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class Compare : public ::testing::TestWithParam<CompareCase> {};
+
+TEST_P(Compare, SinglePrecisionMatchesHardware) {
+    const CompareCase& c = GetParam();
+    Mismatches bad;
+    auto check = [&](uint32_t a, uint32_t b) {
+        bool got = c.holds(c.soft32(f32(a), f32(b))), want = c.relation32(f32(a), f32(b));
+        if (got != want) {
+            bad.add(FMT32, a, b, got, want);
+        }
+    };
+    std::vector<uint32_t> e = edges32();
+    for (uint32_t a : e) {
+        for (uint32_t b : e) {
+            check(a, b);
+        }
+    }
+    Rng rng{0xc0de32u};
+    uint64_t n = random_count();
+    for (uint64_t i = 0; i < n; ++i) {
+        uint64_t a, b;
+        random_pair(rng, F32, Op::Add, a, b);
+        check(static_cast<uint32_t>(a), static_cast<uint32_t>(b));
+        check(static_cast<uint32_t>(a), static_cast<uint32_t>(a));
+    }
+    EXPECT_EQ(bad.count, 0u) << c.name << ":\n" << bad.first;
+}
+
+TEST_P(Compare, DoublePrecisionMatchesHardware) {
+    const CompareCase& c = GetParam();
+    Mismatches bad;
+    auto check = [&](uint64_t a, uint64_t b) {
+        bool got = c.holds(c.soft64(f64(a), f64(b))), want = c.relation64(f64(a), f64(b));
+        if (got != want) {
+            bad.add(FMT64, a, b, got, want);
+        }
+    };
+    std::vector<uint64_t> e = edges64();
+    for (uint64_t a : e) {
+        for (uint64_t b : e) {
+            check(a, b);
+        }
+    }
+    Rng rng{0xc0de64u};
+    uint64_t n = random_count();
+    for (uint64_t i = 0; i < n; ++i) {
+        uint64_t a, b;
+        random_pair(rng, F64, Op::Add, a, b);
+        check(a, b);
+        // equal high words, different low words
+        check(a, a ^ (rng.next() & 0xffffffffu));
+    }
+    EXPECT_EQ(bad.count, 0u) << c.name << ":\n" << bad.first;
+}
+
+std::string compare_name(const ::testing::TestParamInfo<CompareCase>& info) {
+    return info.param.name;
+}
+INSTANTIATE_TEST_SUITE_P(SoftFloat, Compare, ::testing::ValuesIn(COMPARES), compare_name);
+
+// Conversions from a 32-bit input (a float's bits or an integer), both
+// results as bit patterns. With the count at 2^32 or more every input is
+// visited; below it an odd stride spreads the inputs over the whole range.
+struct From32Case {
+    const char* name;
+    uint64_t (*soft)(uint32_t);
+    uint64_t (*hard)(uint32_t);
+};
+
+const From32Case FROM32[] = {
+    {"extendsfdf2", [](uint32_t u) { return bits(softfloat_extendsfdf2(f32(u))); },
+     [](uint32_t u) { return bits(static_cast<double>(f32(u))); }},
+    {"fixsfsi",
+     [](uint32_t u) { return uint64_t{static_cast<uint32_t>(softfloat_fixsfsi(f32(u)))}; },
+     [](uint32_t u) { return uint64_t{static_cast<uint32_t>(hw_fix32(f32(u)))}; }},
+    {"fixunssfsi", [](uint32_t u) { return uint64_t{softfloat_fixunssfsi(f32(u))}; },
+     [](uint32_t u) { return uint64_t{hw_fixuns32(f32(u))}; }},
+    {"negsf2", [](uint32_t u) { return uint64_t{bits(softfloat_negsf2(f32(u)))}; },
+     [](uint32_t u) { return uint64_t{bits(-f32(u))}; }},
+    {"floatsisf",
+     [](uint32_t u) { return uint64_t{bits(softfloat_floatsisf(static_cast<int32_t>(u)))}; },
+     [](uint32_t u) { return uint64_t{bits(static_cast<float>(static_cast<int32_t>(u)))}; }},
+    {"floatunsisf", [](uint32_t u) { return uint64_t{bits(softfloat_floatunsisf(u))}; },
+     [](uint32_t u) { return uint64_t{bits(static_cast<float>(u))}; }},
+    {"floatsidf", [](uint32_t u) { return bits(softfloat_floatsidf(static_cast<int32_t>(u))); },
+     [](uint32_t u) { return bits(static_cast<double>(static_cast<int32_t>(u))); }},
+    {"floatunsidf", [](uint32_t u) { return bits(softfloat_floatunsidf(u)); },
+     [](uint32_t u) { return bits(static_cast<double>(u)); }},
+};
+
+void PrintTo(const From32Case& c, std::ostream* os) {
+    *os << c.name;
+}
+class From32 : public ::testing::TestWithParam<From32Case> {};
+
+TEST_P(From32, MatchesHardware) {
+    const From32Case& c = GetParam();
+    Mismatches bad;
+    auto check = [&](uint32_t u) {
+        uint64_t got = c.soft(u), want = c.hard(u);
+        if (got != want) {
+            bad.add(FMT64, u, 0, got, want);
+        }
+    };
+    for (uint32_t u : edges32()) {
+        check(u);
+        check(u - 1);
+        check(u + 1);
+    }
+    uint64_t n = random_count();
+    if (n >= (uint64_t{1} << 32)) {
+        for (uint64_t u = 0; u < (uint64_t{1} << 32); ++u) {
+            check(static_cast<uint32_t>(u));
+        }
+    } else {
+        uint32_t stride = static_cast<uint32_t>((uint64_t{1} << 32) / (n + 1)) | 1u;
+        for (uint64_t i = 0; i < n; ++i) {
+            check(static_cast<uint32_t>(i * stride));
+        }
+    }
+    EXPECT_EQ(bad.count, 0u) << c.name << ":\n" << bad.first;
+}
+
+std::string from32_name(const ::testing::TestParamInfo<From32Case>& info) {
+    return info.param.name;
+}
+INSTANTIATE_TEST_SUITE_P(SoftFloat, From32, ::testing::ValuesIn(FROM32), from32_name);
+
+// Conversions from a double: edge values and random doubles, a third of
+// them in the float range and a third near the 32- and 64-bit integer ranges.
+struct From64Case {
+    const char* name;
+    uint64_t (*soft)(uint64_t);
+    uint64_t (*hard)(uint64_t);
+};
+
+const From64Case FROM64[] = {
+    {"truncdfsf2", [](uint64_t u) { return uint64_t{bits(softfloat_truncdfsf2(f64(u)))}; },
+     [](uint64_t u) { return uint64_t{bits(static_cast<float>(f64(u)))}; }},
+    {"fixdfsi",
+     [](uint64_t u) { return uint64_t{static_cast<uint32_t>(softfloat_fixdfsi(f64(u)))}; },
+     [](uint64_t u) { return uint64_t{static_cast<uint32_t>(hw_fix64(f64(u)))}; }},
+    {"fixunsdfsi", [](uint64_t u) { return uint64_t{softfloat_fixunsdfsi(f64(u))}; },
+     [](uint64_t u) { return uint64_t{hw_fixuns64(f64(u))}; }},
+    {"negdf2", [](uint64_t u) { return bits(softfloat_negdf2(f64(u))); },
+     [](uint64_t u) { return bits(-f64(u)); }},
+};
+
+void PrintTo(const From64Case& c, std::ostream* os) {
+    *os << c.name;
+}
+class From64 : public ::testing::TestWithParam<From64Case> {};
+
+TEST_P(From64, MatchesHardware) {
+    const From64Case& c = GetParam();
+    Mismatches bad;
+    auto check = [&](uint64_t u) {
+        uint64_t got = c.soft(u), want = c.hard(u);
+        if (got != want) {
+            bad.add(FMT64, u, 0, got, want);
+        }
+    };
+    for (uint64_t u : edges64()) {
+        check(u);
+        check(u - 1);
+        check(u + 1);
+    }
+    Rng rng{0xf64f64u};
+    uint64_t n = random_count();
+    const uint64_t frac = (uint64_t{1} << 52) - 1;
+    for (uint64_t i = 0; i < n; ++i) {
+        uint64_t u;
+        switch (i % 3) {
+        case 0:
+            u = random_value(rng, F64);
+            break;
+        case 1:
+            u = make(F64, rng.next() & 1, 1023 - 152 + static_cast<int>(rng.below(282)),
+                     random_fraction(rng, frac));
+            break;
+        default:
+            u = make(F64, rng.next() & 1, 1022 + static_cast<int>(rng.below(68)),
+                     random_fraction(rng, frac));
+            break;
+        }
+        check(u);
+    }
+    EXPECT_EQ(bad.count, 0u) << c.name << ":\n" << bad.first;
+}
+
+std::string from64_name(const ::testing::TestParamInfo<From64Case>& info) {
+    return info.param.name;
+}
+INSTANTIATE_TEST_SUITE_P(SoftFloat, From64, ::testing::ValuesIn(FROM64), from64_name);
+
+#else
+
+TEST(SoftFloat, NeedsAnX86Host) {
+    GTEST_SKIP() << "the soft-float routines are checked against x86-64 SSE arithmetic";
+}
+
+#endif // __x86_64__
+
+// Compiled for the board, the routines must call nothing: no other support
+// routine (a float operation slipped into them would call itself on the
+// board, a 64-bit shift a routine of its own), and they must carry the
+// compiler's names.
+TEST(SoftFloatBoard, CompiledForTheBoardTheyCallNothingAndCarryTheSupportNames) {
+    if (std::system("mips-linux-gnu-g++ --version >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "mips-linux-gnu-g++ not found (Debian package g++-mips-linux-gnu)";
+    }
+    const std::string src = MICROREYES_SOURCE_DIR "/src";
+    const std::string dir = MICROREYES_BINARY_DIR "/softfloat-board";
+    ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
+    std::string objects;
+    for (const char* module : {"single", "double", "compare", "convert"}) {
+        const std::string obj = dir + "/" + module + ".o";
+        const std::string cmd =
+            "mips-linux-gnu-g++ -std=c++20 -O2 -march=mips1 -EB -msoft-float -mno-abicalls "
+            "-fno-pic -G0 -ffp-contract=off -fno-exceptions -fno-rtti -ffreestanding -I'" +
+            src + "' -c '" + src + "/board/softfloat/" + module + ".cpp' -o '" + obj + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        objects += " '" + obj + "'";
+    }
+    auto output_of = [](const std::string& cmd) {
+        std::string text;
+        if (FILE* f = popen(cmd.c_str(), "r")) {
+            char buf[256];
+            while (std::fgets(buf, sizeof buf, f) != nullptr) {
+                text += buf;
+            }
+            pclose(f);
+        }
+        return text;
+    };
+    EXPECT_EQ(output_of("mips-linux-gnu-nm -u" + objects + " | grep ' U '"), "");
+    // jumps and calls to a support routine, defined here or not
+    EXPECT_EQ(output_of("mips-linux-gnu-objdump -r" + objects + " | grep 'R_MIPS_26 *__'"), "");
+    const std::string defined = output_of("mips-linux-gnu-nm --defined-only" + objects);
+    for (const char* name :
+         {"__mulsf3",      "__addsf3",      "__subsf3",      "__divsf3",     "__muldf3",
+          "__adddf3",      "__subdf3",      "__divdf3",      "__eqsf2",      "__nesf2",
+          "__ltsf2",       "__lesf2",       "__gtsf2",       "__gesf2",      "__unordsf2",
+          "__eqdf2",       "__nedf2",       "__ltdf2",       "__ledf2",      "__gtdf2",
+          "__gedf2",       "__unorddf2",    "__extendsfdf2", "__truncdfsf2", "__fixsfsi",
+          "__fixdfsi",     "__fixunssfsi",  "__fixunsdfsi",  "__floatsisf",  "__floatsidf",
+          "__floatunsisf", "__floatunsidf", "__negsf2",      "__negdf2"}) {
+        EXPECT_NE(defined.find(std::string(" T ") + name + "\n"), std::string::npos) << name;
+    }
+}
+
+} // namespace
