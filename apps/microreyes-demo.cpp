@@ -7,6 +7,7 @@
 #include "demo/demo.h"
 #include "demo/launcher_options.h"
 #include "render/drivers.h"
+#include "rib/ribgen.h"
 
 int main(int argc, char** argv) {
     LauncherOptions options;
@@ -29,5 +30,7 @@ int main(int argc, char** argv) {
         !sim::launch_prepare_frames_dir("microreyes-demo", options.frames_dir))
         return sim::LAUNCH_EXIT_USAGE;
     Render_set_filled(options.filled);
+    if (options.exact_rib)
+        Ribgen_set_digits(RIBGEN_DIGITS_EXACT);
     return sim::launch_board_main("microreyes-demo", demo_main, options.frames_dir);
 }

@@ -9,6 +9,7 @@
 #include "render/drivers.h"
 #include "ri.h"
 #include "ri/engine.h"
+#include "rib/ribgen.h"
 #include "rib/ribreader.h"
 
 namespace {
@@ -21,11 +22,12 @@ struct RenderOptions {
     bool filled = false;              // --filled
     bool echo = false;                // --echo: the RIB echo is written
     const char* echo_file = nullptr;  // --echo FILE; null: the error stream
+    bool exact_rib = false;           // --exact-rib: the echo's floats with nine digits
 };
 
 void usage(FILE* out) {
     fprintf(out,
-            "usage: %s FILE.rib [--frames DIR] [--filled] [--echo [FILE]]\n"
+            "usage: %s FILE.rib [--frames DIR] [--filled] [--echo [FILE]] [--exact-rib]\n"
             "Renders a RIB file (- reads the standard input) on the simulated board. Frame\n"
             "statistics go to the standard output, messages to the error stream.\n"
             "  --frames DIR  write each frame as the screen shows it to DIR/frame-NNN.png\n"
@@ -33,6 +35,7 @@ void usage(FILE* out) {
             "  --filled      draw with the filled rasteriser instead of outlines\n"
             "  --echo [FILE] write the RIB echo of the Ri calls to the error stream, or\n"
             "                to FILE (also --echo=FILE)\n"
+            "  --exact-rib   write the echo's numbers with nine significant digits\n"
             "  --help        show this text\n",
             PROGRAM);
 }
@@ -52,6 +55,8 @@ int parse(int argc, char** argv, RenderOptions* o) {
         const char* error = nullptr;
         if (strcmp(arg, "--filled") == 0) {
             o->filled = true;
+        } else if (strcmp(arg, "--exact-rib") == 0) {
+            o->exact_rib = true;
         } else if (strcmp(arg, "--frames") == 0) {
             if (!is_word(i + 1 < argc ? argv[i + 1] : nullptr))
                 error = "option --frames needs a directory";
@@ -137,6 +142,8 @@ int main(int argc, char** argv) {
         !sim::launch_prepare_frames_dir(PROGRAM, options.frames_dir))
         return sim::LAUNCH_EXIT_USAGE;
     Render_set_filled(options.filled);
+    if (options.exact_rib)
+        Ribgen_set_digits(RIBGEN_DIGITS_EXACT);
     const int result = sim::launch_board_main(PROGRAM, render_main, options.frames_dir);
     if (input != stdin)
         fclose(input);
