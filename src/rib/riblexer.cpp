@@ -57,11 +57,6 @@ bool is_digit(int c) {
 bool is_number_char(int c) {
     return is_digit(c) || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E';
 }
-bool is_delimiter(int c) {
-    return c == END || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' ||
-           c == '[' || c == ']' || c == '"' || c == '#';
-}
-
 // [sign] (digits [. digits] | . digits) [(e|E) [sign] digits]
 bool valid_number(const char* s) {
     if (*s == '+' || *s == '-')
@@ -107,9 +102,13 @@ bool append(RibToken* tok, int c) {
     return true;
 }
 
-// Skips to the next delimiter (the rest of a malformed token).
+bool is_word_char(int c) {
+    return is_alpha(c) || is_number_char(c) || c == '_';
+}
+
+// Skips the rest of a malformed number or name.
 void skip_word(RibLexer* lx) {
-    while (!is_delimiter(peek(lx)))
+    while (is_word_char(peek(lx)))
         get(lx);
 }
 
@@ -163,7 +162,9 @@ void lex_number(RibLexer* lx, RibToken* tok) {
             get(lx);
         }
     }
-    if (!is_delimiter(peek(lx)) || too_long) {
+    // a letter right after the digits makes the whole word malformed; any
+    // other character ends the number and is read as a token of its own
+    if (is_alpha(peek(lx)) || peek(lx) == '_' || too_long) {
         skip_word(lx);
         error(tok, "malformed number");
         return;
@@ -249,12 +250,10 @@ void RibLexer_next(RibLexer* lx, RibToken* tok) {
             if (!append(tok, ch))
                 too_long = true;
         }
-        if (too_long) {
+        // the name ends at the first character that cannot be part of it,
+        // which is read as a token of its own
+        if (too_long)
             error(tok, "name too long");
-        } else if (!is_delimiter(peek(lx))) {
-            skip_word(lx);
-            error(tok, "malformed request name");
-        }
         return;
     }
     get(lx);

@@ -80,11 +80,14 @@ void message(Reader* r, uint32_t line, uint32_t col, const char* kind, const cha
     va_end(ap);
 }
 
+// The first error of a request is reported; reading resumes at the next one.
 #define RIB_ERROR_AT(r, line, col, ...)                                                            \
     do {                                                                                           \
-        ++(r)->errors;                                                                             \
-        (r)->req.bad = true;                                                                       \
-        message(r, line, col, "", __VA_ARGS__);                                                    \
+        if (!(r)->req.bad) {                                                                       \
+            ++(r)->errors;                                                                         \
+            (r)->req.bad = true;                                                                   \
+            message(r, line, col, "", __VA_ARGS__);                                                \
+        }                                                                                          \
     } while (0)
 
 // an error at the request's name
@@ -1012,10 +1015,13 @@ void read_array(Reader* r) {
     Arg* a = add_arg(r, ARG_NUMBERS);
     const uint32_t line = r->tok.line, col = r->tok.col;
     bool strings = false, numbers = false;
+    uint32_t depth = 1; // a nested array is an error, but its ']' is not the end
     for (;;) {
         next(r);
         switch (r->tok.kind) {
         case RIB_TOKEN_CLOSE:
+            if (--depth > 0)
+                break;
             next(r);
             return;
         case RIB_TOKEN_NUMBER:
@@ -1051,6 +1057,7 @@ void read_array(Reader* r) {
         case RIB_TOKEN_OPEN:
             RIB_ERROR_AT(r, r->tok.line, r->tok.col, "nested array");
             a = nullptr;
+            ++depth;
             break;
         case RIB_TOKEN_ERROR:
             report_token_error(r);
@@ -1109,14 +1116,13 @@ void read_request(Reader* r, int kw) {
     }
 }
 
-// Skips the arguments of a request that is not made.
+// Skips the arguments of a request that is not made; a malformed token among
+// them is still reported.
 void skip_request(Reader* r) {
     next(r);
     while (r->tok.kind != RIB_TOKEN_NAME && r->tok.kind != RIB_TOKEN_END) {
-        if (r->tok.kind == RIB_TOKEN_ERROR) {
-            ++r->errors;
-            message(r, r->tok.line, r->tok.col, "", "%s", r->tok.text);
-        }
+        if (r->tok.kind == RIB_TOKEN_ERROR)
+            report_token_error(r);
         next(r);
     }
 }
@@ -1125,11 +1131,11 @@ RibReadResult run(Reader* r) {
     add_standard_decls(r);
     next(r);
     while (r->tok.kind != RIB_TOKEN_END) {
+        r->req.bad = false;
         if (r->tok.kind != RIB_TOKEN_NAME) {
             // one message for a run of stray arguments
-            ++r->errors;
-            message(r, r->tok.line, r->tok.col, "", "%s",
-                    r->tok.kind == RIB_TOKEN_ERROR ? r->tok.text : "expected a request name");
+            RIB_ERROR_AT(r, r->tok.line, r->tok.col, "%s",
+                         r->tok.kind == RIB_TOKEN_ERROR ? r->tok.text : "expected a request name");
             skip_request(r);
             continue;
         }
@@ -1149,8 +1155,7 @@ RibReadResult run(Reader* r) {
                         "warning: ", "%s is not supported; skipped here and below", r->tok.text);
             }
         } else {
-            ++r->errors;
-            message(r, r->tok.line, r->tok.col, "", "unknown request %s", r->tok.text);
+            RIB_ERROR_AT(r, r->tok.line, r->tok.col, "unknown request %s", r->tok.text);
         }
         skip_request(r);
     }
