@@ -11,7 +11,8 @@ add_executable(rib_roundtrip ${RIB_ROUNDTRIP_SOURCES})
 target_link_libraries(rib_roundtrip PRIVATE GTest::gtest PNG::PNG)
 target_compile_definitions(rib_roundtrip PRIVATE
   MICROREYES_DEMO_LAUNCHER="$<TARGET_FILE:microreyes-demo>"
-  MICROREYES_RENDER="$<TARGET_FILE:microreyes-render>")
+  MICROREYES_RENDER="$<TARGET_FILE:microreyes-render>"
+  MICROREYES_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 add_dependencies(rib_roundtrip microreyes-demo microreyes-render)
 
 add_test(NAME rib_roundtrip COMMAND rib_roundtrip)

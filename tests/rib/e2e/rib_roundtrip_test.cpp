@@ -170,6 +170,26 @@ TEST(RibRoundTrip, DefaultEchoGivesFramesThatDifferOnlyInAFewEdgePixels) {
     EXPECT_LE(total, 25 * 100);
 }
 
+// The README's example and its picture.
+TEST(RibRender, ReadmeExampleGivesItsPicture) {
+    const fs::path docs = fs::path(MICROREYES_SOURCE_DIR) / "docs";
+    const std::string rib = slurp(docs / "sphere.rib");
+    std::string indented;
+    std::istringstream lines(rib);
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count)
+        indented += "    " + line + "\n";
+    EXPECT_EQ(count, 5);
+    EXPECT_NE(slurp(fs::path(MICROREYES_SOURCE_DIR) / "README.md").find(indented),
+              std::string::npos);
+    const ProgramRun r =
+        render(RoundTrip::dir, quoted((docs / "sphere.rib").string()) + " --frames sphere");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(differing_pixels(docs / "rib-sphere.png", RoundTrip::dir / "sphere" / frame_png(0)),
+              0);
+}
+
 // ---- the command line
 
 TEST(RibRender, CommandLine) {
