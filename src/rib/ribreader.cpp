@@ -65,13 +65,14 @@ struct Reader {
     uint32_t ndecls;
     Light lights[RIB_MAX_LIGHTS];
     uint32_t nlights;
-    RtBasis* bases; // matrices of Basis requests, kept while objects may use them
+    RtBasis* bases; // matrices of Basis requests, kept until the read ends
     uint32_t nbases;
 };
 
 // ---- messages
 
-void message(Reader* r, uint32_t line, uint32_t col, const char* kind, const char* fmt, ...) {
+__attribute__((format(printf, 5, 6))) void message(Reader* r, uint32_t line, uint32_t col,
+                                                   const char* kind, const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
     fprintf(r->diag, "%s:%u:%u: %s", r->name, line, col, kind);
@@ -128,8 +129,7 @@ void request_free(Request* q) {
 Arg* add_arg(Reader* r, ArgKind kind) {
     Request* q = &r->req;
     if (!grow(&q->args, &q->cap_args, q->nargs + 1, RIB_MAX_STRINGS + RIB_MAX_VALUES)) {
-        if (!q->bad)
-            RIB_ERROR_AT(r, r->tok.line, r->tok.col, "%s: too many arguments", keyword(r));
+        RIB_ERROR_AT(r, r->tok.line, r->tok.col, "%s: too many arguments", keyword(r));
         return nullptr;
     }
     Arg* a = &q->args[q->nargs++];
@@ -144,15 +144,18 @@ Arg* add_arg(Reader* r, ArgKind kind) {
 
 bool add_number(Reader* r) {
     Request* q = &r->req;
-    uint32_t cap = q->cap_nums;
-    if (!grow(&q->nums, &cap, q->nnums + 1, RIB_MAX_VALUES) ||
-        !grow(&q->reals, &q->cap_nums, q->nnums + 1, RIB_MAX_VALUES)) {
-        if (!q->bad)
+    if (q->nnums == q->cap_nums) {
+        // the two arrays grow alike
+        uint32_t cap_nums = q->cap_nums, cap_reals = q->cap_nums;
+        const bool ok = grow(&q->nums, &cap_nums, q->nnums + 1, RIB_MAX_VALUES) &&
+                        grow(&q->reals, &cap_reals, q->nnums + 1, RIB_MAX_VALUES);
+        q->cap_nums = cap_nums < cap_reals ? cap_nums : cap_reals;
+        if (!ok) {
             RIB_ERROR_AT(r, r->tok.line, r->tok.col, "%s: more than %u numbers", keyword(r),
                          RIB_MAX_VALUES);
-        return false;
+            return false;
+        }
     }
-    q->cap_nums = cap < q->cap_nums ? cap : q->cap_nums;
     q->nums[q->nnums] = r->tok.number;
     q->reals[q->nnums] = r->tok.real;
     ++q->nnums;
@@ -165,8 +168,7 @@ bool add_string(Reader* r) {
     if (q->nchars + len + 1 > RIB_MAX_TEXT ||
         !grow(&q->str_off, &q->cap_strs, q->nstrs + 1, RIB_MAX_STRINGS) ||
         !grow(&q->chars, &q->cap_chars, q->nchars + len + 1, RIB_MAX_TEXT)) {
-        if (!q->bad)
-            RIB_ERROR_AT(r, r->tok.line, r->tok.col, "%s: too much text", keyword(r));
+        RIB_ERROR_AT(r, r->tok.line, r->tok.col, "%s: too much text", keyword(r));
         return false;
     }
     q->str_off[q->nstrs++] = q->nchars;
@@ -532,7 +534,8 @@ bool take_params(Cursor& c, Params* p) {
                              keyword(r), d->name);
                 return false;
             }
-            // RtInt and float have the same size
+            // integer values share the float buffer
+            static_assert(sizeof(RtInt) == sizeof(float));
             buf = malloc(sizeof(float) * (given > 0 ? given : 1));
             for (uint32_t m = 0; buf != nullptr && m < given; ++m) {
                 if (!ints) {
