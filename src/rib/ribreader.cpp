@@ -270,16 +270,25 @@ bool parse_declaration(const char* text, int* vclass, int* type) {
     return *vclass >= 0 && *type >= 0;
 }
 
-// Declares `name` for the Ri calls and for the reader; false when it was
-// declared before (the Ri call says so) or the table is full.
+// Declares `name` for the Ri calls and for the reader. A name declared
+// before with the same type is left as it is (files often repeat their
+// declarations); another type is an error.
 bool declare(Reader* r, const char* name, int vclass, int type) {
+    if (const Decl* d = find_decl(r, name)) {
+        if (d->type == type)
+            return true;
+        RIB_ERROR(r, "%s: \"%s\" is declared as %s", keyword(r), d->name, VAR_TYPES[d->type]);
+        return false;
+    }
+    if (r->ndecls == RIB_MAX_DECLARATIONS) {
+        RIB_ERROR(r, "%s: more than %u declarations", keyword(r), RIB_MAX_DECLARATIONS);
+        return false;
+    }
     if (r->call_ri) {
         char text[32];
         snprintf(text, sizeof text, "%s %s", VAR_CLASSES[vclass], VAR_TYPES[type]);
         RiDeclare(name, text);
     }
-    if (find_decl(r, name) != nullptr)
-        return false;
     if (add_decl(r, name, type, vclass, nullptr) == nullptr) {
         RIB_ERROR(r, "%s: more than %u declarations", keyword(r), RIB_MAX_DECLARATIONS);
         return false;
@@ -459,7 +468,8 @@ Decl* param_decl(Reader* r, const Arg* a, const char* token) {
     }
     Decl* d = find_decl(r, bare);
     if (d == nullptr) {
-        declare(r, bare, vclass, type);
+        if (!declare(r, bare, vclass, type))
+            return nullptr;
         d = find_decl(r, bare);
     } else if (d->type != type) {
         RIB_ERROR_AT(r, a->line, a->col, "%s: \"%s\" is declared as %s", keyword(r), bare,

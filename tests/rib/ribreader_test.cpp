@@ -114,7 +114,9 @@ TEST_F(RibReaderTest, EveryRequestKindReachesItsCall) {
         // declarations: Declare, a type without a class, and inline
         {W + "Declare \"Kd\" \"uniform float\" Sphere 1 -1 1 360 \"Kd\" [0.7]",
          "WorldBegin\nSphere 1 -1 1 360\n \"Kd\" [ 0.7 ]\n"},
-        {W + "Declare \"rough\" \"float\" Sphere 1 -1 1 360 \"rough\" 0.25",
+        // a repeated declaration of the same type is quietly accepted
+        {W + "Declare \"rough\" \"float\" Declare \"rough\" \"varying float\" "
+             "Declare \"Cs\" \"varying color\" Sphere 1 -1 1 360 \"rough\" 0.25",
          "WorldBegin\nSphere 1 -1 1 360\n \"rough\" [ 0.25 ]\n"},
         {W + "Sphere 1 -1 1 360 \"uniform color tint\" [0 0.5 1] \"tint\" [1 1 1]",
          "WorldBegin\nSphere 1 -1 1 360\n \"tint\" [ 0 0.5 1 ]\n \"tint\" [ 1 1 1 ]\n"},
@@ -169,6 +171,8 @@ TEST_F(RibReaderTest, ErrorsNameTheirPlaceAndReadingResumes) {
          "t.rib:1:13: Declare: bad declaration \"bogus float\"\n"},
         {"Declare \"x\" \"float[2]\" Sides 1",
          "t.rib:1:13: Declare: bad declaration \"float[2]\"\n"},
+        {"Declare \"x\" \"float\" Declare \"X\" \"point\" Sides 1",
+         "t.rib:1:21: Declare: \"x\" is declared as float\n"},
         {"Projection \"perspective\" \"near\" [1] Sides 1",
          "t.rib:1:26: Projection: unknown parameter \"near\"\n"},
         {"Display \"a\" \"file\" \"rgb\" \"string q\" 1 Sides 1",
