@@ -218,6 +218,7 @@ TEST(RibRender, CommandLine) {
         {"one.rib --echo", 0, "ShadingRate 20\nWorldBegin\nSphere 1 -1 1 360\nWorldEnd\n",
          "Frame # 0"},
         {"--echo echo1.rib one.rib", 0, "", "Frame # 0"},
+        {"one.rib --echo echo2.rib --filled", 0, "", "Frame # 0"},
         {"one.rib --echo=/nonexistent/dir/x.rib", 2,
          "microreyes-render: cannot write /nonexistent/dir/x.rib\n", ""},
         {"bad.rib", 1,
@@ -236,6 +237,7 @@ TEST(RibRender, CommandLine) {
         EXPECT_TRUE(std::regex_match(r.err, std::regex(c.err))) << r.err;
         EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out.substr(0, 400);
     }
+    EXPECT_EQ(slurp(dir / "echo2.rib"), slurp(dir / "echo1.rib"));
     EXPECT_EQ(slurp(dir / "echo1.rib"),
               "ShadingRate 20\nWorldBegin\nSphere 1 -1 1 360\nWorldEnd\n");
 }
