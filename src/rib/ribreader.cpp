@@ -9,6 +9,7 @@
 
 #include "core/var.h"
 #include "ri.h"
+#include "ri/engine.h"
 #include "rib/ribkeywords.h"
 #include "rib/riblexer.h"
 
@@ -213,31 +214,11 @@ Decl* add_decl(Reader* r, const char* name, int type, int vclass, RtToken* stand
     return d;
 }
 
+// the standard variables, as every RiBegin declares them
 void add_standard_decls(Reader* r) {
-    struct Standard {
-        const char* name;
-        RtToken* global;
-        const char* vclass;
-        const char* type;
-    };
-    // as every RiBegin declares them
-    static const Standard standard[] = {
-        {"P", &RI_P, "varying", "point"},
-        {"Pz", &RI_PZ, "varying", "float"},
-        {"Pw", &RI_PW, "varying", "float"},
-        {"N", &RI_N, "varying", "point"},
-        {"Np", &RI_NP, "uniform", "point"},
-        {"Cs", &RI_CS, "varying", "color"},
-        {"Os", &RI_OS, "varying", "color"},
-        {"s", &RI_S, "varying", "float"},
-        {"t", &RI_T, "varying", "float"},
-        {"st", &RI_ST, "varying", "float"},
-        {"width", &RI_WIDTH, "varying", "float"},
-        {"constantwidth", &RI_CONSTANTWIDTH, "constant", "float"},
-    };
-    for (const Standard& s : standard)
+    for (const StandardVar& s : Engine_standard_vars)
         add_decl(r, s.name, table_index(VAR_TYPES, s.type, strlen(s.type)),
-                 table_index(VAR_CLASSES, s.vclass, strlen(s.vclass)), s.global);
+                 table_index(VAR_CLASSES, s.vclass, strlen(s.vclass)), s.token);
 }
 
 // Splits "[class] type" into its table indices; a missing class is uniform.
