@@ -1,7 +1,8 @@
 // The board demo against the host demo: the board image runs the 25 frames
 // on the board emulator once, the host launcher once, and the two must agree:
 // the RIB echo byte for byte, the statistics line for line (time figures and
-// the pixel store's address aside), and the frames pixel for pixel.
+// the pixel store's address aside), and the frames pixel for pixel. The
+// board's run must also give the fingerprints recorded in output_identity.h.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "board/image/emu_run.h"
+#include "output_identity.h"
 #include "png_readback.h"
 
 namespace {
@@ -163,6 +165,26 @@ TEST_F(BoardDemo, FramesMatchTheHostsPixelForPixel) {
     char extra[32];
     snprintf(extra, sizeof extra, "/frame-%03d.png", kFrames);
     EXPECT_FALSE(file_exists(g_runs->dir + "/board" + extra));
+}
+
+// The recorded output of the outline demo: frames, contact sheet, the RIB
+// echo (the screen's text) and the statistics (serial port 0's text without
+// its carriage returns), times and the store address masked.
+TEST_F(BoardDemo, OutputHasTheRecordedFingerprints) {
+    using namespace output_identity;
+    const DemoHashes got =
+        hash_demo_run(g_runs->dir + "/board", kDemoFrames, without_cr(g_runs->board.out),
+                      screen_text(g_runs->board.err));
+    ASSERT_TRUE(got.frames_ok) << "a frame file is missing or unreadable";
+    ASSERT_EQ(got.frames.size(), static_cast<size_t>(kDemoFrames));
+    for (int i = 0; i < kDemoFrames; ++i) {
+        EXPECT_EQ(got.frames[static_cast<size_t>(i)], kDemoOutline.frames[i]) << frame_file_name(i);
+    }
+    EXPECT_EQ(got.contact_sheet, kDemoOutline.contact_sheet) << "contact sheet";
+    EXPECT_EQ(got.rib, kDemoOutline.rib) << "RIB echo";
+    EXPECT_EQ(got.statistics, kDemoOutline.statistics)
+        << "statistics:\n"
+        << mask_statistics(without_cr(g_runs->board.out)).substr(0, 400);
 }
 
 } // namespace
