@@ -100,5 +100,8 @@ microreyes_board_program(microreyes-board ${CMAKE_SOURCE_DIR}/src/board/start/ma
 # the frame release also under its plain name, where the board emulator looks
 # for it to capture the frame the screen shows
 target_link_options(microreyes-board PRIVATE -Wl,--defsym=ImageFree=_Z9ImageFreeP5Image)
+# the same demo drawn filled and lit
+microreyes_board_program(microreyes-board-filled ${CMAKE_SOURCE_DIR}/src/board/start/main_filled.cpp)
+target_link_options(microreyes-board-filled PRIVATE -Wl,--defsym=ImageFree=_Z9ImageFreeP5Image)
 microreyes_board_program(board-test ${CMAKE_SOURCE_DIR}/tests/board/image/board_program.cpp
                          ${CMAKE_SOURCE_DIR}/tests/board/image/preserve.S)

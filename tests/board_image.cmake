@@ -36,6 +36,8 @@ add_test(NAME board_program COMMAND board_image_tests --gtest_filter=BoardProgra
 add_test(NAME board_demo COMMAND board_image_tests --gtest_filter=BoardDemo*)
 add_test(NAME board_link COMMAND board_image_tests --gtest_filter=*BoardLink*)
 add_test(NAME board_softfloat COMMAND board_image_tests --gtest_filter=BoardSoftFloat*)
-set_tests_properties(board_program board_demo board_link board_softfloat PROPERTIES LABELS board)
+add_test(NAME board_demo_filled COMMAND board_image_tests --gtest_filter=BoardFilledDemo*)
+set_tests_properties(board_program board_demo board_link board_softfloat board_demo_filled
+                     PROPERTIES LABELS board)
 # 25 frames of some 137 M emulated instructions each, plus the host demo
-set_tests_properties(board_demo PROPERTIES TIMEOUT 900)
+set_tests_properties(board_demo board_demo_filled PROPERTIES TIMEOUT 900)
