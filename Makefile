@@ -1,5 +1,5 @@
 # Thin front end to the CMake presets.
-.PHONY: all build test sanitize demo bench clean board board-demo test-board
+.PHONY: all build test sanitize demo bench clean board board-demo test-board board-bench
 
 all: build
 
@@ -38,6 +38,11 @@ board-demo: build board
 	  --stats 2> out/board-demo/stderr.txt; rc=$$?; \
 	  sed 's/^\r//' out/board-demo/stderr.txt | grep -v '^microreyes-emu: ' > out/board-demo/demo.rib; \
 	  grep '^microreyes-emu: ' out/board-demo/stderr.txt; rm -f out/board-demo/stderr.txt; exit $$rc
+
+# The board's figures: emulated instructions per frame of the outline and the
+# filled demo image (some 15 s).
+board-bench: build board
+	tools/board-bench.sh ./build/release/microreyes-emu build/board
 
 # The board test program and the board demo against the host demo.
 test-board: build board

@@ -1,11 +1,18 @@
-// Board emulator benchmark: emulated instructions per second on one core for
-// a simple compiled-style loop (a load, integer arithmetic, a compare and
-// two branches with their delay slots over an array), as the instruction
-// count the emulator reports.
+// Board emulator benchmarks: emulated instructions per second on one core,
+// as the instruction count the emulator reports, for a simple compiled-style
+// loop (a load, integer arithmetic, a compare and two branches with their
+// delay slots over an array) and for the board image itself (the demo's
+// start-up and first frames: the renderer's compiled code and its soft-float
+// calls).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
+#include "board/sim/elf.h"
 #include "board/sim/emu.h"
 #include "board/sim/sim.h"
 
@@ -49,5 +56,39 @@ void BM_EmulatedLoop(benchmark::State& state) {
     sim::reset();
 }
 BENCHMARK(BM_EmulatedLoop)->Arg(10000000)->Unit(benchmark::kMillisecond);
+
+// The board image from its start, for a fixed number of instructions each
+// time (100 M: the start-up and about three outline frames). Loading the
+// image is not timed.
+void BM_EmulatedBoardImage(benchmark::State& state) {
+    const std::string path = MICROREYES_BOARD_IMAGE;
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                     std::istreambuf_iterator<char>()};
+    sim::ElfImage image;
+    std::string error;
+    if (bytes.empty() || !sim::elf_parse(bytes, image, error)) {
+        state.SkipWithError((path + " is missing or refused (make board)").c_str());
+        return;
+    }
+    const auto per_run = static_cast<uint64_t>(state.range(0));
+    uint64_t done = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        sim::emu_reset();
+        sim::elf_load(bytes, image);
+        sim::emu_set_pc(image.entry);
+        state.ResumeTiming();
+        if (sim::emu_run(per_run) != sim::EmuStop::Limit) {
+            state.SkipWithError("the board image ended before the instruction count");
+            break;
+        }
+        done += sim::emu_instructions();
+    }
+    state.counters["instructions_per_s"] =
+        benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
+    sim::reset();
+}
+BENCHMARK(BM_EmulatedBoardImage)->Arg(100000000)->Unit(benchmark::kMillisecond);
 
 } // namespace

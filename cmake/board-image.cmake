@@ -45,6 +45,14 @@ endforeach()
 file(GLOB_RECURSE MICROREYES_BOARD_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
 list(FILTER MICROREYES_BOARD_SOURCES EXCLUDE REGEX "/src/board/(sim|start)/")
 list(FILTER MICROREYES_BOARD_SOURCES EXCLUDE REGEX "/src/demo/launcher_options\\.cpp$")
+# The soft-float routines are objects of every program, not archive members:
+# a member is only taken for a name still undefined when the archive is
+# searched, so the C library's calls (strtod, printf) would otherwise get the
+# compiler's routines in a program whose own code calls few of them.
+list(FILTER MICROREYES_BOARD_SOURCES EXCLUDE REGEX "/src/board/softfloat/")
+file(GLOB MICROREYES_BOARD_SOFTFLOAT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/board/softfloat/*.cpp)
+add_library(microreyes_board_softfloat OBJECT ${MICROREYES_BOARD_SOFTFLOAT})
+target_include_directories(microreyes_board_softfloat PRIVATE ${CMAKE_SOURCE_DIR}/src)
 add_library(microreyes_board STATIC ${MICROREYES_BOARD_SOURCES})
 target_include_directories(microreyes_board PUBLIC ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/src)
 
@@ -71,7 +79,8 @@ add_custom_target(microreyes_imagecheck DEPENDS ${MICROREYES_IMAGECHECK})
 # linked with nothing of the cross compiler's (no crt files, libgcc or
 # libstdc++).
 function(microreyes_board_program name)
-  add_executable(${name} ${MICROREYES_BOARD_START} ${ARGN})
+  add_executable(${name} ${MICROREYES_BOARD_START} $<TARGET_OBJECTS:microreyes_board_softfloat>
+                 ${ARGN})
   # relinked when the linker script or a rebuilt library changes
   set_target_properties(${name} PROPERTIES SUFFIX ".elf" LINK_DEPENDS
     "${MICROREYES_BOARD_LD};${MICROREYES_BOARD_LIBS}/lib/libc.a;${MICROREYES_BOARD_LIBS}/lib/libm.a;${MICROREYES_BOARD_LIBS}/lib/libboardgcc.a")
@@ -91,5 +100,8 @@ microreyes_board_program(microreyes-board ${CMAKE_SOURCE_DIR}/src/board/start/ma
 # the frame release also under its plain name, where the board emulator looks
 # for it to capture the frame the screen shows
 target_link_options(microreyes-board PRIVATE -Wl,--defsym=ImageFree=_Z9ImageFreeP5Image)
+# the same demo drawn filled and lit
+microreyes_board_program(microreyes-board-filled ${CMAKE_SOURCE_DIR}/src/board/start/main_filled.cpp)
+target_link_options(microreyes-board-filled PRIVATE -Wl,--defsym=ImageFree=_Z9ImageFreeP5Image)
 microreyes_board_program(board-test ${CMAKE_SOURCE_DIR}/tests/board/image/board_program.cpp
                          ${CMAKE_SOURCE_DIR}/tests/board/image/preserve.S)

@@ -5,7 +5,9 @@
 # check's own test belongs to the host unit tests.
 set(BOARD_IMAGE_PROGRAM ${CMAKE_CURRENT_SOURCE_DIR}/board/image/board_program.cpp)
 set(BOARD_IMAGE_TEST_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/board/image/board_image_test.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/board/image/board_demo_test.cpp)
+    ${CMAKE_CURRENT_SOURCE_DIR}/board/image/board_demo_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/board/image/board_link_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/board/image/board_softfloat_test.cpp)
 
 get_target_property(_microreyes_test_sources microreyes_tests SOURCES)
 list(REMOVE_ITEM _microreyes_test_sources ${BOARD_IMAGE_PROGRAM} ${BOARD_IMAGE_TEST_SOURCES})
@@ -32,6 +34,10 @@ add_dependencies(board_image_tests microreyes-demo)
 
 add_test(NAME board_program COMMAND board_image_tests --gtest_filter=BoardProgram*:*BoardReport*)
 add_test(NAME board_demo COMMAND board_image_tests --gtest_filter=BoardDemo*)
-set_tests_properties(board_program board_demo PROPERTIES LABELS board)
+add_test(NAME board_link COMMAND board_image_tests --gtest_filter=*BoardLink*)
+add_test(NAME board_softfloat COMMAND board_image_tests --gtest_filter=BoardSoftFloat*)
+add_test(NAME board_demo_filled COMMAND board_image_tests --gtest_filter=BoardFilledDemo*)
+set_tests_properties(board_program board_demo board_link board_softfloat board_demo_filled
+                     PROPERTIES LABELS board)
 # 25 frames of some 137 M emulated instructions each, plus the host demo
-set_tests_properties(board_demo PROPERTIES TIMEOUT 900)
+set_tests_properties(board_demo board_demo_filled PROPERTIES TIMEOUT 900)

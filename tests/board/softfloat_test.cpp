@@ -20,87 +20,13 @@
 #include <vector>
 
 #include "board/softfloat/softfloat.h"
+#include "softfloat_cases.h"
 
 namespace {
 
 #if defined(__x86_64__)
 
-uint32_t bits(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-uint64_t bits(double d) {
-    uint64_t u;
-    std::memcpy(&u, &d, sizeof u);
-    return u;
-}
-float f32(uint32_t u) {
-    float f;
-    std::memcpy(&f, &u, sizeof f);
-    return f;
-}
-double f64(uint64_t u) {
-    double d;
-    std::memcpy(&d, &u, sizeof d);
-    return d;
-}
-
-// The hardware reference. The arithmetic is written as instructions so that
-// the first operand is the first source, which decides which NaN wins; the
-// conversions to integers are the instructions the host build uses.
-float hw_add32(float a, float b) {
-    asm("addss %1, %0" : "+x"(a) : "x"(b));
-    return a;
-}
-float hw_sub32(float a, float b) {
-    asm("subss %1, %0" : "+x"(a) : "x"(b));
-    return a;
-}
-float hw_mul32(float a, float b) {
-    asm("mulss %1, %0" : "+x"(a) : "x"(b));
-    return a;
-}
-float hw_div32(float a, float b) {
-    asm("divss %1, %0" : "+x"(a) : "x"(b));
-    return a;
-}
-double hw_add64(double a, double b) {
-    asm("addsd %1, %0" : "+x"(a) : "x"(b));
-    return a;
-}
-double hw_sub64(double a, double b) {
-    asm("subsd %1, %0" : "+x"(a) : "x"(b));
-    return a;
-}
-double hw_mul64(double a, double b) {
-    asm("mulsd %1, %0" : "+x"(a) : "x"(b));
-    return a;
-}
-double hw_div64(double a, double b) {
-    asm("divsd %1, %0" : "+x"(a) : "x"(b));
-    return a;
-}
-int32_t hw_fix32(float a) {
-    int32_t r;
-    asm("cvttss2si %1, %0" : "=r"(r) : "x"(a));
-    return r;
-}
-int32_t hw_fix64(double a) {
-    int32_t r;
-    asm("cvttsd2si %1, %0" : "=r"(r) : "x"(a));
-    return r;
-}
-uint32_t hw_fixuns32(float a) {
-    int64_t r;
-    asm("cvttss2si %1, %0" : "=r"(r) : "x"(a));
-    return static_cast<uint32_t>(r);
-}
-uint32_t hw_fixuns64(double a) {
-    int64_t r;
-    asm("cvttsd2si %1, %0" : "=r"(r) : "x"(a));
-    return static_cast<uint32_t>(r);
-}
+using namespace sfcases;
 
 uint64_t random_count() {
     const char* s = std::getenv("MICROREYES_SOFTFLOAT_COUNT");
@@ -110,151 +36,17 @@ uint64_t random_count() {
     return 4000000;
 }
 
-// splitmix64: small, fast, and the same sequence everywhere.
-struct Rng {
-    uint64_t state;
-    uint64_t next() {
-        uint64_t z = (state += 0x9e3779b97f4a7c15u);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
-        return z ^ (z >> 31);
-    }
-    uint32_t below(uint32_t n) { return static_cast<uint32_t>(next() % n); }
-};
-
-// A significand pattern: uniform, sparse (few ones: exact results, ties),
-// dense (runs of ones: carries through the whole significand) or nearly
-// all zero.
-uint64_t random_fraction(Rng& rng, uint64_t mask) {
-    switch (rng.below(4)) {
-    case 0:
-        return rng.next() & mask;
-    case 1:
-        return rng.next() & rng.next() & rng.next() & mask;
-    case 2:
-        return (rng.next() | rng.next() | rng.next()) & mask;
-    default:
-        return (rng.next() & rng.next() & 0xff) & mask;
-    }
-}
-
-// An exponent field: mostly uniform, with extra weight on the subnormal and
-// special fields and the ends of the normal range.
-int random_exponent(Rng& rng, int max) {
-    switch (rng.below(16)) {
-    case 0:
-        return 0;
-    case 1:
-        return max;
-    case 2:
-        return 1 + static_cast<int>(rng.below(3));
-    case 3:
-        return max - 1 - static_cast<int>(rng.below(3));
-    default:
-        return static_cast<int>(rng.below(static_cast<uint32_t>(max) + 1));
-    }
-}
-
-int clamp_exponent(int e, int max) {
-    return e < 0 ? 0 : e > max ? max : e;
-}
-
-// The layout of a format, so one generator serves both.
-struct Format {
-    int frac_bits;
-    int max_exp;
-    int bias;
-    int sign_bit;
-};
-constexpr Format F32{23, 255, 127, 31};
-constexpr Format F64{52, 2047, 1023, 63};
-
-uint64_t make(const Format& f, uint64_t sign, int e, uint64_t frac) {
-    return sign << f.sign_bit | static_cast<uint64_t>(e) << f.frac_bits | frac;
-}
-
-uint64_t random_value(Rng& rng, const Format& f) {
-    uint64_t mask = (uint64_t{1} << f.frac_bits) - 1;
-    return make(f, rng.next() & 1, random_exponent(rng, f.max_exp), random_fraction(rng, mask));
-}
-
-enum class Op { Add, Mul, Div };
-
-// A pair of operands for an operation: independent, or the second placed so
-// that the pair meets a boundary of that operation: nearby exponents (for
-// sums: alignment and cancellation), a near copy of the first (sums to
-// nearly 0, quotients near 1), or exponents whose result lands at the
-// underflow or overflow threshold.
-void random_pair(Rng& rng, const Format& f, Op op, uint64_t& a, uint64_t& b) {
-    uint64_t mask = (uint64_t{1} << f.frac_bits) - 1;
-    a = random_value(rng, f);
-    int ea = static_cast<int>(a >> f.frac_bits) & f.max_exp;
-    int delta = static_cast<int>(rng.below(9)) - 4;
-    int eb;
-    switch (rng.below(5)) {
-    case 0:
-        b = random_value(rng, f);
-        return;
-    case 1:
-        eb = ea + static_cast<int>(rng.below(2u * static_cast<uint32_t>(f.frac_bits) + 9)) -
-             f.frac_bits - 4;
-        break;
-    case 2: {
-        // a copy with a few low bits changed
-        uint64_t low = (uint64_t{1} << rng.below(static_cast<uint32_t>(f.frac_bits))) - 1;
-        b = (a ^ (rng.next() & low)) ^ ((rng.next() & 1) << f.sign_bit);
-        return;
-    }
-    case 3: // the result near the least normal exponent
-        eb = (op == Op::Add ? ea : op == Op::Mul ? f.bias - ea : ea + f.bias) + delta;
-        break;
-    default: // near the overflow threshold
-        eb = (op == Op::Add   ? f.max_exp - 1
-              : op == Op::Mul ? f.max_exp - 1 + f.bias - ea
-                              : ea - f.bias + 1) +
-             delta;
-        break;
-    }
-    b = make(f, rng.next() & 1, clamp_exponent(eb, f.max_exp), random_fraction(rng, mask));
-}
-
-// Edge values: both signs of each.
 std::vector<uint32_t> edges32() {
-    const uint32_t magnitudes[] = {
-        0x00000000, 0x00000001, 0x00000002, 0x00000003, 0x003fffff, 0x00400000, 0x007fffff,
-        0x00800000, 0x00800001, 0x00ffffff, 0x01000000, 0x33800000, 0x33800001, 0x34000000,
-        0x3effffff, 0x3f000000, 0x3f7fffff, 0x3f800000, 0x3f800001, 0x3f800002, 0x3fc00000,
-        0x3fffffff, 0x40000000, 0x40400000, 0x4b000000, 0x4b7fffff, 0x4b800000, 0x4b800001,
-        0x4effffff, 0x4f000000, 0x4f000001, 0x4f7fffff, 0x4f800000, 0x5effffff, 0x5f000000,
-        0x7effffff, 0x7f000000, 0x7f7ffffe, 0x7f7fffff, 0x7f800000, 0x7f800001, 0x7fa00000,
-        0x7fbfffff, 0x7fc00000, 0x7fc00001, 0x7fffffff, 0x0cafe000, 0x5555aaaa, 0x2aaaaaab};
     std::vector<uint32_t> v;
-    for (uint32_t m : magnitudes) {
-        v.push_back(m);
-        v.push_back(m | 0x80000000u);
+    for (uint32_t i = 0; i < EDGES32; ++i) {
+        v.push_back(edge32(i));
     }
     return v;
 }
 std::vector<uint64_t> edges64() {
-    const uint64_t magnitudes[] = {
-        0x0000000000000000, 0x0000000000000001, 0x0000000000000003, 0x0007ffffffffffff,
-        0x0008000000000000, 0x000fffffffffffff, 0x0010000000000000, 0x0010000000000001,
-        0x001fffffffffffff, 0x0020000000000000, 0x3ca0000000000000, 0x3ca0000000000001,
-        0x3cb0000000000000, 0x3fe0000000000000, 0x3fefffffffffffff, 0x3ff0000000000000,
-        0x3ff0000000000001, 0x3ff8000000000000, 0x3fffffffffffffff, 0x4000000000000000,
-        0x4330000000000000, 0x433fffffffffffff, 0x4340000000000000, 0x41dfffffffc00000,
-        0x41dfffffffffffff, 0x41e0000000000000, 0x41e0000000100000, 0x41efffffffffffff,
-        0x41f0000000000000, 0x43dfffffffffffff, 0x43e0000000000000, 0x36a0000000000000,
-        0x36a0000000000001, 0x3690000000000000, 0x380fffffffffffff, 0x3810000000000000,
-        0x47efffffe0000000, 0x47efffffefffffff, 0x47efffffffffffff, 0x47f0000000000000,
-        0x7fdfffffffffffff, 0x7fe0000000000000, 0x7feffffffffffffe, 0x7fefffffffffffff,
-        0x7ff0000000000000, 0x7ff0000000000001, 0x7ff4000000000000, 0x7ff7ffffffffffff,
-        0x7ff8000000000000, 0x7ff8000000000001, 0x7fffffffffffffff, 0x5555555555555555,
-        0x2aaaaaaaaaaaaaab};
     std::vector<uint64_t> v;
-    for (uint64_t m : magnitudes) {
-        v.push_back(m);
-        v.push_back(m | 0x8000000000000000u);
+    for (uint32_t i = 0; i < EDGES64; ++i) {
+        v.push_back(edge64(i));
     }
     return v;
 }
@@ -591,22 +383,8 @@ TEST_P(From64, MatchesHardware) {
     }
     Rng rng{0xf64f64u};
     uint64_t n = random_count();
-    const uint64_t frac = (uint64_t{1} << 52) - 1;
     for (uint64_t i = 0; i < n; ++i) {
-        uint64_t u;
-        switch (i % 3) {
-        case 0:
-            u = random_value(rng, F64);
-            break;
-        case 1:
-            u = make(F64, rng.next() & 1, 1023 - 152 + static_cast<int>(rng.below(282)),
-                     random_fraction(rng, frac));
-            break;
-        default:
-            u = make(F64, rng.next() & 1, 1022 + static_cast<int>(rng.below(68)),
-                     random_fraction(rng, frac));
-            break;
-        }
+        const uint64_t u = random_from64(rng, i);
         check(u);
     }
     EXPECT_EQ(bad.count, 0u) << c.name << ":\n" << bad.first;

@@ -1,7 +1,9 @@
 // The board demo against the host demo: the board image runs the 25 frames
 // on the board emulator once, the host launcher once, and the two must agree:
 // the RIB echo byte for byte, the statistics line for line (time figures and
-// the pixel store's address aside), and the frames pixel for pixel.
+// the pixel store's address aside), and the frames pixel for pixel. The
+// board's run must also give the fingerprints recorded in output_identity.h,
+// and so must a run of the filled demo's image.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -9,11 +11,13 @@
 #include <vector>
 
 #include "board/image/emu_run.h"
+#include "output_identity.h"
 #include "png_readback.h"
 
 namespace {
 
 const std::string kImage = std::string(MICROREYES_BOARD_DIR) + "/microreyes-board.elf";
+const std::string kFilledImage = std::string(MICROREYES_BOARD_DIR) + "/microreyes-board-filled.elf";
 const std::string kEmu = MICROREYES_EMU;
 const std::string kLauncher = MICROREYES_DEMO_LAUNCHER;
 constexpr int kFrames = 25;
@@ -163,6 +167,50 @@ TEST_F(BoardDemo, FramesMatchTheHostsPixelForPixel) {
     char extra[32];
     snprintf(extra, sizeof extra, "/frame-%03d.png", kFrames);
     EXPECT_FALSE(file_exists(g_runs->dir + "/board" + extra));
+}
+
+// The fingerprints of a board run against the recorded ones: frames,
+// contact sheet, the RIB echo (the screen's text) and the statistics (serial
+// port 0's text without its carriage returns), times and the store address
+// masked.
+void expect_recorded_output(const std::string& frames_dir, const RunResult& run,
+                            const output_identity::ExpectedDemo& want) {
+    using namespace output_identity;
+    const DemoHashes got =
+        hash_demo_run(frames_dir, kDemoFrames, without_cr(run.out), screen_text(run.err));
+    ASSERT_TRUE(got.frames_ok) << "a frame file is missing or unreadable";
+    ASSERT_EQ(got.frames.size(), static_cast<size_t>(kDemoFrames));
+    for (int i = 0; i < kDemoFrames; ++i) {
+        EXPECT_EQ(got.frames[static_cast<size_t>(i)], want.frames[i]) << frame_file_name(i);
+    }
+    EXPECT_EQ(got.contact_sheet, want.contact_sheet) << "contact sheet";
+    EXPECT_EQ(got.rib, want.rib) << "RIB echo";
+    EXPECT_EQ(got.statistics, want.statistics)
+        << "statistics:\n"
+        << mask_statistics(without_cr(run.out)).substr(0, 400);
+}
+
+TEST_F(BoardDemo, OutputHasTheRecordedFingerprints) {
+    expect_recorded_output(g_runs->dir + "/board", g_runs->board, output_identity::kDemoOutline);
+}
+
+// The filled demo's image: one run of its own.
+TEST(BoardFilledDemo, OutputHasTheRecordedFingerprints) {
+    if (!file_exists(kEmu)) {
+        GTEST_SKIP() << "microreyes-emu is not built";
+    }
+    if (!file_exists(kFilledImage)) {
+        GTEST_SKIP() << kFilledImage << " is missing: build it with make board";
+    }
+    const std::string dir = make_temp_dir();
+    ASSERT_FALSE(dir.empty());
+    const RunResult run = run_in(dir, shell_quoted(kEmu) + " " + shell_quoted(kFilledImage) +
+                                          " --frames " + shell_quoted(dir + "/frames"));
+    if (run.status == 0) {
+        expect_recorded_output(dir + "/frames", run, output_identity::kDemoFilled);
+    }
+    system(("rm -rf " + shell_quoted(dir)).c_str());
+    ASSERT_EQ(run.status, 0) << run.err.substr(0, 2000);
 }
 
 } // namespace

@@ -2,15 +2,18 @@
 // the board emulator by board_image_test, it does what only real MIPS code
 // can show: system calls through the syscall instruction, exceptions taken
 // and resumed by the entry code, interrupts, and newlib's printf and malloc
-// on the runtime's system-call layer. The first input line names the case.
+// on the runtime's system-call layer, and the soft-float routines over the
+// operand streams of softfloat_cases.h. The first input line names the case.
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include "../softfloat_cases.h"
 #include "board/hw.h"
 #include "board/regs.h"
+#include "board/softfloat/softfloat.h"
 #include "board/syscalls.h"
 #include "board/xcpt.h"
 
@@ -261,6 +264,61 @@ int case_startup() {
     return 0;
 }
 
+// The board's soft-float routines as the streams' arithmetic; the relations
+// as the compiler reads the comparison routines' results.
+struct BoardRoutines {
+    static float add32(float a, float b) { return __addsf3(a, b); }
+    static float sub32(float a, float b) { return __subsf3(a, b); }
+    static float mul32(float a, float b) { return __mulsf3(a, b); }
+    static float div32(float a, float b) { return __divsf3(a, b); }
+    static double add64(double a, double b) { return __adddf3(a, b); }
+    static double sub64(double a, double b) { return __subdf3(a, b); }
+    static double mul64(double a, double b) { return __muldf3(a, b); }
+    static double div64(double a, double b) { return __divdf3(a, b); }
+    static bool eq32(float a, float b) { return __eqsf2(a, b) == 0; }
+    static bool ne32(float a, float b) { return __nesf2(a, b) != 0; }
+    static bool lt32(float a, float b) { return __ltsf2(a, b) < 0; }
+    static bool le32(float a, float b) { return __lesf2(a, b) <= 0; }
+    static bool gt32(float a, float b) { return __gtsf2(a, b) > 0; }
+    static bool ge32(float a, float b) { return __gesf2(a, b) >= 0; }
+    static bool unord32(float a, float b) { return __unordsf2(a, b) != 0; }
+    static bool eq64(double a, double b) { return __eqdf2(a, b) == 0; }
+    static bool ne64(double a, double b) { return __nedf2(a, b) != 0; }
+    static bool lt64(double a, double b) { return __ltdf2(a, b) < 0; }
+    static bool le64(double a, double b) { return __ledf2(a, b) <= 0; }
+    static bool gt64(double a, double b) { return __gtdf2(a, b) > 0; }
+    static bool ge64(double a, double b) { return __gedf2(a, b) >= 0; }
+    static bool unord64(double a, double b) { return __unorddf2(a, b) != 0; }
+    static float neg32(float a) { return __negsf2(a); }
+    static double neg64(double a) { return __negdf2(a); }
+    static double extend(float a) { return __extendsfdf2(a); }
+    static float trunc(double a) { return __truncdfsf2(a); }
+    static int32_t fix32(float a) { return __fixsfsi(a); }
+    static int32_t fix64(double a) { return __fixdfsi(a); }
+    static uint32_t fixuns32(float a) { return __fixunssfsi(a); }
+    static uint32_t fixuns64(double a) { return __fixunsdfsi(a); }
+    static float floatsi32(int32_t i) { return __floatsisf(i); }
+    static float floatunsi32(uint32_t i) { return __floatunsisf(i); }
+    static double floatsi64(int32_t i) { return __floatsidf(i); }
+    static double floatunsi64(uint32_t i) { return __floatunsidf(i); }
+};
+
+// The second input line is the number of random operands per routine; one
+// line per routine: its name and the digests of its edge and random streams.
+int case_softfloat() {
+    char line[32];
+    if (fgets(line, sizeof line, stdin) == nullptr) {
+        printf("no count\n");
+        return 2;
+    }
+    const uint64_t n = strtoull(line, nullptr, 10);
+    sfcases::all_streams<BoardRoutines>(n, [](const char* name, sfcases::StreamDigest d) {
+        printf("%s %016llx %016llx\n", name, static_cast<unsigned long long>(d.edges),
+               static_cast<unsigned long long>(d.random));
+    });
+    return 0;
+}
+
 struct named_case {
     const char* name;
     int (*run)();
@@ -268,7 +326,7 @@ struct named_case {
 constexpr named_case cases[] = {
     {"syscalls", case_syscalls}, {"unaligned", case_unaligned}, {"delay", case_delay_slot},
     {"skip", case_skip},         {"interrupt", case_interrupt}, {"newlib", case_newlib},
-    {"startup", case_startup},   {"preserve", case_preserve},
+    {"startup", case_startup},   {"preserve", case_preserve},   {"softfloat", case_softfloat},
 };
 
 } // namespace

@@ -1,0 +1,87 @@
+// The soft-float routines as the board runs them: the board test program
+// runs every routine over the edge pairs and a stream of random operands on
+// the board emulator and prints a digest of each stream; the host computes
+// the same streams with its hardware floating point, and every digest must
+// agree. A shorter run than the host-compiled routines' test, but of the
+// code the board executes, linked as in the board's programs.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/image/emu_run.h"
+#include "board/softfloat_cases.h"
+
+namespace {
+
+const std::string kImage = std::string(MICROREYES_BOARD_DIR) + "/board-test.elf";
+const std::string kEmu = MICROREYES_EMU;
+// random operands (pairs) per routine: some 470 M emulated instructions
+constexpr unsigned kRandom = 20000;
+
+std::vector<std::string> lines_without_cr(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : text) {
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else if (c != '\r') {
+            line += c;
+        }
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(BoardSoftFloat, RoutinesOnTheEmulatorGiveTheHostsHardwareResults) {
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the reference is the x86-64 host's SSE arithmetic";
+#else
+    if (!file_exists(kEmu)) {
+        GTEST_SKIP() << "microreyes-emu is not built";
+    }
+    if (!file_exists(kImage)) {
+        GTEST_SKIP() << kImage << " is missing: build it with make board";
+    }
+    const std::string dir = make_temp_dir();
+    ASSERT_FALSE(dir.empty());
+    const std::string input = dir + "/input";
+    FILE* f = fopen(input.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fprintf(f, "softfloat\n%u\n", kRandom);
+    fclose(f);
+    const RunResult r = run_in(dir, shell_quoted(kEmu) + " " + shell_quoted(kImage) + " --input " +
+                                        shell_quoted(input) + " --max-instructions 2000000000");
+    system(("rm -rf " + shell_quoted(dir)).c_str());
+    ASSERT_EQ(r.status, 0) << r.out.substr(0, 2000) << r.err.substr(0, 2000);
+
+    std::vector<std::string> want;
+    sfcases::all_streams<sfcases::Hardware>(
+        kRandom, [&want](const char* name, sfcases::StreamDigest d) {
+            char line[96];
+            snprintf(line, sizeof line, "%s %016llx %016llx", name,
+                     static_cast<unsigned long long>(d.edges),
+                     static_cast<unsigned long long>(d.random));
+            want.push_back(line);
+        });
+    ASSERT_EQ(want.size(), 34u);
+
+    // the program's greeting, the case name and the count echoed, then the digests
+    const std::vector<std::string> all = lines_without_cr(r.out);
+    ASSERT_EQ(all.size(), want.size() + 3) << r.out;
+    EXPECT_EQ(all[1], "softfloat");
+    EXPECT_EQ(all[2], std::to_string(kRandom));
+    for (size_t i = 0; i < want.size(); ++i) {
+        const std::string& got = all[i + 3];
+        const std::string name = want[i].substr(0, want[i].find(' '));
+        EXPECT_EQ(got, want[i]) << name << " (edge stream, then random stream)";
+    }
+#endif
+}
+
+} // namespace
