@@ -71,6 +71,10 @@ RtVoid RiEnd(void) {
     Engine_DeleteScene(&engine);
     GS_free(pG);
     Engine_free(&engine);
+    // the file of this run is complete: later runs open their own, and a
+    // client that fails after RiEnd loses none of its text
+    if (!Engine_rib_close(&engine))
+        fputs("RiEnd(): Cannot write the RIB file!\n", stderr);
 }
 
 RtVoid RiFrameBegin(RtInt frame) {

@@ -61,6 +61,9 @@ extern Var *V_P, *V_PZ, *V_PW, *V_N, *V_NP, *V_CS, *V_OS, *V_S, *V_T, *V_ST, *V_
 
 void Engine_init(Engine* e, const char* name);
 void Engine_free(Engine* e);
+// Closes the RIB file that Engine_init opened, if rib_out is still that file;
+// rib_out becomes null. False when its text could not all be written.
+bool Engine_rib_close(Engine* e);
 uint32_t Engine_context_get(Engine* e, uint32_t slot);
 void Engine_context_set(Engine* e, uint32_t value, uint32_t slot);
 void Engine_context_push(Engine* e);
