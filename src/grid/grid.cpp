@@ -2,6 +2,7 @@
 // copies and release.
 #include "grid/grid.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,12 +43,24 @@ static float grid_step(uint32_t n) {
     return 1.0f / static_cast<float>(n - 1);
 }
 
-void Grid_create(Grid* grid, uint32_t nu, uint32_t nv) {
+bool Grid_create(Grid* grid, uint32_t nu, uint32_t nv) {
+    grid->vars = nullptr;
+    grid->faces = nullptr;
+    const uint64_t nverts = (uint64_t{nu} + 1) * (uint64_t{nv} + 1);
+    // vertex indices are 32-bit; a grid beyond them, or one whose flags the
+    // heap cannot supply, is left empty
+    if (nverts > UINT32_MAX) {
+        grid->nu = grid->nv = grid->nverts = 0;
+        return false;
+    }
     grid->nu = nu + 1;
     grid->nv = nv + 1;
-    grid->nverts = grid->nu * grid->nv;
-    grid->vars = nullptr;
+    grid->nverts = static_cast<uint32_t>(nverts);
     grid->faces = static_cast<GridFace*>(std::calloc(grid->nverts, sizeof(GridFace)));
+    if (grid->faces == nullptr) {
+        grid->nu = grid->nv = grid->nverts = 0;
+        return false;
+    }
     for (uint32_t r = 0; r < grid->nv; ++r) {
         for (uint32_t c = 0; c < grid->nu; ++c) {
             GridFace& f = grid->faces[r * grid->nu + c];
@@ -55,6 +68,7 @@ void Grid_create(Grid* grid, uint32_t nu, uint32_t nv) {
             f.is_quad = (c < grid->nu - 1 && r < grid->nv - 1) ? 1 : 0;
         }
     }
+    return true;
 }
 
 void Grid_InitUV(Grid* grid) {

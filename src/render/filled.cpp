@@ -189,6 +189,10 @@ void RenderGridPatchesFilled(const RenderContext* ctx, Object* obj) {
     Tic(&timer);
     const uint32_t n = grid->nverts;
     Point* work = static_cast<Point*>(std::malloc(sizeof(Point) * n));
+    if (work == nullptr) {
+        Render_report_no_memory("RenderGridPatchesFilled", obj);
+        return;
+    }
     Render_grid_to_world(ctx, obj, work);
     obj->transform_time = Toc(&timer);
 

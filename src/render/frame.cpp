@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/jmalloc.h"
 #include "core/linkedlist.h"
+#include "grid/grid.h"
 #include "image/image.h"
 #include "render/drivers.h"
 #include "render/frame.h"
@@ -48,6 +50,59 @@ bool Render_picture_size(const OptionRecord* opt, uint32_t* width, uint32_t* hei
     return true;
 }
 
+uint64_t Render_frame_bytes(uint32_t width, uint32_t height) {
+    const uint64_t pixels = uint64_t{width} * height;
+    return pixels * 4u + pixels * sizeof(Sample) + uint64_t{width} * sizeof(Sample*);
+}
+
+namespace {
+
+void report_no_memory(uint32_t width, uint32_t height) {
+    std::fprintf(stderr, "Engine_Render(): Not enough memory for a picture of %u x %u pixels!\n",
+                 width, height);
+}
+
+void samples_free(Sample** samples, uint32_t columns) {
+    for (uint32_t x = 0; x < columns; ++x) {
+        std::free(samples[x]);
+    }
+    std::free(samples);
+}
+
+// width columns of height empty samples, or null (with nothing left
+// allocated) when the heap cannot supply them
+Sample** samples_create(uint32_t width, uint32_t height) {
+    Sample** samples = static_cast<Sample**>(std::malloc(sizeof(Sample*) * width));
+    if (samples == nullptr) {
+        return nullptr;
+    }
+    for (uint32_t x = 0; x < width; ++x) {
+        Sample* column = static_cast<Sample*>(std::malloc(sizeof(Sample) * height));
+        if (column == nullptr) {
+            samples_free(samples, x);
+            return nullptr;
+        }
+        std::memset(column, 0, sizeof(Sample) * height);
+        for (uint32_t y = 0; y < height; ++y) {
+            column[y].depth = SAMPLE_EMPTY_DEPTH;
+        }
+        samples[x] = column;
+    }
+    return samples;
+}
+
+// Nothing reads a grid once it is drawn, so the next object's grid may take
+// its place: a frame holds one grid at a time.
+void release_grid(Object* obj) {
+    if (obj->grid != nullptr) {
+        Grid_free(obj->grid);
+        jfree(obj->grid);
+        obj->grid = nullptr;
+    }
+}
+
+} // namespace
+
 bool Render_projection(const OptionRecord* opt, RenderContext* ctx) {
     const float screen_width = std::fabs(opt->screen_right - opt->screen_left);
     const float screen_height = std::fabs(opt->screen_top - opt->screen_bottom);
@@ -78,23 +133,30 @@ void Engine_Render(Engine* e) {
         return;
     }
 
+    // refused before anything is taken or shown
+    if (Render_frame_bytes(width, height) > RENDER_MAX_FRAME_BYTES) {
+        report_no_memory(width, height);
+        return;
+    }
+
     Image image;
     std::memset(&image, 0, sizeof image);
     const int32_t channels = opt->display_mode == RI_RGBA ? 4 : 3;
     ImageInit(&image, width, height, channels);
+    if (image.pPixelBuf == nullptr) {
+        report_no_memory(width, height);
+        return;
+    }
 
     ctx.image = &image;
     ctx.gstate = &e->gstate;
     ctx.lights = e->lights.objects;
 
-    ctx.samples = static_cast<Sample**>(std::malloc(sizeof(Sample*) * width));
-    for (uint32_t x = 0; x < width; ++x) {
-        Sample* column = static_cast<Sample*>(std::malloc(sizeof(Sample) * height));
-        std::memset(column, 0, sizeof(Sample) * height);
-        for (uint32_t y = 0; y < height; ++y) {
-            column[y].depth = SAMPLE_EMPTY_DEPTH;
-        }
-        ctx.samples[x] = column;
+    ctx.samples = samples_create(width, height);
+    if (ctx.samples == nullptr) {
+        ImageFree(&image);
+        report_no_memory(width, height);
+        return;
     }
 
     LinkedList* first =
@@ -113,6 +175,7 @@ void Engine_Render(Engine* e) {
         } else if (obj->type == OBJECT_TYPE_SPHERE) {
             Render_sphere(&ctx, obj);
         }
+        release_grid(obj);
     }
 
     for (uint32_t x = 0; x < width; ++x) {
@@ -124,10 +187,7 @@ void Engine_Render(Engine* e) {
             }
         }
     }
-    for (uint32_t x = 0; x < width; ++x) {
-        std::free(ctx.samples[x]);
-    }
-    std::free(ctx.samples);
+    samples_free(ctx.samples, width);
 
     ImageFree(&image);
     std::printf("Scene rendering time : %.2g s\n", Toc(&timer));

@@ -89,6 +89,16 @@ uint32_t Bresenham(const Image* image, const double* colour, const int32_t* p0, 
     return major;
 }
 
+int32_t* Render_line_buffer(const Image* image) {
+    const uint64_t points = uint64_t{image->width} + image->height;
+    return static_cast<int32_t*>(std::malloc(static_cast<size_t>(points) * 2u * sizeof(int32_t)));
+}
+
+void Render_report_no_memory(const char* who, const Object* obj) {
+    std::fprintf(stderr, "%s(): Not enough memory to draw %s [%d]!\n", who,
+                 obj->type != nullptr ? obj->type : "", obj->id);
+}
+
 void Render_draw_line(Image* image, const double* colour, const int32_t* p0, const int32_t* p1,
                       int32_t* buffer) {
     const uint32_t n = Bresenham(image, colour, p0, p1, buffer);
@@ -107,11 +117,18 @@ void Render_grid_to_world(const RenderContext* ctx, Object* obj, Point* world_po
     const Matrix* Mo = obj->xform;
     const Matrix* Mc = Render_camera(ctx);
     Point* P = static_cast<Point*>(VarGetByName(&grid->vars, "P"));
+    if (P == nullptr) {
+        return;
+    }
     for (uint32_t i = 0; i < n; ++i) {
         MultiplyMatrixVector2(Mo, &P[i], &P[i]);
         world_positions[i] = P[i];
     }
     Point* I = declare_incident(grid);
+    // without "I" there is nothing to cull against: every micropolygon stays
+    if (I == nullptr) {
+        return;
+    }
     const float t0 = Mc->m[0][3];
     const float t1 = Mc->m[1][3];
     const float t2 = Mc->m[2][3];
@@ -164,11 +181,16 @@ void RenderGridPatches(const RenderContext* ctx, Object* obj) {
     Image* image = ctx->image;
     double timer = 0.0;
     Tic(&timer);
-    int32_t* buffer =
-        static_cast<int32_t*>(std::malloc(sizeof(int32_t) * 2u * (image->width + image->height)));
-    Grid_displace(grid);
+    int32_t* buffer = Render_line_buffer(image);
     const uint32_t n = grid->nverts;
     Point* work = static_cast<Point*>(std::malloc(sizeof(Point) * n));
+    if (buffer == nullptr || work == nullptr) {
+        std::free(buffer);
+        std::free(work);
+        Render_report_no_memory("RenderGridPatches", obj);
+        return;
+    }
+    Grid_displace(grid);
     Render_grid_to_world(ctx, obj, work);
     obj->transform_time = Toc(&timer);
 

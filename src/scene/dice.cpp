@@ -3,6 +3,7 @@
 #include "scene/dice.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "core/jmalloc.h"
 #include "core/var.h"
@@ -14,30 +15,61 @@
 
 namespace {
 
-// Common start of both dicers: a fresh grid with "u", "v", "du", "dv", an
-// unfilled "P" and the one-value "Cs". Returns "P".
-Point* dice_begin(Object* obj, uint32_t nu, uint32_t nv) {
+void release_grid(Object* obj) {
     if (obj->grid != nullptr) {
-        // diced again: the old grid goes
         Grid_free(obj->grid);
         jfree(obj->grid);
         obj->grid = nullptr;
     }
+}
+
+// Common start of both dicers: a fresh grid with "u", "v", "du", "dv", an
+// unfilled "P" and the one-value "Cs". Returns "P", or null when the grid or
+// its positions cannot be allocated.
+Point* dice_begin(Object* obj, uint32_t nu, uint32_t nv) {
+    // diced again: the old grid goes
+    release_grid(obj);
     Grid* grid = static_cast<Grid*>(jmalloc(sizeof(Grid)));
+    if (grid == nullptr) {
+        return nullptr;
+    }
     obj->grid = grid;
-    Grid_create(grid, nu, nv);
+    if (!Grid_create(grid, nu, nv)) {
+        return nullptr;
+    }
     Grid_InitUV(grid);
     Var* p = VarListDeclare(&grid->vars, "P", "varying", "point");
-    Point* P = static_cast<Point*>(VarSet(p, nullptr, grid->nverts));
+    Point* P = p != nullptr ? static_cast<Point*>(VarSet(p, nullptr, grid->nverts)) : nullptr;
     Var* cs = VarListDeclare(&grid->vars, "Cs", "uniform", "color");
-    VarSet(cs, obj->attr->color, 1);
+    if (cs != nullptr) {
+        VarSet(cs, obj->attr->color, 1);
+    }
     return P;
 }
 
-void dice_end(Object* obj, double* timer) {
+bool has_values(Grid* grid, const char* name, uint32_t count) {
+    const Var* var = VarListFindByName(&grid->vars, name);
+    return var != nullptr && var->data != nullptr && var->count >= count;
+}
+
+// An object whose grid could not be had in full is drawn without one.
+void dice_fail(Object* obj, const char* who, uint32_t nu, uint32_t nv) {
+    release_grid(obj);
+    std::fprintf(stderr, "%s(): Not enough memory for a grid of %u x %u micropolygons!\n", who, nu,
+                 nv);
+}
+
+void dice_end(Object* obj, double* timer, const char* who, uint32_t nu, uint32_t nv) {
     obj->dice_time = Toc(timer);
-    Grid_assign_derivs(obj->grid);
-    Grid_calc_normal(obj->grid, "Ng");
+    Grid* grid = obj->grid;
+    Grid_assign_derivs(grid);
+    Grid_calc_normal(grid, "Ng");
+    const uint32_t n = grid->nverts;
+    if (!has_values(grid, "u", n) || !has_values(grid, "v", n) || !has_values(grid, "Cs", 1) ||
+        !has_values(grid, "dpdu", n) || !has_values(grid, "dpdv", n) ||
+        !has_values(grid, "Ng", n)) {
+        dice_fail(obj, who, nu, nv);
+    }
 }
 
 // The dicer's own parameter step for n vertices; a single vertex takes no step.
@@ -57,9 +89,18 @@ const Point* patch_controls(Object* obj, uint32_t needed) {
     return static_cast<const Point*>(var->data);
 }
 
-void dice_bilinear(const Point* ctrl, Point* P, uint32_t nu, uint32_t nv) {
+bool dice_bilinear(const Point* ctrl, Point* P, uint32_t nu, uint32_t nv) {
     Point* left = static_cast<Point*>(jmalloc(sizeof(Point) * nv));
     Point* right = static_cast<Point*>(jmalloc(sizeof(Point) * nv));
+    if (left == nullptr || right == nullptr) {
+        if (left != nullptr) {
+            jfree(left);
+        }
+        if (right != nullptr) {
+            jfree(right);
+        }
+        return false;
+    }
     Interpolate_linear(&ctrl[0], &ctrl[2], left, nv);
     Interpolate_linear(&ctrl[1], &ctrl[3], right, nv);
     for (uint32_t r = 0; r < nv; ++r) {
@@ -67,9 +108,10 @@ void dice_bilinear(const Point* ctrl, Point* P, uint32_t nu, uint32_t nv) {
     }
     jfree(left);
     jfree(right);
+    return true;
 }
 
-void dice_bicubic(const Object* obj, const Point* ctrl, Point* P, uint32_t nu, uint32_t nv) {
+bool dice_bicubic(const Object* obj, const Point* ctrl, Point* P, uint32_t nu, uint32_t nv) {
     const AttributeRecord* attr = obj->attr;
     // a step of 0 would divide by zero in the segment count; one patch needs no step
     const uint32_t ustep = attr->ustep > 0 ? static_cast<uint32_t>(attr->ustep) : 1u;
@@ -77,6 +119,9 @@ void dice_bicubic(const Object* obj, const Point* ctrl, Point* P, uint32_t nu, u
     const uint32_t m =
         Interpolate_cubic(nullptr, 4, nullptr, nv, 0.0f, 1.0f, attr->vbasis, vstep, 1);
     Point* temp = static_cast<Point*>(jmalloc(sizeof(Point) * 4u * (m > nv ? m : nv)));
+    if (temp == nullptr) {
+        return false;
+    }
     for (uint32_t i = 0; i < 4; ++i) {
         Interpolate_cubic(ctrl + i, 4, temp + i * nv, nv, 0.0f, 1.0f, attr->vbasis, vstep, 4);
     }
@@ -84,6 +129,7 @@ void dice_bicubic(const Object* obj, const Point* ctrl, Point* P, uint32_t nu, u
         Interpolate_cubic(temp + r, 4, P + r * nu, nu, 0.0f, 1.0f, attr->ubasis, ustep, nv);
     }
     jfree(temp);
+    return true;
 }
 
 } // namespace
@@ -92,6 +138,11 @@ void Sphere_dice(Object* obj, uint32_t nu, uint32_t nv) {
     double timer = 0.0;
     Tic(&timer);
     Point* P = dice_begin(obj, nu, nv);
+    if (P == nullptr) {
+        obj->dice_time = Toc(&timer);
+        dice_fail(obj, "Sphere_dice", nu, nv);
+        return;
+    }
     const Grid* grid = obj->grid;
     const SphereData* s = static_cast<const SphereData*>(obj->data);
     const float radius = s->radius;
@@ -121,24 +172,31 @@ void Sphere_dice(Object* obj, uint32_t nu, uint32_t nv) {
             v += dv;
         }
     }
-    dice_end(obj, &timer);
+    dice_end(obj, &timer, "Sphere_dice", nu, nv);
 }
 
 void Patch_dice(Object* obj, uint32_t nu, uint32_t nv) {
     double timer = 0.0;
     Tic(&timer);
     Point* P = dice_begin(obj, nu, nv);
+    if (P == nullptr) {
+        obj->dice_time = Toc(&timer);
+        dice_fail(obj, "Patch_dice", nu, nv);
+        return;
+    }
     const Grid* grid = obj->grid;
     const PatchData* pd = static_cast<const PatchData*>(obj->data);
     const bool bilinear = pd->patch_type == RI_BILINEAR;
     // without its control points the patch stays at the origin
     const Point* ctrl = patch_controls(obj, bilinear ? 4u : 16u);
     if (ctrl != nullptr) {
-        if (bilinear) {
-            dice_bilinear(ctrl, P, grid->nu, grid->nv);
-        } else {
-            dice_bicubic(obj, ctrl, P, grid->nu, grid->nv);
+        const bool diced = bilinear ? dice_bilinear(ctrl, P, grid->nu, grid->nv)
+                                    : dice_bicubic(obj, ctrl, P, grid->nu, grid->nv);
+        if (!diced) {
+            obj->dice_time = Toc(&timer);
+            dice_fail(obj, "Patch_dice", nu, nv);
+            return;
         }
     }
-    dice_end(obj, &timer);
+    dice_end(obj, &timer, "Patch_dice", nu, nv);
 }
