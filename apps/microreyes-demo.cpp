@@ -1,7 +1,10 @@
 // Host launcher of the demo: plays the board's start-up on the simulated
 // board, runs the demo with the start-up's one argument, and writes every frame
 // the screen showed as a PNG, plus a contact sheet of them all.
+#include <errno.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include <filesystem>
 #include <string>
@@ -105,14 +108,22 @@ int main(int argc, char** argv) {
     // the board's start-up on the simulated board: initialisation, then the
     // demo with the one start-up argument, then exit with its result
     const int result = board::board_host_main(demo_main);
-    fflush(stdout);
-    fflush(stderr);
+    // statistics and RIB text that did not reach their streams are a failed run
+    const bool out_failed = fflush(stdout) != 0 || ferror(stdout) != 0;
+    const int out_errno = errno;
+    const bool err_failed = fflush(stderr) != 0 || ferror(stderr) != 0;
+    const int err_errno = errno;
 
     if (options.frames_dir != nullptr) {
         sim::video_set_release_hook(nullptr);
         sink.finish();
         if (sink.failed)
             return EXIT_USAGE;
+    }
+    if (out_failed || err_failed) {
+        fprintf(stderr, "microreyes-demo: cannot write output: %s\n",
+                strerror(out_failed ? out_errno : err_errno));
+        return EXIT_FAILURE;
     }
     return result;
 }
