@@ -46,10 +46,11 @@ static float grid_step(uint32_t n) {
 bool Grid_create(Grid* grid, uint32_t nu, uint32_t nv) {
     grid->vars = nullptr;
     grid->faces = nullptr;
-    const uint64_t nverts = (uint64_t{nu} + 1) * (uint64_t{nv} + 1);
     // vertex indices are 32-bit; a grid beyond them, or one whose flags the
-    // heap cannot supply, is left empty
-    if (nverts > UINT32_MAX) {
+    // heap cannot supply, is left empty (a count of 2^32 vertices along one
+    // side is beyond them too, and would carry the product past 64 bits)
+    const uint64_t nverts = (uint64_t{nu} + 1) * (uint64_t{nv} + 1);
+    if (nu == UINT32_MAX || nv == UINT32_MAX || nverts > UINT32_MAX) {
         grid->nu = grid->nv = grid->nverts = 0;
         return false;
     }
