@@ -1,0 +1,20 @@
+# Test step: runs one fuzz program for a bounded number of inputs, starting
+# from its seed corpus. New inputs go to a scratch folder, so the committed
+# corpus stays as it is; a crash leaves its input there as crash-*.
+# Run as `cmake -DSOURCE_DIR=... -DNAME=<name> -DRUNS=... -DSECONDS=... -P`.
+set(program ${SOURCE_DIR}/build/fuzz/fuzz/${NAME}_fuzz)
+if(NOT EXISTS ${program})
+  message("skipped: ${program} was not built (see the test fuzz_build)")
+  return()
+endif()
+set(scratch ${SOURCE_DIR}/build/fuzz/runs/${NAME})
+file(REMOVE_RECURSE ${scratch})
+file(MAKE_DIRECTORY ${scratch})
+execute_process(
+  COMMAND ${program} -seed=1 -runs=${RUNS} -max_total_time=${SECONDS} -max_len=65536
+          -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix=${scratch}/
+          ${scratch} ${SOURCE_DIR}/fuzz/corpus/${NAME}
+  RESULT_VARIABLE run_result)
+if(NOT run_result EQUAL 0)
+  message(FATAL_ERROR "${NAME}_fuzz failed (${run_result}); its input is in ${scratch}")
+endif()
