@@ -187,6 +187,12 @@ void Render_patchmesh(const RenderContext* ctx, Object* obj) {
         Patchmesh_get_patch(obj, &temp, k);
         Patch_dice(&temp, nu, nv);
         obj->dice_time += temp.dice_time;
+        // a patch grid that cannot be had now will not be had for the next
+        // patch either: the rest of the mesh goes with the dicer's one line
+        if (temp.grid == nullptr) {
+            Patch_free(&temp);
+            break;
+        }
         rasterise(ctx, &temp);
         obj->displace_time += temp.displace_time;
         obj->transform_time += temp.transform_time;

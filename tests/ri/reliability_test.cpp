@@ -363,7 +363,9 @@ class ReliabilityLimited : public Reliability {
         Begin();
         World(options, body);
         std::fputs(err_.c_str(), stderr);
-        const bool statistics = out_.find("Frame # 1\n") != std::string::npos;
+        // one line for the frame or the object, whatever it is made of
+        const bool statistics = out_.find("Frame # 1\n") != std::string::npos &&
+                                count_of(err_, "Not enough memory") == 1;
         ExpectASmallFrameRenders();
         RiEnd();
         std::_Exit(statistics && !HasFailure() ? 0 : 5);
@@ -402,6 +404,15 @@ TEST_F(ReliabilityLimited, AllocationsThatFailUnderAMemoryLimit) {
              RiSphere(1.0f, -1.0f, 1.0f, 360.0f, RI_NULL);
          },
          "Sphere_dice\\(\\): Not enough memory for a grid of 1024 x 1024 micropolygons!"},
+        {"patch-mesh grid", 40, [] { RiFormat(64, 64, 1.0f); },
+         [] {
+             // four patches, each diced at the limit
+             static const RtPoint P[9] = {{-1, -1, 5}, {0, -1, 5}, {1, -1, 5},
+                                          {-1, 0, 5},  {0, 0, 5},  {1, 0, 5},
+                                          {-1, 1, 5},  {0, 1, 5},  {1, 1, 5}};
+             RiPatchMesh(RI_BILINEAR, 3, RI_NONPERIODIC, 3, RI_NONPERIODIC, RI_P, P, RI_NULL);
+         },
+         "Patch_dice\\(\\): Not enough memory for a grid of 1024 x 1024 micropolygons!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
