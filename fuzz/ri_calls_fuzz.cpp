@@ -50,8 +50,8 @@ class Input {
 
 // Ordinary numbers, then the hostile ones. Extreme transforms dice at the
 // largest counts, so they come up now and then rather than in every call.
-const float kFloats[] = {0.0f, 1.0f, -1.0f, 0.5f, 2.0f, 3.0f, 5.0f, 10.0f, 20.0f, 45.0f, 90.0f,
-                         360.0f, -360.0f, 0.001f, 1.33f, -0.5f};
+const float kFloats[] = {0.0f,  1.0f,  -1.0f, 0.5f,   2.0f,    3.0f,   5.0f,  10.0f,
+                         20.0f, 45.0f, 90.0f, 360.0f, -360.0f, 0.001f, 1.33f, -0.5f};
 const float kHostileFloats[] = {-0.0f,
                                 1e-30f,
                                 1e30f,
@@ -187,7 +187,7 @@ RtInt integer(Input& in) {
     return static_cast<RtInt>(in.word());
 }
 
-// A count of `unit` values each that fits the value buffer.
+// n, or n folded into 0..limit when it is larger.
 RtInt bounded(RtInt n, RtInt limit) {
     if (n <= limit)
         return n;

@@ -69,6 +69,10 @@ RtVoid RiEnd(void) {
         return;
     }
     Engine_DeleteScene(&engine);
+    // an attribute or transform block opened around a world block may end
+    // it without a render, leaving its objects at a level that is no longer
+    // current: nothing after RiEnd can reach them
+    Engine_DeleteWorld(&engine);
     GS_free(pG);
     Engine_free(&engine);
     // the file of this run is complete: later runs open their own, and a

@@ -290,6 +290,35 @@ TEST_F(Reliability, RiEndClosesTheRibFile) {
     EXPECT_NE(std::fputs("", stderr), EOF);
 }
 
+// An attribute or transform block opened around a world block ends it
+// without a render; RiEnd still releases the objects it left behind.
+TEST_F(Reliability, RiEndReleasesWhatAMisnestedBlockLeftBehind) {
+    struct Case {
+        const char* name;
+        void (*open)();
+        void (*close)();
+    } cases[] = {
+        {"attribute block", [] { RiAttributeBegin(); }, [] { RiAttributeEnd(); }},
+        {"transform block", [] { RiTransformBegin(); }, [] { RiTransformEnd(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Begin();
+        c.open();
+        RiWorldBegin();
+        RiSphere(1.0f, -1.0f, 1.0f, 360.0f, RI_NULL);
+        RiPolygon(3, RI_NULL);
+        c.close();
+        ASSERT_EQ(Level(), CONTEXT_BEGIN);
+        ASSERT_EQ(engine.world.total, 2);
+        RiEnd();
+        EXPECT_EQ(engine.world.objects, nullptr);
+        EXPECT_EQ(engine.world.total, 0);
+        EXPECT_EQ(engine.world.spheres, 0);
+        EXPECT_EQ(engine.world.polygons, 0);
+    }
+}
+
 // A RIB file whose text could not be written is reported by RiEnd.
 TEST_F(Reliability, RiEndReportsARibFileThatCouldNotBeWritten) {
     if (access("/dev/full", W_OK) != 0)
