@@ -92,6 +92,9 @@ seeds = {
     + CURVES(2, eight, 'P', 'Cs') + PATCH(True, 'P', 'Cs') + PATCH(False, 'P')
     + POLY(4, 'P', 'Cs') + SPHERE(1, -1, 1, 360, 'Cs') + ATTR + RATE_('nan') + SPHERE(1, 0, 0, 90)
     + ATTR_END + WORLD_END + END,
+    # blocks opened around a world block and closed inside it
+    'misnested': BEGIN + ATTR + WORLD + SPHERE(1, -1, 1, 360) + ATTR_END + XF + WORLD
+    + POLY(3, 'P') + XF_END + WORLD + WORLD_END + END,
     # hostile geometry under a NaN rate, which gives one micropolygon: every
     # stage sees NaN and infinite positions, but cheaply (with a usable rate,
     # or a negative one over a negative coverage, such objects dice at the
