@@ -109,10 +109,14 @@ int main(int argc, char** argv) {
     // demo with the one start-up argument, then exit with its result
     const int result = board::board_host_main(demo_main);
     // statistics and RIB text that did not reach their streams are a failed run
+    // (a write that failed before the flush left its error in the stream
+    // alone: that is reported as an I/O error)
+    errno = 0;
     const bool out_failed = fflush(stdout) != 0 || ferror(stdout) != 0;
-    const int out_errno = errno;
+    const int out_errno = errno != 0 ? errno : EIO;
+    errno = 0;
     const bool err_failed = fflush(stderr) != 0 || ferror(stderr) != 0;
-    const int err_errno = errno;
+    const int err_errno = errno != 0 ? errno : EIO;
 
     if (options.frames_dir != nullptr) {
         sim::video_set_release_hook(nullptr);
