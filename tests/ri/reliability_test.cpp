@@ -247,6 +247,9 @@ TEST_F(Reliability, GridsAreReleasedOnceDrawn) {
         RiSphere(1.0f, -1.0f, 1.0f, 360.0f, RI_NULL);
     const RtPoint quad[4] = {{-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, 1, 0}};
     RiPatch(RI_BILINEAR, RI_P, quad, RI_NULL);
+    // without "P" a mesh has nothing to draw: none of its 10000 patches is
+    // cut or diced, so its times stay 0
+    RiPatchMesh(RI_BILINEAR, 101, RI_NONPERIODIC, 101, RI_NONPERIODIC, RI_NULL);
     const int32_t blocks = nmallocs;
     testing::internal::CaptureStdout();
     Engine_Render(&engine);
@@ -255,6 +258,10 @@ TEST_F(Reliability, GridsAreReleasedOnceDrawn) {
     for (LinkedList* n = LinkedList_find_first(engine.world.objects); n != nullptr; n = n->next) {
         const Object* o = static_cast<const Object*>(n->data);
         EXPECT_EQ(o->grid, nullptr) << o->type;
+        if (o->type == OBJECT_TYPE_PATCHMESH) {
+            EXPECT_EQ(o->dice_time, 0.0);
+            EXPECT_EQ(o->transform_time, 0.0);
+        }
     }
     // the image and the sample buffer are gone as well
     EXPECT_EQ(nmallocs, blocks);
