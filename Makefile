@@ -1,5 +1,5 @@
 # Thin front end to the CMake presets.
-.PHONY: all build test sanitize demo bench clean
+.PHONY: all build test sanitize demo bench clean board board-demo test-board
 
 all: build
 
@@ -8,12 +8,12 @@ build:
 	cmake --build --preset release
 
 test: build
-	ctest --preset release
+	ctest --preset release --label-exclude board
 
 sanitize:
 	cmake --preset sanitize
 	cmake --build --preset sanitize
-	ctest --preset sanitize
+	ctest --preset sanitize --label-exclude board
 
 demo: build
 	mkdir -p out/demo
@@ -21,6 +21,27 @@ demo: build
 
 bench: build
 	./build/release/bench/microreyes_bench
+
+# The board image (cross-compiled; the first build also builds newlib and the
+# soft-float routines into build/board-libs, under a minute).
+board:
+	tools/build-board-libs.sh build/board-libs
+	cmake --preset board
+	cmake --build --preset board
+
+# The image on the board emulator: statistics on the terminal, the screen's
+# RIB echo in out/board-demo/demo.rib (without the carriage return the screen
+# driver sends after each line feed), the emulator's counts after the run.
+board-demo: build board
+	mkdir -p out/board-demo
+	./build/release/microreyes-emu build/board/microreyes-board.elf --frames out/board-demo \
+	  --stats 2> out/board-demo/stderr.txt; rc=$$?; \
+	  sed 's/^\r//' out/board-demo/stderr.txt | grep -v '^microreyes-emu: ' > out/board-demo/demo.rib; \
+	  grep '^microreyes-emu: ' out/board-demo/stderr.txt; rm -f out/board-demo/stderr.txt; exit $$rc
+
+# The board test program and the board demo against the host demo.
+test-board: build board
+	ctest --preset release --label-regex board
 
 clean:
 	rm -rf build out

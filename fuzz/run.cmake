@@ -8,12 +8,21 @@ if(NOT EXISTS ${program})
   return()
 endif()
 set(scratch ${SOURCE_DIR}/build/fuzz/runs/${NAME})
+# an optional dictionary of words the input is made of: fuzz/<name>.dict
+set(dict)
+if(EXISTS ${SOURCE_DIR}/fuzz/${NAME}.dict)
+  set(dict -dict=${SOURCE_DIR}/fuzz/${NAME}.dict)
+endif()
 file(REMOVE_RECURSE ${scratch})
 file(MAKE_DIRECTORY ${scratch})
+set(corpus)
+if(IS_DIRECTORY ${SOURCE_DIR}/fuzz/corpus/${NAME})
+  set(corpus ${SOURCE_DIR}/fuzz/corpus/${NAME})
+endif()
 execute_process(
   COMMAND ${program} -seed=1 -runs=${RUNS} -max_total_time=${SECONDS} -max_len=65536
-          -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix=${scratch}/
-          ${scratch} ${SOURCE_DIR}/fuzz/corpus/${NAME}
+          -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix=${scratch}/ ${dict}
+          ${scratch} ${corpus}
   RESULT_VARIABLE run_result)
 if(NOT run_result EQUAL 0)
   message(FATAL_ERROR "${NAME}_fuzz failed (${run_result}); its input is in ${scratch}")

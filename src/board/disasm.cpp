@@ -2,8 +2,8 @@
 // layout of its instruction group and writes the line with one snprintf.
 #include "board/disasm.h"
 
-#include <cstdint>
-#include <cstdio>
+#include <stdint.h>
+#include <stdio.h>
 
 namespace {
 
@@ -83,105 +83,105 @@ int32_t tdisasm(char* text, uint32_t pc, uint32_t word, uint8_t options, uint32_
     uint32_t bas = 0;
 
     if (word == 0x00000020) {
-        std::snprintf(text, n, "%snop%s", p, s);
+        snprintf(text, n, "%snop%s", p, s);
     } else if (op == OP_SPECIAL) {
         const char* name = spec_name[funct];
         if ((word & 0x1f003f) == 0x21) {
-            std::snprintf(text, n, "%smove%s\t%s,%s", p, s, d.reg(rd, TDIS_OPT_RD),
-                          d.reg(rs, TDIS_OPT_RS));
+            snprintf(text, n, "%smove%s\t%s,%s", p, s, d.reg(rd, TDIS_OPT_RD),
+                     d.reg(rs, TDIS_OPT_RS));
         } else if (funct == FN_SLL || funct == FN_SRL || funct == FN_SRA) {
-            std::snprintf(text, n, "%s%s%s\t%s,%s,%d", p, name, s, d.reg(rd, TDIS_OPT_RD),
-                          d.reg(rt, TDIS_OPT_RT), as_int(shamt));
+            snprintf(text, n, "%s%s%s\t%s,%s,%d", p, name, s, d.reg(rd, TDIS_OPT_RD),
+                     d.reg(rt, TDIS_OPT_RT), as_int(shamt));
         } else if (funct == FN_SLLV || funct == FN_SRLV || funct == FN_SRAV) {
-            std::snprintf(text, n, "%s%s%s\t%s,%s,%s", p, name, s, d.reg(rd, TDIS_OPT_RD),
-                          d.reg(rt, TDIS_OPT_RT), d.reg(rs, TDIS_OPT_RS));
+            snprintf(text, n, "%s%s%s\t%s,%s,%s", p, name, s, d.reg(rd, TDIS_OPT_RD),
+                     d.reg(rt, TDIS_OPT_RT), d.reg(rs, TDIS_OPT_RS));
         } else if (funct == FN_JR) {
-            std::snprintf(text, n, "%s%s%s\t%s", p, name, s, d.reg(rs, TDIS_OPT_RS));
+            snprintf(text, n, "%s%s%s\t%s", p, name, s, d.reg(rs, TDIS_OPT_RS));
             cls = TDIS_CLASS_JUMPREG;
             bas = rs;
         } else if (funct == FN_JALR) {
-            std::snprintf(text, n, "%s%s%s\t%s,%s", p, name, s, d.reg(rd, TDIS_OPT_RD),
-                          d.reg(rs, TDIS_OPT_RS));
+            snprintf(text, n, "%s%s%s\t%s,%s", p, name, s, d.reg(rd, TDIS_OPT_RD),
+                     d.reg(rs, TDIS_OPT_RS));
             cls = TDIS_CLASS_JUMPREG;
             bas = rs;
         } else if (funct == FN_SYSCALL) {
-            std::snprintf(text, n, "%s%s%s", p, name, s);
+            snprintf(text, n, "%s%s%s", p, name, s);
         } else if (funct == FN_BREAK || funct == FN_VCALL) {
             const uint32_t hi = (word >> 16) & 0x3ff;
             const uint32_t lo = (word >> 6) & 0x3ff;
             if (lo != 0) {
-                std::snprintf(text, n, "%s%s%s\t%d,%d", p, name, s, as_int(hi), as_int(lo));
+                snprintf(text, n, "%s%s%s\t%d,%d", p, name, s, as_int(hi), as_int(lo));
             } else {
-                std::snprintf(text, n, "%s%s%s\t%d", p, name, s, as_int(hi));
+                snprintf(text, n, "%s%s%s\t%d", p, name, s, as_int(hi));
             }
         } else if (funct == FN_MFHI || funct == FN_MFLO) {
-            std::snprintf(text, n, "%s%s%s\t%s", p, name, s, d.reg(rd, TDIS_OPT_RD));
+            snprintf(text, n, "%s%s%s\t%s", p, name, s, d.reg(rd, TDIS_OPT_RD));
         } else if (funct == FN_MTHI || funct == FN_MTLO) {
-            std::snprintf(text, n, "%s%s%s\t%s", p, name, s, d.reg(rs, TDIS_OPT_RS));
+            snprintf(text, n, "%s%s%s\t%s", p, name, s, d.reg(rs, TDIS_OPT_RS));
         } else if (funct >= FN_MULT && funct <= FN_DIVU) {
-            std::snprintf(text, n, "%s%s%s\t%s,%s", p, name, s, d.reg(rs, TDIS_OPT_RS),
-                          d.reg(rt, TDIS_OPT_RT));
+            snprintf(text, n, "%s%s%s\t%s,%s", p, name, s, d.reg(rs, TDIS_OPT_RS),
+                     d.reg(rt, TDIS_OPT_RT));
         } else {
-            std::snprintf(text, n, "%s%s%s\t%s,%s,%s", p, name, s, d.reg(rd, TDIS_OPT_RD),
-                          d.reg(rs, TDIS_OPT_RS), d.reg(rt, TDIS_OPT_RT));
+            snprintf(text, n, "%s%s%s\t%s,%s,%s", p, name, s, d.reg(rd, TDIS_OPT_RD),
+                     d.reg(rs, TDIS_OPT_RS), d.reg(rt, TDIS_OPT_RT));
         }
     } else if (op == OP_REGIMM) {
-        std::snprintf(text, n, "%s%s%s\t%s,%#x", p, bcond_name[rt], s, d.reg(rs, TDIS_OPT_RS),
-                      as_hex(branch_target));
+        snprintf(text, n, "%s%s%s\t%s,%#x", p, bcond_name[rt], s, d.reg(rs, TDIS_OPT_RS),
+                 as_hex(branch_target));
         cls = TDIS_CLASS_BRANCH;
         tgt = branch_target;
     } else if (op == OP_J || op == OP_JAL) {
         // the jump stays in the 256 MB region of its delay slot
         tgt = ((pc + 4) & 0xf0000000) | ((word & 0x03ffffff) << 2);
-        std::snprintf(text, n, "%s%s%s\t%#x", p, op_name[op], s, as_hex(tgt));
+        snprintf(text, n, "%s%s%s\t%#x", p, op_name[op], s, as_hex(tgt));
         cls = TDIS_CLASS_JUMP;
     } else if ((op >= OP_BEQ && op <= OP_BGTZ) || (op >= OP_BEQL && op <= OP_BGTZL)) {
         if ((op == OP_BEQ || op == OP_BEQL) && rs == 0 && rt == 0) {
-            std::snprintf(text, n, "%sb%s%s\t%#x", p, op == OP_BEQ ? ".T" : ".N", s,
-                          as_hex(branch_target));
+            snprintf(text, n, "%sb%s%s\t%#x", p, op == OP_BEQ ? ".T" : ".N", s,
+                     as_hex(branch_target));
         } else if ((op & 0x3) < 2) {
             // beq, bne and their likely forms compare two registers
-            std::snprintf(text, n, "%s%s%s\t%s,%s,%#x", p, op_name[op], s, d.reg(rs, TDIS_OPT_RS),
-                          d.reg(rt, TDIS_OPT_RT), as_hex(branch_target));
+            snprintf(text, n, "%s%s%s\t%s,%s,%#x", p, op_name[op], s, d.reg(rs, TDIS_OPT_RS),
+                     d.reg(rt, TDIS_OPT_RT), as_hex(branch_target));
         } else {
-            std::snprintf(text, n, "%s%s%s\t%s,%#x", p, op_name[op], s, d.reg(rs, TDIS_OPT_RS),
-                          as_hex(branch_target));
+            snprintf(text, n, "%s%s%s\t%s,%#x", p, op_name[op], s, d.reg(rs, TDIS_OPT_RS),
+                     as_hex(branch_target));
         }
         cls = TDIS_CLASS_BRANCH;
         tgt = branch_target;
     } else if (op >= OP_ADDI && op <= OP_LUI) {
         if ((op == OP_ADDI || op == OP_ADDIU) && rs == 0) {
-            std::snprintf(text, n, "%sli%s\t%s,%d", p, s, d.reg(rt, TDIS_OPT_RT), simm);
+            snprintf(text, n, "%sli%s\t%s,%d", p, s, d.reg(rt, TDIS_OPT_RT), simm);
         } else if ((op == OP_ORI || op == OP_XORI) && rs == 0) {
-            std::snprintf(text, n, "%sli%s\t%s,%d", p, s, d.reg(rt, TDIS_OPT_RT), as_int(imm));
+            snprintf(text, n, "%sli%s\t%s,%d", p, s, d.reg(rt, TDIS_OPT_RT), as_int(imm));
         } else if (op >= OP_ANDI && op <= OP_XORI) {
-            std::snprintf(text, n, "%s%s%s\t%s,%s,%#x", p, op_name[op], s, d.reg(rt, TDIS_OPT_RT),
-                          d.reg(rs, TDIS_OPT_RS), as_hex(imm));
+            snprintf(text, n, "%s%s%s\t%s,%s,%#x", p, op_name[op], s, d.reg(rt, TDIS_OPT_RT),
+                     d.reg(rs, TDIS_OPT_RS), as_hex(imm));
         } else if (op == OP_LUI) {
-            std::snprintf(text, n, "%s%s%s\t%s,%#x", p, op_name[op], s, d.reg(rt, TDIS_OPT_RT),
-                          as_hex(imm));
+            snprintf(text, n, "%s%s%s\t%s,%#x", p, op_name[op], s, d.reg(rt, TDIS_OPT_RT),
+                     as_hex(imm));
         } else {
-            std::snprintf(text, n, "%s%s%s\t%s,%s,%d", p, op_name[op], s, d.reg(rt, TDIS_OPT_RT),
-                          d.reg(rs, TDIS_OPT_RS), simm);
+            snprintf(text, n, "%s%s%s\t%s,%s,%d", p, op_name[op], s, d.reg(rt, TDIS_OPT_RT),
+                     d.reg(rs, TDIS_OPT_RS), simm);
         }
     } else if (op >= OP_COP0 && op <= OP_COP3 && (op <= OP_COP1 || is_cop_transfer(rs))) {
         const int z = as_int(op - OP_COP0);
         const char letter = z == 1 ? 'f' : 'r';
         if ((rs == 0 || rs == 4) && z == 0) {
-            std::snprintf(text, n, "%s%s%d%s\t%s,%s", p, rs == 0 ? "mfc" : "mtc", z, s,
-                          d.reg(rt, TDIS_OPT_RT), c0_reg[rd]);
+            snprintf(text, n, "%s%s%d%s\t%s,%s", p, rs == 0 ? "mfc" : "mtc", z, s,
+                     d.reg(rt, TDIS_OPT_RT), c0_reg[rd]);
         } else if (rs == 0 || rs == 2 || rs == 4 || rs == 6) {
             static constexpr const char* move_name[4] = {"mfc", "cfc", "mtc", "ctc"};
-            std::snprintf(text, n, "%s%s%d%s\t%s,%c%d", p, move_name[rs / 2], z, s,
-                          d.reg(rt, TDIS_OPT_RT), letter, as_int(rd));
+            snprintf(text, n, "%s%s%d%s\t%s,%c%d", p, move_name[rs / 2], z, s,
+                     d.reg(rt, TDIS_OPT_RT), letter, as_int(rd));
         } else if (rs == 8 || rs == 10) {
             // rt bit 0 picks the condition (true/false), bit 1 the likely form
-            std::snprintf(text, n, "%sbc%d%c%s%s\t%#x", p, z, (rt & 1) != 0 ? 't' : 'f',
-                          (rt & 2) != 0 ? ".N" : ".T", s, as_hex(branch_target));
+            snprintf(text, n, "%sbc%d%c%s%s\t%#x", p, z, (rt & 1) != 0 ? 't' : 'f',
+                     (rt & 2) != 0 ? ".N" : ".T", s, as_hex(branch_target));
             cls = TDIS_CLASS_BRANCH;
             tgt = branch_target;
         } else if (z == 0) {
-            std::snprintf(text, n, "%sc0%s\t%s", p, s, c0_opname[funct]);
+            snprintf(text, n, "%sc0%s\t%s", p, s, c0_opname[funct]);
         } else {
             const char* fop = cop1_name[funct];
             const char* fmt = fmt_name[rs & 0xf];
@@ -190,27 +190,27 @@ int32_t tdisasm(char* text, uint32_t pc, uint32_t word, uint8_t options, uint32_
             const int fd = as_int(shamt);
             if ((funct >= CF_SQRT && funct <= CF_MOV) || (funct >= CF_CVT_S && funct <= CF_CVT_E) ||
                 funct == CF_CVT_W) {
-                std::snprintf(text, n, "%s%s.%s%s\tf%d,f%d", p, fop, fmt, s, fd, fs);
+                snprintf(text, n, "%s%s.%s%s\tf%d,f%d", p, fop, fmt, s, fd, fs);
             } else if (funct >= CF_C_F) {
-                std::snprintf(text, n, "%s%s.%s%s\tf%d,f%d", p, fop, fmt, s, fs, ft);
+                snprintf(text, n, "%s%s.%s%s\tf%d,f%d", p, fop, fmt, s, fs, ft);
             } else {
-                std::snprintf(text, n, "%s%s.%s%s\tf%d,f%d,f%d", p, fop, fmt, s, fd, fs, ft);
+                snprintf(text, n, "%s%s.%s%s\tf%d,f%d,f%d", p, fop, fmt, s, fd, fs, ft);
             }
         }
     } else if (is_load_store(op) || is_float_load_store(op)) {
         if (is_float_load_store(op)) {
-            std::snprintf(text, n, "%s%s%s\tf%d,%d(%s)", p, op_name[op], s, as_int(rt), simm,
-                          d.reg(rs, TDIS_OPT_RS));
+            snprintf(text, n, "%s%s%s\tf%d,%d(%s)", p, op_name[op], s, as_int(rt), simm,
+                     d.reg(rs, TDIS_OPT_RS));
         } else {
-            std::snprintf(text, n, "%s%s%s\t%s,%d(%s)", p, op_name[op], s, d.reg(rt, TDIS_OPT_RT),
-                          simm, d.reg(rs, TDIS_OPT_RS));
+            snprintf(text, n, "%s%s%s\t%s,%d(%s)", p, op_name[op], s, d.reg(rt, TDIS_OPT_RT), simm,
+                     d.reg(rs, TDIS_OPT_RS));
         }
         cls = TDIS_CLASS_LOADSTORE;
         tgt = static_cast<uint32_t>(static_cast<int32_t>(simm));
         bas = rs;
     } else {
-        std::snprintf(text, n, "%s%s%s\t%s,%s,%d", p, op_name[op], s, d.reg(rt, TDIS_OPT_RT),
-                      d.reg(rs, TDIS_OPT_RS), simm);
+        snprintf(text, n, "%s%s%s\t%s,%s,%d", p, op_name[op], s, d.reg(rt, TDIS_OPT_RT),
+                 d.reg(rs, TDIS_OPT_RS), simm);
     }
 
     if (used != nullptr) {

@@ -3,7 +3,7 @@
 // debug monitor needs to place breakpoints. Stateless; touches no device.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 // size of the caller's text buffer; the longest line is well under it
 inline constexpr uint32_t TDIS_TEXT_SIZE = 80;

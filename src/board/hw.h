@@ -4,7 +4,7 @@
 // the host build they reach the simulated board (board/sim/).
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #if defined(__mips__)
 

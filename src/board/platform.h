@@ -15,10 +15,15 @@ extern "C" char end[];
 inline char* platform_end() {
     return end;
 }
-// The endless loop after _exit; the status is not used.
-[[noreturn]] inline void platform_halt(int) {
-    for (;;) {
-    }
+// The endless loop after _exit. The status stays in a0, where a debugger or
+// the board emulator finds it.
+[[noreturn]] inline void platform_halt(int status) {
+    register int a0 __asm__("$4") = status;
+    __asm__ __volatile__(".set push\n\t.set noreorder\n1:\tb 1b\n\tnop\n\t.set pop"
+                         :
+                         : "r"(a0)
+                         : "memory");
+    __builtin_unreachable();
 }
 // The library's exit: exit handlers, then _exit.
 [[noreturn]] inline void platform_exit(int status) {

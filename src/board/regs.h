@@ -2,7 +2,7 @@
 // fixed physical address.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 namespace board {
 

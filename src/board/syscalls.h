@@ -6,7 +6,14 @@
 #pragma once
 
 #include <stdint.h>
+#if defined(__mips__)
+// newlib's header has no extern "C" guard of its own
+extern "C" {
 #include <sys/resource.h>
+}
+#else
+#include <sys/resource.h>
+#endif
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/times.h>

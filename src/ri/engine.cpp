@@ -63,16 +63,7 @@ Var *V_P = nullptr, *V_PZ = nullptr, *V_PW = nullptr, *V_N = nullptr, *V_NP = nu
     *V_CS = nullptr, *V_OS = nullptr, *V_S = nullptr, *V_T = nullptr, *V_ST = nullptr,
     *V_WIDTH = nullptr, *V_CONSTANTWIDTH = nullptr;
 
-namespace {
-struct StandardVar {
-    const char* name;
-    const char* vclass;
-    const char* type;
-    RtToken* token;
-    Var** var;
-};
-
-const StandardVar kStandardVars[] = {
+const StandardVar Engine_standard_vars[ENGINE_STANDARD_VARS] = {
     {"P", "varying", "point", &RI_P, &V_P},
     {"Pz", "varying", "float", &RI_PZ, &V_PZ},
     {"Pw", "varying", "float", &RI_PW, &V_PW},
@@ -86,6 +77,8 @@ const StandardVar kStandardVars[] = {
     {"width", "varying", "float", &RI_WIDTH, &V_WIDTH},
     {"constantwidth", "constant", "float", &RI_CONSTANTWIDTH, &V_CONSTANTWIDTH},
 };
+
+namespace {
 // The RIB file Engine_init opened; the error stream is never closed.
 FILE* opened_rib = nullptr;
 } // namespace
@@ -105,7 +98,7 @@ void Engine_init(Engine* e, const char* name) {
         opened_rib = e->rib_out;
     }
 
-    for (const StandardVar& sv : kStandardVars) {
+    for (const StandardVar& sv : Engine_standard_vars) {
         Var* v = VarListDeclare(&e->declared, sv.name, sv.vclass, sv.type);
         *sv.var = v;
         *sv.token = v != nullptr ? v->name : nullptr;

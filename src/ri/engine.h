@@ -7,6 +7,7 @@
 
 #include "core/stack.h"
 #include "core/var.h"
+#include "ri.h"
 #include "ri/gstate.h"
 #include "scene/object.h"
 
@@ -58,6 +59,18 @@ extern GraphicsState* pG;
 // The declared standard variables (the RI_P ... name globals are in ri.h).
 extern Var *V_P, *V_PZ, *V_PW, *V_N, *V_NP, *V_CS, *V_OS, *V_S, *V_T, *V_ST, *V_WIDTH,
     *V_CONSTANTWIDTH;
+
+// The standard variables every RiBegin declares, in order, with the globals
+// it sets to each one's name string and variable.
+struct StandardVar {
+    const char* name;
+    const char* vclass;
+    const char* type;
+    RtToken* token;
+    Var** var;
+};
+inline constexpr int ENGINE_STANDARD_VARS = 12;
+extern const StandardVar Engine_standard_vars[ENGINE_STANDARD_VARS];
 
 void Engine_init(Engine* e, const char* name);
 void Engine_free(Engine* e);

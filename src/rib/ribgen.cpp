@@ -7,12 +7,11 @@
 #include "math/matrix.h"
 #include "ri/engine.h"
 #include "ri/params.h"
+#include "rib/ribkeywords.h"
 
 namespace {
-// a null string is written as an empty one
-const char* str(const char* s) {
-    return s != nullptr ? s : "";
-}
+// significant digits of every float written; 6 is "%g"
+int digits = RIBGEN_DIGITS_DEFAULT;
 
 double d(float f) {
     return static_cast<double>(f);
@@ -20,6 +19,39 @@ double d(float f) {
 
 const void* value_at(const RtPointer values[], RtInt i) {
     return values != nullptr ? values[i] : nullptr;
+}
+
+void keyword(FILE* out, RibRequest request) {
+    fputs(rib_keyword[request], out);
+}
+
+// One float, without a blank before it.
+void number(FILE* out, float f) {
+    fprintf(out, "%.*g", digits, d(f));
+}
+
+// " %g" for each of n floats.
+void numbers(FILE* out, const float* f, int n) {
+    for (int i = 0; i < n; ++i) {
+        fputc(' ', out);
+        number(out, f[i]);
+    }
+}
+
+// A string in double quotes, as it is: only a double quote, and a backslash
+// that the RIB reader would take for the start of an escape (before a
+// backslash, a double quote, an octal digit, a line end or the closing
+// quote), are written escaped. A null string is written as an empty one.
+void quoted(FILE* out, const char* s) {
+    fputc('"', out);
+    for (const char* p = s != nullptr ? s : ""; *p != '\0'; ++p) {
+        const char next = p[1];
+        if (*p == '"' || (*p == '\\' && (next == '\\' || next == '"' || next == '\n' ||
+                                         next == '\0' || (next >= '0' && next <= '7'))))
+            fputc('\\', out);
+        fputc(*p, out);
+    }
+    fputc('"', out);
 }
 
 // The parameters of geometry and light writers, typed by the object's copy of
@@ -48,21 +80,41 @@ const char* basis_name(const float (*b)[4]) {
     return "bezier";
 }
 
-void print_matrix(Engine* e, const char* keyword, const float (*m)[4]) {
+void print_matrix(Engine* e, RibRequest request, const float (*m)[4]) {
     if (e->rib_out == nullptr)
         return;
-    fputs(keyword, e->rib_out);
+    keyword(e->rib_out, request);
+    fputs(" [", e->rib_out);
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            fprintf(e->rib_out, " %g", d(m[r][c]));
+        numbers(e->rib_out, m[r], 4);
     fputs("]\n", e->rib_out);
 }
 
-void print_word(Engine* e, const char* text) {
-    if (e->rib_out != nullptr)
-        fputs(text, e->rib_out);
+// A request without arguments.
+void print_word(Engine* e, RibRequest request) {
+    if (e->rib_out == nullptr)
+        return;
+    keyword(e->rib_out, request);
+    fputc('\n', e->rib_out);
+}
+
+// The keyword and n floats, each after a blank, then a line end.
+void print_floats(Engine* e, RibRequest request, const float* f, int n) {
+    if (e->rib_out == nullptr)
+        return;
+    keyword(e->rib_out, request);
+    numbers(e->rib_out, f, n);
+    fputc('\n', e->rib_out);
 }
 } // namespace
+
+void Ribgen_set_digits(int n) {
+    digits = n < 1 ? 1 : (n > 17 ? 17 : n);
+}
+
+int Ribgen_digits() {
+    return digits;
+}
 
 void RibgenPrintVars(Engine* e, const Var* var, const void* values) {
     if (e->rib_out == nullptr || var == nullptr)
@@ -82,156 +134,186 @@ void RibgenPrintVars(Engine* e, const Var* var, const void* values) {
         break;
     default:
         fprintf(stderr, "RibgenPrintArgs(): Type handling of \"%s\" not implemented!\n",
-                str(var->type));
+                var->type != nullptr ? var->type : "");
         return;
     }
-    fprintf(e->rib_out, " \"%s\" [", str(var->name));
-    for (uint32_t i = 0; f != nullptr && i < var->count; ++i) {
-        if (per_value == 1)
-            fprintf(e->rib_out, " %g", d(f[i]));
-        else
-            fprintf(e->rib_out, " %g %g %g", d(f[3 * i]), d(f[3 * i + 1]), d(f[3 * i + 2]));
-    }
+    fputc(' ', e->rib_out);
+    quoted(e->rib_out, var->name);
+    fputs(" [", e->rib_out);
+    for (uint32_t i = 0; f != nullptr && i < var->count; ++i)
+        numbers(e->rib_out, f + static_cast<size_t>(per_value) * i, per_value);
     fputs(" ]\n", e->rib_out);
 }
 
 void Ribgen_FrameBegin(Engine* e, RtInt frame) {
-    if (e->rib_out != nullptr)
-        fprintf(e->rib_out, "FrameBegin %d\n", frame);
+    if (e->rib_out == nullptr)
+        return;
+    keyword(e->rib_out, RIB_FRAMEBEGIN);
+    fprintf(e->rib_out, " %d\n", frame);
 }
 void Ribgen_FrameEnd(Engine* e) {
-    print_word(e, "FrameEnd\n");
+    print_word(e, RIB_FRAMEEND);
 }
 void Ribgen_WorldBegin(Engine* e) {
-    print_word(e, "WorldBegin\n");
+    print_word(e, RIB_WORLDBEGIN);
 }
 void Ribgen_WorldEnd(Engine* e) {
-    print_word(e, "WorldEnd\n");
+    print_word(e, RIB_WORLDEND);
 }
 void Ribgen_AttributeBegin(Engine* e) {
-    print_word(e, "AttributeBegin\n");
+    print_word(e, RIB_ATTRIBUTEBEGIN);
 }
 void Ribgen_AttributeEnd(Engine* e) {
-    print_word(e, "AttributeEnd\n");
+    print_word(e, RIB_ATTRIBUTEEND);
 }
 void Ribgen_TransformBegin(Engine* e) {
-    print_word(e, "TransformBegin\n");
+    print_word(e, RIB_TRANSFORMBEGIN);
 }
 void Ribgen_TransformEnd(Engine* e) {
-    print_word(e, "TransformEnd\n");
+    print_word(e, RIB_TRANSFORMEND);
 }
 
 void Ribgen_Format(Engine* e, RtInt xresolution, RtInt yresolution, RtFloat pixelaspect) {
-    if (e->rib_out != nullptr)
-        fprintf(e->rib_out, "Format %d %d %g\n", xresolution, yresolution, d(pixelaspect));
+    if (e->rib_out == nullptr)
+        return;
+    keyword(e->rib_out, RIB_FORMAT);
+    fprintf(e->rib_out, " %d %d ", xresolution, yresolution);
+    number(e->rib_out, pixelaspect);
+    fputc('\n', e->rib_out);
 }
 
 void Ribgen_FrameAspectRatio(Engine* e, RtFloat ratio) {
-    if (e->rib_out != nullptr)
-        fprintf(e->rib_out, "FrameAspectRatio %g\n", d(ratio));
+    print_floats(e, RIB_FRAMEASPECTRATIO, &ratio, 1);
 }
 
 void Ribgen_ScreenWindow(Engine* e, RtFloat left, RtFloat right, RtFloat bottom, RtFloat top) {
-    if (e->rib_out != nullptr)
-        fprintf(e->rib_out, "ScreenWindow %g %g %g %g\n", d(left), d(right), d(bottom), d(top));
+    const float f[4] = {left, right, bottom, top};
+    print_floats(e, RIB_SCREENWINDOW, f, 4);
 }
 
 void Ribgen_CropWindow(Engine* e, RtFloat xmin, RtFloat xmax, RtFloat ymin, RtFloat ymax) {
-    if (e->rib_out != nullptr)
-        fprintf(e->rib_out, "CropWindow %g %g %g %g\n", d(xmin), d(xmax), d(ymin), d(ymax));
+    const float f[4] = {xmin, xmax, ymin, ymax};
+    print_floats(e, RIB_CROPWINDOW, f, 4);
 }
 
 void Ribgen_Clipping(Engine* e, RtFloat hither, RtFloat yon) {
-    if (e->rib_out != nullptr)
-        fprintf(e->rib_out, "Clipping %g %g\n", d(hither), d(yon));
+    const float f[2] = {hither, yon};
+    print_floats(e, RIB_CLIPPING, f, 2);
 }
 
 // RIB readers take the field of view as a bare number.
 void Ribgen_Perspective(Engine* e, RtFloat fov) {
-    if (e->rib_out != nullptr)
-        fprintf(e->rib_out, "Perspective %g\n", d(fov));
+    print_floats(e, RIB_PERSPECTIVE, &fov, 1);
 }
 
 void Ribgen_Projection(Engine* e, RtToken name, RtInt n, const RtToken tokens[],
                        const RtPointer values[]) {
     if (e->rib_out == nullptr)
         return;
-    fprintf(e->rib_out, "Projection \"%s\"", str(name));
+    FILE* out = e->rib_out;
+    keyword(out, RIB_PROJECTION);
+    fputc(' ', out);
+    quoted(out, name);
     const RtInt count = Params_count(n, tokens);
     for (RtInt i = 0; i < count; ++i) {
         const void* v = value_at(values, i);
         if (tokens[i] != RI_FOV || v == nullptr)
             continue;
-        fprintf(e->rib_out, " \"%s\"", tokens[i]);
-        fprintf(e->rib_out, " [%g]", d(*static_cast<const float*>(v)));
+        fputc(' ', out);
+        quoted(out, tokens[i]);
+        fputs(" [", out);
+        number(out, *static_cast<const float*>(v));
+        fputc(']', out);
     }
-    fputs("\n", e->rib_out);
+    fputc('\n', out);
 }
 
 void Ribgen_Display(Engine* e, RtString name, RtToken type, RtToken mode, RtInt n,
                     const RtToken tokens[], const RtPointer values[]) {
     if (e->rib_out == nullptr)
         return;
-    fprintf(e->rib_out, "Display \"%s\" \"%s\" \"%s\"", str(name), str(type), str(mode));
+    FILE* out = e->rib_out;
+    keyword(out, RIB_DISPLAY);
+    const char* const words[3] = {name, type, mode};
+    for (const char* s : words) {
+        fputc(' ', out);
+        quoted(out, s);
+    }
     const RtInt count = Params_count(n, tokens);
-    for (RtInt i = 0; i < count; ++i)
-        fprintf(e->rib_out, "\"%s\" \"%s\"", tokens[i],
-                str(static_cast<const char*>(value_at(values, i))));
-    fputs("\n", e->rib_out);
+    for (RtInt i = 0; i < count; ++i) {
+        quoted(out, tokens[i]);
+        fputc(' ', out);
+        quoted(out, static_cast<const char*>(value_at(values, i)));
+    }
+    fputc('\n', out);
 }
 
 void Ribgen_Color(Engine* e, const RtFloat* color) {
-    if (e->rib_out != nullptr)
-        fprintf(e->rib_out, "Color [%g %g %g]\n", d(color[0]), d(color[1]), d(color[2]));
+    if (e->rib_out == nullptr)
+        return;
+    FILE* out = e->rib_out;
+    keyword(out, RIB_COLOR);
+    fputs(" [", out);
+    number(out, color[0]);
+    numbers(out, color + 1, 2);
+    fputs("]\n", out);
 }
 
 void Ribgen_ShadingRate(Engine* e, RtFloat rate) {
-    if (e->rib_out != nullptr)
-        fprintf(e->rib_out, "ShadingRate %g\n", d(rate));
+    print_floats(e, RIB_SHADINGRATE, &rate, 1);
 }
 
 void Ribgen_Sides(Engine* e, RtInt sides) {
-    if (e->rib_out != nullptr)
-        fprintf(e->rib_out, "Sides %d\n", sides);
+    if (e->rib_out == nullptr)
+        return;
+    keyword(e->rib_out, RIB_SIDES);
+    fprintf(e->rib_out, " %d\n", sides);
 }
 
 void Ribgen_Basis(Engine* e, const float (*ubasis)[4], RtInt ustep, const float (*vbasis)[4],
                   RtInt vstep) {
-    if (e->rib_out != nullptr)
-        fprintf(e->rib_out, "Basis \"%s\" %d \"%s\" %d\n", basis_name(ubasis), ustep,
-                basis_name(vbasis), vstep);
+    if (e->rib_out == nullptr)
+        return;
+    FILE* out = e->rib_out;
+    keyword(out, RIB_BASIS);
+    fputc(' ', out);
+    quoted(out, basis_name(ubasis));
+    fprintf(out, " %d ", ustep);
+    quoted(out, basis_name(vbasis));
+    fprintf(out, " %d\n", vstep);
 }
 
 void Ribgen_Identity(Engine* e) {
-    print_word(e, "Identity\n");
+    print_word(e, RIB_IDENTITY);
 }
 void Ribgen_Transform(Engine* e, const float (*m)[4]) {
-    print_matrix(e, "Transform [", m);
+    print_matrix(e, RIB_TRANSFORM, m);
 }
 void Ribgen_ConcatTransform(Engine* e, const float (*m)[4]) {
-    print_matrix(e, "ConcatTransform [", m);
+    print_matrix(e, RIB_CONCATTRANSFORM, m);
 }
 
 void Ribgen_Translate(Engine* e, RtFloat dx, RtFloat dy, RtFloat dz) {
-    if (e->rib_out != nullptr)
-        fprintf(e->rib_out, "Translate %g %g %g\n", d(dx), d(dy), d(dz));
+    const float f[3] = {dx, dy, dz};
+    print_floats(e, RIB_TRANSLATE, f, 3);
 }
 
 void Ribgen_Scale(Engine* e, RtFloat sx, RtFloat sy, RtFloat sz) {
-    if (e->rib_out != nullptr)
-        fprintf(e->rib_out, "Scale %g %g %g\n", d(sx), d(sy), d(sz));
+    const float f[3] = {sx, sy, sz};
+    print_floats(e, RIB_SCALE, f, 3);
 }
 
 void Ribgen_Rotate(Engine* e, RtFloat angle, RtFloat dx, RtFloat dy, RtFloat dz) {
-    if (e->rib_out != nullptr)
-        fprintf(e->rib_out, "Rotate %g %g %g %g\n", d(angle), d(dx), d(dy), d(dz));
+    const float f[4] = {angle, dx, dy, dz};
+    print_floats(e, RIB_ROTATE, f, 4);
 }
 
 void Ribgen_Sphere(Engine* e, Object* obj, RtFloat radius, RtFloat zmin, RtFloat zmax,
                    RtFloat thetamax, RtInt n, const RtToken tokens[], const RtPointer values[]) {
     if (e->rib_out == nullptr)
         return;
-    fprintf(e->rib_out, "Sphere %g %g %g %g\n", d(radius), d(zmin), d(zmax), d(thetamax));
+    const float f[4] = {radius, zmin, zmax, thetamax};
+    print_floats(e, RIB_SPHERE, f, 4);
     print_params(e, obj, n, tokens, values);
 }
 
@@ -239,7 +321,9 @@ void Ribgen_Patch(Engine* e, Object* obj, RtToken type, RtInt n, const RtToken t
                   const RtPointer values[]) {
     if (e->rib_out == nullptr)
         return;
-    fprintf(e->rib_out, "Patch \"%s\"", str(type));
+    keyword(e->rib_out, RIB_PATCH);
+    fputc(' ', e->rib_out);
+    quoted(e->rib_out, type);
     print_params(e, obj, n, tokens, values);
 }
 
@@ -247,8 +331,14 @@ void Ribgen_Patchmesh(Engine* e, Object* obj, RtToken type, RtInt nu, RtToken uw
                       RtToken vwrap, RtInt n, const RtToken tokens[], const RtPointer values[]) {
     if (e->rib_out == nullptr)
         return;
-    fprintf(e->rib_out, "PatchMesh \"%s\" %d \"%s\" %d \"%s\"", str(type), nu, str(uwrap), nv,
-            str(vwrap));
+    FILE* out = e->rib_out;
+    keyword(out, RIB_PATCHMESH);
+    fputc(' ', out);
+    quoted(out, type);
+    fprintf(out, " %d ", nu);
+    quoted(out, uwrap);
+    fprintf(out, " %d ", nv);
+    quoted(out, vwrap);
     print_params(e, obj, n, tokens, values);
 }
 
@@ -256,7 +346,7 @@ void Ribgen_Polygon(Engine* e, Object* obj, RtInt n, const RtToken tokens[],
                     const RtPointer values[]) {
     if (e->rib_out == nullptr)
         return;
-    fputs("Polygon", e->rib_out);
+    keyword(e->rib_out, RIB_POLYGON);
     print_params(e, obj, n, tokens, values);
 }
 
@@ -265,7 +355,7 @@ void Ribgen_PointsPolygons(Engine* e, RtInt npolys, const RtInt nvertices[], con
     if (e->rib_out == nullptr)
         return;
     FILE* out = e->rib_out;
-    fputs("PointsPolygons", out);
+    keyword(out, RIB_POINTSPOLYGONS);
     const RtInt polys = nvertices != nullptr && npolys > 0 ? npolys : 0;
     RtInt npoints = 0;
     const RtInt count = Params_count(n, tokens);
@@ -285,17 +375,22 @@ void Ribgen_PointsPolygons(Engine* e, RtInt npolys, const RtInt nvertices[], con
                         largest = vertices[j];
                 }
             }
-            fputs(" ]\n", out);
+            fputs(" ]\n ", out);
             npoints = largest + 1;
-            fprintf(out, " \"%s\" [", tokens[p]);
+            quoted(out, tokens[p]);
+            fputs(" [", out);
             for (RtInt i = 0; v != nullptr && i < npoints; ++i)
-                fprintf(out, " %g %g %g", d(v[3 * i]), d(v[3 * i + 1]), d(v[3 * i + 2]));
+                numbers(out, v + 3 * i, 3);
             fputs(" ]\n", out);
         } else if (tokens[p] == RI_N) {
             // normals are written turned around
-            fprintf(out, " \"%s\" [", tokens[p]);
-            for (RtInt i = 0; v != nullptr && i < npoints; ++i)
-                fprintf(out, " %g %g %g", d(-v[3 * i]), d(-v[3 * i + 1]), d(-v[3 * i + 2]));
+            fputc(' ', out);
+            quoted(out, tokens[p]);
+            fputs(" [", out);
+            for (RtInt i = 0; v != nullptr && i < npoints; ++i) {
+                const float flipped[3] = {-v[3 * i], -v[3 * i + 1], -v[3 * i + 2]};
+                numbers(out, flipped, 3);
+            }
             fputs(" ]\n", out);
         }
     }
@@ -305,10 +400,15 @@ void Ribgen_Curves(Engine* e, Object* curves, RtToken type, RtInt ncurves, const
                    RtToken wrap, RtInt n, const RtToken tokens[], const RtPointer values[]) {
     if (e->rib_out == nullptr)
         return;
-    fprintf(e->rib_out, "Curves \"%s\" [", str(type));
+    FILE* out = e->rib_out;
+    keyword(out, RIB_CURVES);
+    fputc(' ', out);
+    quoted(out, type);
+    fputs(" [", out);
     for (RtInt i = 0; nvertices != nullptr && i < ncurves; ++i)
-        fprintf(e->rib_out, " %d", nvertices[i]);
-    fprintf(e->rib_out, " ] \"%s\"", str(wrap));
+        fprintf(out, " %d", nvertices[i]);
+    fputs(" ] ", out);
+    quoted(out, wrap);
     print_params(e, curves, n, tokens, values);
 }
 
@@ -316,21 +416,35 @@ void Ribgen_LightSource(Engine* e, Object* obj, RtToken name, RtInt id, RtInt n,
                         const RtToken tokens[], const RtPointer values[]) {
     if (e->rib_out == nullptr)
         return;
-    fprintf(e->rib_out, "LightSource \"%s\" %d\n", str(name), id);
+    keyword(e->rib_out, RIB_LIGHTSOURCE);
+    fputc(' ', e->rib_out);
+    quoted(e->rib_out, name);
+    fprintf(e->rib_out, " %d\n", id);
     print_params(e, obj, n, tokens, values);
 }
 
 void Ribgen_Illuminate(Engine* e, RtInt id, int16_t onoff) {
-    if (e->rib_out != nullptr)
-        fprintf(e->rib_out, "Illuminate %d %d\n", id, onoff);
+    if (e->rib_out == nullptr)
+        return;
+    keyword(e->rib_out, RIB_ILLUMINATE);
+    fprintf(e->rib_out, " %d %d\n", id, onoff);
 }
 
+// the shader's parameters are not written
 void Ribgen_Surface(Engine* e, RtToken name, RtInt, const RtToken[], const RtPointer[]) {
-    if (e->rib_out != nullptr)
-        fprintf(e->rib_out, "Surface \"%s\"\n", str(name));
+    if (e->rib_out == nullptr)
+        return;
+    keyword(e->rib_out, RIB_SURFACE);
+    fputc(' ', e->rib_out);
+    quoted(e->rib_out, name);
+    fputc('\n', e->rib_out);
 }
 
 void Ribgen_Displacement(Engine* e, RtToken name, RtInt, const RtToken[], const RtPointer[]) {
-    if (e->rib_out != nullptr)
-        fprintf(e->rib_out, "Displacement \"%s\"\n", str(name));
+    if (e->rib_out == nullptr)
+        return;
+    keyword(e->rib_out, RIB_DISPLACEMENT);
+    fputc(' ', e->rib_out);
+    quoted(e->rib_out, name);
+    fputc('\n', e->rib_out);
 }

@@ -1,5 +1,6 @@
 // RIB writer: one function per Ri call writing the call's RIB text to
-// engine.rib_out; a null stream writes nothing. Parameter lists are passed
+// engine.rib_out; a null stream writes nothing. Keywords come from the table
+// the RIB reader shares (rib/ribkeywords.h). Parameter lists are passed
 // as the Ri calls received them: n pairs of tokens and value pointers (a null
 // token ends a list early).
 #pragma once
@@ -11,6 +12,13 @@
 #include "scene/object.h"
 
 struct Engine;
+
+// Significant digits of the floats written: 6 (the "%g" form) unless set.
+// Nine give every float back exactly when the text is read again.
+inline constexpr int RIBGEN_DIGITS_DEFAULT = 6;
+inline constexpr int RIBGEN_DIGITS_EXACT = 9;
+void Ribgen_set_digits(int n);
+int Ribgen_digits();
 
 void Ribgen_FrameBegin(Engine* e, RtInt frame);
 void Ribgen_FrameEnd(Engine* e);

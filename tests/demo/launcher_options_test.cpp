@@ -39,6 +39,7 @@ TEST(LauncherOptions, AcceptedForms) {
         std::initializer_list<const char*> args;
         const char* dir; // expected directory, or null
         bool filled;
+        bool exact_rib = false;
     };
     const Case cases[] = {
         {{}, nullptr, false},
@@ -47,12 +48,14 @@ TEST(LauncherOptions, AcceptedForms) {
         {{"--filled"}, nullptr, true},
         {{"--filled", "--frames", "d"}, "d", true},
         {{"--frames", "a", "--frames", "b"}, "b", false},
+        {{"--exact-rib", "--frames", "d"}, "d", false, true},
     };
     for (const Case& c : cases) {
         const Parsed p = parse(c.args);
         EXPECT_EQ(p.result, LAUNCHER_RUN) << p.error;
         EXPECT_EQ(p.error, c.dir ? std::string("|dir=") + c.dir : std::string());
         EXPECT_EQ(p.options.filled, c.filled);
+        EXPECT_EQ(p.options.exact_rib, c.exact_rib);
     }
 }
 

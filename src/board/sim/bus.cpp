@@ -9,9 +9,6 @@
 namespace sim {
 namespace {
 
-constexpr uint32_t DEVICE_BASE = 0xa0000000;
-constexpr uint32_t DEVICE_END = 0xa0040000; // exclusive
-
 struct StallWatch {
     uint64_t limit = 5000000;
     uint32_t addr = 0;

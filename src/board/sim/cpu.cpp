@@ -4,13 +4,11 @@
 
 #include "board/regs.h"
 #include "board/sim/devices.h"
+#include "board/sim/emu.h"
 #include "board/sim/sim.h"
 
 namespace sim {
 namespace {
-
-// an R3000A
-constexpr uint32_t PRID_VALUE = 0x00000230;
 
 struct Machine {
     Cpu cpu;
@@ -85,7 +83,7 @@ void cpu_reset() {
     m.cpu = Cpu{};
     m.cpu.r[29] = board::STACK_TOP;
     m.cpu.pc = board::PROGRAM_BASE;
-    m.cpu.prid = PRID_VALUE;
+    m.cpu.prid = EMU_PRID;
     m.cache_ops.clear();
     m.halted = false;
     m.status = 0;

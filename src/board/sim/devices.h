@@ -37,8 +37,26 @@ bool memory_write32(uint32_t addr, uint32_t value);
 // Maps and retires host objects (hw_address_of, hw_address_release).
 uint32_t memory_map(const void* p, uint32_t size);
 void memory_unmap(const void* p);
+// Whether addr is board memory proper (not a mapped object, not the window).
+bool memory_is_ram(uint32_t addr);
 // The mapped object whose range holds addr: its base and size; false if none.
 bool memory_mapping_at(uint32_t addr, uint32_t& base, uint32_t& size);
+
+// A word of board memory was written from outside the emulated processor
+// (board layout only): the emulator drops its decoded copy.
+void emu_code_written(uint32_t addr);
+
+// The processor's part of taking an exception at pc: Cause (code, the
+// coprocessor number `ce`, bit 31 in a delay slot), EPC, the push of the
+// Status KU/IE pairs. Returns the vector to go to.
+uint32_t cp0_exception_entry(uint32_t code, uint32_t pc, bool delay_slot, unsigned ce);
+// rfe: pops the Status KU/IE pairs.
+void cp0_rfe();
+// An interrupt is pending, enabled by its mask bit and IEc.
+bool cp0_interrupt_pending();
+// Status, Cause or a line changed: the emulator checks for an interrupt
+// before its next instruction.
+void emu_interrupts_changed();
 
 void cpu_reset();
 // Logs a cache operation with the cache-address register as it is.

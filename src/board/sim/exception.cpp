@@ -1,5 +1,7 @@
-// Exception and interrupt delivery on the simulated board: what the processor
-// and the board's entry and exit code do around the dispatcher.
+// Exception and interrupt delivery on the host build's simulated board: the
+// processor's part (coprocessor 0, shared with the emulator), then what the
+// board's entry and exit code do around the dispatcher.
+#include "board/sim/devices.h"
 #include "board/sim/sim.h"
 #include "board/xcpt.h"
 
@@ -8,7 +10,6 @@ namespace {
 
 constexpr uint32_t CAUSE_IP_MASK = 0x0000ff00;
 constexpr uint32_t SR_IEC = 0x1;
-constexpr uint32_t SR_KUIE_MASK = 0x3f;
 
 // codes that record the faulting address in BadVAddr
 bool records_address(uint32_t code) {
@@ -18,9 +19,7 @@ bool records_address(uint32_t code) {
 void deliver(uint32_t code, bool delay_slot) {
     Cpu& c = cpu();
     // the processor: Cause, EPC, and the push of the KU/IE stack
-    c.cause = (c.cause & CAUSE_IP_MASK) | ((code & 0x1f) << 2) | (delay_slot ? board::CAUSE_BD : 0);
-    c.epc = delay_slot ? c.pc - 4 : c.pc;
-    c.sr = (c.sr & ~SR_KUIE_MASK) | ((c.sr << 2) & 0x3c);
+    (void)detail::cp0_exception_entry(code, c.pc, delay_slot, 0);
 
     // the entry code: the frame 32 KB below the interrupted stack pointer
     uint32_t frame_addr = (c.r[board::REG_SP] - board::XCPT_FRAME_DISTANCE) & ~7u;

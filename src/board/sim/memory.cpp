@@ -1,5 +1,7 @@
 // Board memory of the simulated board: one lazily committed host region for
 // the board's RAM, and a window of the heap where host objects are mapped.
+// Two layouts: the host build's (each word in host byte order, the mapping
+// window) and the board's own for the emulator (big-endian bytes, no window).
 #include <sys/mman.h>
 
 #include <cstring>
@@ -22,6 +24,7 @@ struct Mapping {
 
 struct Memory {
     uint8_t* ram = nullptr;
+    bool board_layout = false;
     std::map<uint32_t, Mapping> mappings; // by board address
     std::unordered_map<const void*, uint32_t> addresses;
 };
@@ -41,7 +44,18 @@ Memory& mem() {
 }
 
 bool in_window(uint32_t addr) {
-    return addr >= MAP_WINDOW_BASE && addr < MAP_WINDOW_END;
+    return !mem().board_layout && addr >= MAP_WINDOW_BASE && addr < MAP_WINDOW_END;
+}
+
+// A word as the board holds it: most significant byte first.
+uint32_t load_be32(const uint8_t* p) {
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
+}
+void store_be32(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v >> 24);
+    p[1] = static_cast<uint8_t>(v >> 16);
+    p[2] = static_cast<uint8_t>(v >> 8);
+    p[3] = static_cast<uint8_t>(v);
 }
 
 // The mapping whose slot holds addr, or null.
@@ -70,7 +84,7 @@ void* mem_pointer(uint32_t addr) {
         return const_cast<uint8_t*>(static_cast<const uint8_t*>(e->second.object)) +
                (addr - e->first);
     }
-    if (addr >= RAM_BASE) {
+    if (addr >= RAM_BASE && addr < RAM_END) {
         return mem().ram + (addr - RAM_BASE);
     }
     return nullptr;
@@ -84,7 +98,7 @@ uint32_t mem_extent(uint32_t addr) {
         }
         return e->second.size - (addr - e->first);
     }
-    if (addr >= RAM_BASE) {
+    if (addr >= RAM_BASE && addr < RAM_END) {
         return RAM_END - addr;
     }
     return 0;
@@ -113,6 +127,11 @@ void memory_reset() {
     madvise(m.ram, RAM_SIZE, MADV_DONTNEED);
     m.mappings.clear();
     m.addresses.clear();
+    m.board_layout = false;
+}
+
+bool memory_is_ram(uint32_t addr) {
+    return addr >= RAM_BASE && addr < RAM_END && !in_window(addr);
 }
 
 bool memory_read32(uint32_t addr, uint32_t& value) {
@@ -129,8 +148,13 @@ bool memory_read32(uint32_t addr, uint32_t& value) {
         }
         return true;
     }
-    if (addr >= RAM_BASE) {
-        std::memcpy(&value, mem().ram + (addr - RAM_BASE), 4);
+    if (addr >= RAM_BASE && addr < RAM_END) {
+        const uint8_t* p = mem().ram + (addr - RAM_BASE);
+        if (mem().board_layout) {
+            value = load_be32(p);
+        } else {
+            std::memcpy(&value, p, 4);
+        }
         return true;
     }
     return false;
@@ -148,8 +172,15 @@ bool memory_write32(uint32_t addr, uint32_t value) {
         }
         return true;
     }
-    if (addr >= RAM_BASE) {
-        std::memcpy(mem().ram + (addr - RAM_BASE), &value, 4);
+    if (addr >= RAM_BASE && addr < RAM_END) {
+        uint8_t* p = mem().ram + (addr - RAM_BASE);
+        if (mem().board_layout) {
+            store_be32(p, value);
+            // the emulator's decoded copy of this word, if any, is stale now
+            emu_code_written(addr);
+        } else {
+            std::memcpy(p, &value, 4);
+        }
         return true;
     }
     return false;
@@ -161,6 +192,9 @@ uint32_t memory_map(const void* p, uint32_t size) {
     if (b >= m.ram && b < m.ram + RAM_SIZE) {
         // already in board memory: its address is its own
         return RAM_BASE + static_cast<uint32_t>(b - m.ram);
+    }
+    if (m.board_layout) {
+        throw std::runtime_error("sim: host objects cannot be mapped into the board's layout");
     }
     auto known = m.addresses.find(p);
     if (known != m.addresses.end()) {
@@ -215,4 +249,13 @@ bool memory_mapping_at(uint32_t addr, uint32_t& base, uint32_t& size) {
 }
 
 } // namespace detail
+
+void memory_use_board_layout() {
+    mem().board_layout = true;
+}
+
+bool memory_board_layout() {
+    return mem().board_layout;
+}
+
 } // namespace sim

@@ -1,8 +1,9 @@
 // The simulated board (host build only): board memory at the board's 32-bit
 // addresses, the device models behind the register map, the processor's
 // register file and coprocessor-0 state, and exception delivery. The host
-// implementation of hw.h goes through the bus below; a later instruction-set
-// simulator uses the same bus. Everything here is the test side of the board.
+// implementation of hw.h goes through the bus below; the board emulator's
+// processor (emu.h) uses the same bus. Everything here is the test side of
+// the board.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,20 @@ inline constexpr uint32_t MAP_WINDOW_END = 0x70000000; // exclusive
 // The host program occupies no board memory; its zero-initialised data ends
 // here, where the heap starts.
 inline constexpr uint32_t HOST_PROGRAM_END = 0x40100000;
+
+// The device registers of the register map lie in [DEVICE_BASE, DEVICE_END).
+inline constexpr uint32_t DEVICE_BASE = 0xa0000000;
+inline constexpr uint32_t DEVICE_END = 0xa0040000; // exclusive
+
+// Two layouts of board memory. The host build's (the default after reset):
+// each word is held in host byte order, so host code may use a pointer into
+// board memory as a word pointer, and host objects are mapped into a window
+// at MAP_WINDOW_BASE. The board's own, which the emulator uses: big-endian
+// bytes (byte 0 of a word, at the lowest address, is its most significant),
+// contiguous from RAM_BASE to RAM_END, no window (hw_address_of of a host
+// object throws). Bus word accesses give the same values in both layouts.
+void memory_use_board_layout();
+bool memory_board_layout();
 
 // Word accesses (the low two address bits are ignored). A device register
 // address goes to its device model with its side effects; a memory address
@@ -109,7 +124,9 @@ void raise_exception(uint32_t code, uint32_t badvaddr = 0, bool delay_slot = fal
 void syscall();
 
 // Interrupt lines 0 to 7 are Cause bits 8 to 15. Lines 0 and 1 are the
-// software bits (CP0_CR_write); lines 2 to 7 are held by devices.
+// software bits (CP0_CR_write); lines 2 to 7 are held by devices. Under the
+// emulator line 2 is the debug key (Ctrl-T on serial port 0, see emu.h) and
+// lines 3 to 7 are unused.
 void set_interrupt_line(unsigned line, bool level);
 // Delivers an interrupt when one is pending, enabled in the Status mask and
 // interrupts are on (Status bit 0); returns whether it did. The program's
@@ -140,6 +157,9 @@ void timer_use_host_clock();
 // A virtual clock from `start_us` that advances by `step_us` on every read of
 // either timer register, so busy-waits finish at once and deterministically.
 void timer_use_virtual(uint64_t start_us = 0, uint32_t step_us = 1);
+// An outside clock (the emulator's instruction count): the timer's time is
+// now_us() plus what writes of the timer registers moved it by.
+void timer_use_clock(std::function<uint64_t()> now_us);
 // The timer's time in microseconds now (does not advance the virtual clock).
 uint64_t timer_now_us();
 void timer_advance(uint64_t us); // virtual clock only
@@ -156,8 +176,16 @@ uint32_t uart_baud(int port);
 // bytes written while it was busy (a driver that does not wait).
 void uart_set_tx_busy_reads(int port, uint32_t reads);
 uint32_t uart_overruns(int port);
+// Bytes the program has sent through the port since reset.
+uint64_t uart_sent_count(int port);
 // Also copy every byte sent to a host stream (null: none, the default).
 void uart_echo(int port, std::FILE* stream);
+// Called when the program reads the port's status or data register while
+// nothing waits in the receiver; it may queue bytes with uart_receive, which
+// that very read then sees (null: none, the default).
+void uart_set_rx_empty_hook(int port, std::function<void()> hook);
+// Bytes waiting in the port's receiver.
+size_t uart_rx_waiting(int port);
 
 // ---- video interface and character screen ----
 
@@ -175,6 +203,11 @@ bool video_snapshot(Frame& out);
 // keeps showing that frame (a copy) until a frame-buffer address register is
 // written again.
 void video_set_release_hook(std::function<void(const Frame&)> hook);
+// Also copy every character code written to the character-data register, as
+// the byte written, to a host stream (null: none, the default).
+void video_echo(std::FILE* stream);
+// Called before a frame-buffer address register (0 or 1) takes a new value.
+void video_set_fb_write_hook(std::function<void(int reg, uint32_t addr)> hook);
 // The character screen, rows joined by '\n', trailing blanks trimmed (each
 // cell's character code as one byte).
 std::string screen_text();

@@ -1,6 +1,7 @@
 // Timer model and the plain system registers (LED port, control register).
 // The timer counts seconds and microseconds since reset on the host's
-// monotonic clock, or on a virtual clock that moves on every read.
+// monotonic clock, on a virtual clock that moves on every read, or on an
+// outside clock (the emulator's instruction count).
 #include <chrono>
 
 #include "board/regs.h"
@@ -15,7 +16,8 @@ struct Timer {
     uint64_t virtual_us = 0;
     uint32_t step_us = 1;
     std::chrono::steady_clock::time_point origin = std::chrono::steady_clock::now();
-    int64_t offset_us = 0; // what settimeofday moved the host clock by
+    int64_t offset_us = 0;             // what settimeofday moved the host clock by
+    std::function<uint64_t()> outside; // the outside clock, when there is one
 };
 
 Timer& timer() {
@@ -25,6 +27,9 @@ Timer& timer() {
 
 uint64_t host_us() {
     Timer& t = timer();
+    if (t.outside) {
+        return t.outside() + static_cast<uint64_t>(t.offset_us);
+    }
     auto d = std::chrono::steady_clock::now() - t.origin;
     auto us = std::chrono::duration_cast<std::chrono::microseconds>(d).count();
     return static_cast<uint64_t>(us + t.offset_us);
@@ -53,8 +58,16 @@ SysRegs& sysregs() {
 
 void timer_use_host_clock() {
     Timer& t = timer();
+    t.outside = nullptr;
     t.virtual_clock = false;
     t.origin = std::chrono::steady_clock::now();
+    t.offset_us = 0;
+}
+
+void timer_use_clock(std::function<uint64_t()> now_us) {
+    Timer& t = timer();
+    t.virtual_clock = false;
+    t.outside = std::move(now_us);
     t.offset_us = 0;
 }
 

@@ -19,6 +19,8 @@ struct Uart {
     uint32_t overruns = 0;
     uint8_t last_rx = 0;
     std::FILE* echo = nullptr;
+    std::function<void()> rx_empty_hook;
+    uint64_t sent_count = 0;
 };
 
 std::array<Uart, 2>& uarts() {
@@ -61,11 +63,20 @@ uint32_t uart_baud(int p) {
 void uart_set_tx_busy_reads(int p, uint32_t reads) {
     port(p).busy_reads = reads;
 }
+uint64_t uart_sent_count(int p) {
+    return port(p).sent_count;
+}
 uint32_t uart_overruns(int p) {
     return port(p).overruns;
 }
 void uart_echo(int p, std::FILE* stream) {
     port(p).echo = stream;
+}
+void uart_set_rx_empty_hook(int p, std::function<void()> hook) {
+    port(p).rx_empty_hook = std::move(hook);
+}
+size_t uart_rx_waiting(int p) {
+    return port(p).rx.size();
 }
 
 namespace detail {
@@ -81,6 +92,9 @@ uint32_t uart_read(uint32_t addr, bool& hit) {
         return 0;
     }
     hit = true;
+    if (u->rx.empty() && u->rx_empty_hook && (reg == board::UART_DATA || reg == board::UART_STAT)) {
+        u->rx_empty_hook();
+    }
     switch (reg) {
     case board::UART_DATA:
         if (!u->rx.empty()) {
@@ -117,6 +131,7 @@ bool uart_write(uint32_t addr, uint32_t value) {
         }
         auto c = static_cast<char>(value & 0xff);
         u->sent.push_back(c);
+        ++u->sent_count;
         if (u->echo != nullptr) {
             std::fputc(static_cast<unsigned char>(c), u->echo);
         }

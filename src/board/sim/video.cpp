@@ -20,6 +20,8 @@ struct Video {
     // the frame shown after its store was released, until repointed
     std::optional<Frame> held;
     std::function<void(const Frame&)> release_hook;
+    std::FILE* echo = nullptr;
+    std::function<void(int, uint32_t)> fb_write_hook;
 };
 
 Video& video() {
@@ -72,8 +74,7 @@ bool read_store(const Video& v, Frame& out) {
     uint32_t addr = v.fb[0];
     uint32_t base = 0, size = 0;
     bool mapped = detail::memory_mapping_at(addr, base, size);
-    bool ram =
-        addr >= RAM_BASE && addr < RAM_END && !(addr >= MAP_WINDOW_BASE && addr < MAP_WINDOW_END);
+    bool ram = detail::memory_is_ram(addr);
     if (!mapped && !ram) {
         return false;
     }
@@ -108,6 +109,14 @@ bool video_snapshot(Frame& out) {
 
 void video_set_release_hook(std::function<void(const Frame&)> hook) {
     video().release_hook = std::move(hook);
+}
+
+void video_echo(std::FILE* stream) {
+    video().echo = stream;
+}
+
+void video_set_fb_write_hook(std::function<void(int, uint32_t)> hook) {
+    video().fb_write_hook = std::move(hook);
 }
 
 std::string screen_text() {
@@ -193,6 +202,9 @@ bool video_write(uint32_t addr, uint32_t value) {
         return true;
     case board::VGA_CHAR:
         put_char(v, static_cast<uint8_t>(value & 0xff));
+        if (v.echo != nullptr) {
+            std::fputc(static_cast<int>(value & 0xff), v.echo);
+        }
         return true;
     case board::VGA_CURSOR_COL:
         v.col = value < v.cols ? value : v.cols - 1;
@@ -202,6 +214,9 @@ bool video_write(uint32_t addr, uint32_t value) {
         return true;
     case board::VGA_FB_ADDR0:
     case board::VGA_FB_ADDR1:
+        if (v.fb_write_hook) {
+            v.fb_write_hook(addr == board::VGA_FB_ADDR0 ? 0 : 1, value);
+        }
         v.fb[addr == board::VGA_FB_ADDR0 ? 0 : 1] = value;
         v.held.reset();
         return true;

@@ -1,0 +1,53 @@
+// Board emulator benchmark: emulated instructions per second on one core for
+// a simple compiled-style loop (a load, integer arithmetic, a compare and
+// two branches with their delay slots over an array), as the instruction
+// count the emulator reports.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "board/sim/emu.h"
+#include "board/sim/sim.h"
+
+namespace {
+
+// sums the words of 0x40008000..0x40010000 over and over
+constexpr uint32_t LOOP[] = {
+    0x3c0c4001, //         lui   t4, 0x4001        end of the array
+    0x3c084000, // outer:  lui   t0, 0x4000
+    0x35088000, //         ori   t0, t0, 0x8000    its start
+    0x8d090000, // inner:  lw    t1, 0(t0)
+    0x25080004, //         addiu t0, t0, 4
+    0x01495021, //         addu  t2, t2, t1
+    0x010c582b, //         sltu  t3, t0, t4
+    0x1560fffb, //         bne   t3, zero, inner
+    0x25ad0001, //         addiu t5, t5, 1         delay slot
+    0x1000fff7, //         b     outer
+    0x00000000, //         nop
+};
+
+void BM_EmulatedLoop(benchmark::State& state) {
+    const auto per_run = static_cast<uint64_t>(state.range(0));
+    sim::emu_reset();
+    sim::emu_add_image_range(sim::RAM_BASE, sim::RAM_BASE + sizeof LOOP);
+    for (uint32_t i = 0; i < sizeof LOOP / 4; ++i) {
+        sim::bus_write32(sim::RAM_BASE + 4 * i, LOOP[i]);
+    }
+    sim::emu_set_pc(sim::RAM_BASE);
+    uint64_t done = 0;
+    for (auto _ : state) {
+        const uint64_t before = sim::emu_instructions();
+        if (sim::emu_run(before + per_run) != sim::EmuStop::Limit) {
+            state.SkipWithError("the loop ended");
+            break;
+        }
+        done += sim::emu_instructions() - before;
+    }
+    benchmark::DoNotOptimize(sim::cpu().r[10]);
+    state.counters["instructions_per_s"] =
+        benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
+    sim::reset();
+}
+BENCHMARK(BM_EmulatedLoop)->Arg(10000000)->Unit(benchmark::kMillisecond);
+
+} // namespace

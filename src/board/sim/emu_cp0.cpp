@@ -1,0 +1,84 @@
+// Coprocessor 0 of the emulated processor: its registers as mfc0 and mtc0
+// see them, the exception entry (Cause, EPC, the Status push, the vector),
+// rfe and the interrupt condition. The host build's exception delivery uses
+// the same entry for its processor part.
+#include "board/sim/devices.h"
+#include "board/sim/emu.h"
+#include "board/sim/sim.h"
+
+namespace sim {
+namespace {
+
+constexpr uint32_t CAUSE_IP_MASK = 0x0000ff00;
+constexpr uint32_t CAUSE_SW_MASK = 0x00000300;
+constexpr uint32_t CAUSE_BD = 0x80000000;
+constexpr uint32_t SR_IEC = 0x1;
+constexpr uint32_t SR_KUIE_MASK = 0x3f;
+
+} // namespace
+
+uint32_t cp0_read(unsigned reg) {
+    const Cpu& c = cpu();
+    switch (reg) {
+    case 8:
+        return c.badvaddr;
+    case 12:
+        return c.sr;
+    case 13:
+        return c.cause;
+    case 14:
+        return c.epc;
+    case 15:
+        return c.prid;
+    case 31:
+        return c.tr;
+    default:
+        return 0;
+    }
+}
+
+void cp0_write(unsigned reg, uint32_t value) {
+    Cpu& c = cpu();
+    switch (reg) {
+    case 12:
+        c.sr = value;
+        detail::emu_interrupts_changed();
+        break;
+    case 13:
+        c.cause = (c.cause & ~CAUSE_SW_MASK) | (value & CAUSE_SW_MASK);
+        detail::emu_interrupts_changed();
+        break;
+    case 31:
+        c.tr = value;
+        break;
+    default:
+        break;
+    }
+}
+
+namespace detail {
+
+uint32_t cp0_exception_entry(uint32_t code, uint32_t pc, bool delay_slot, unsigned ce) {
+    Cpu& c = cpu();
+    c.cause = (c.cause & CAUSE_IP_MASK) | ((code & 0x1f) << 2) | ((ce & 3u) << 28) |
+              (delay_slot ? CAUSE_BD : 0);
+    // in a delay slot the branch is restarted, so EPC names the branch
+    c.epc = delay_slot ? pc - 4 : pc;
+    c.sr = (c.sr & ~SR_KUIE_MASK) | ((c.sr << 2) & 0x3c);
+    return EMU_VECTOR;
+}
+
+void cp0_rfe() {
+    Cpu& c = cpu();
+    // KUp/IEp to current, KUo/IEo to previous; KUo/IEo keep their values
+    c.sr = (c.sr & ~0xfu) | ((c.sr >> 2) & 0xfu);
+    emu_interrupts_changed();
+}
+
+bool cp0_interrupt_pending() {
+    const Cpu& c = cpu();
+    return (c.sr & SR_IEC) != 0 && (c.sr & c.cause & CAUSE_IP_MASK) != 0;
+}
+
+} // namespace detail
+} // namespace sim

@@ -1,0 +1,1050 @@
+// The emulated processor's decoder and executor. Each instruction word is
+// decoded once into a compact form kept beside board memory (one entry per
+// word, committed lazily) and executed from there; a store into a word that
+// has a decoded form drops it, so code that is patched or generated while the
+// program runs is always seen as it is now.
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+#include "board/sim/devices.h"
+#include "board/sim/emu.h"
+#include "board/sim/sim.h"
+
+namespace sim {
+namespace {
+
+constexpr uint32_t RAM_SIZE = RAM_END - RAM_BASE;
+constexpr uint32_t PAGE_SHIFT = 12;
+constexpr uint32_t REG_RA = 31;
+constexpr uint32_t REG_A0 = 4;
+// between two calls of the poll (when no poll is set: how long a stretch of
+// instructions runs before the loop looks at its state again)
+constexpr uint64_t DEFAULT_STRETCH = uint64_t{1} << 20;
+
+enum Op : uint8_t {
+    OP_UNDECODED = 0, // zero-filled entries: decode on first execution
+    OP_SLL,
+    OP_SRL,
+    OP_SRA,
+    OP_SLLV,
+    OP_SRLV,
+    OP_SRAV,
+    OP_JR,
+    OP_JALR,
+    OP_SYSCALL,
+    OP_BREAK,
+    OP_MFHI,
+    OP_MTHI,
+    OP_MFLO,
+    OP_MTLO,
+    OP_MULT,
+    OP_MULTU,
+    OP_DIV,
+    OP_DIVU,
+    OP_ADD,
+    OP_ADDU,
+    OP_SUB,
+    OP_SUBU,
+    OP_AND,
+    OP_OR,
+    OP_XOR,
+    OP_NOR,
+    OP_SLT,
+    OP_SLTU,
+    OP_BLTZ,
+    OP_BGEZ,
+    OP_BLTZAL,
+    OP_BGEZAL,
+    OP_J,
+    OP_JAL,
+    OP_BEQ,
+    OP_BNE,
+    OP_BLEZ,
+    OP_BGTZ,
+    OP_ADDI,
+    OP_ADDIU,
+    OP_SLTI,
+    OP_SLTIU,
+    OP_ANDI,
+    OP_ORI,
+    OP_XORI,
+    OP_LUI,
+    OP_MFC0,
+    OP_MTC0,
+    OP_RFE,
+    OP_CACHE, // imm: the function code 0x20 to 0x23
+    OP_LB,
+    OP_LH,
+    OP_LWL,
+    OP_LW,
+    OP_LBU,
+    OP_LHU,
+    OP_LWR,
+    OP_SB,
+    OP_SH,
+    OP_SWL,
+    OP_SW,
+    OP_SWR,
+    OP_RI,
+    OP_CPU,   // rt: the coprocessor number
+    OP_HALT,  // an unconditional jump to itself; imm: its target
+    OP_ENDED, // a zero word outside the image
+    OP_HOOK,  // a pc hook; imm: the word to execute after it
+};
+
+// rs, rt, rd are register numbers; imm is the sign- or zero-extended
+// immediate, the shift amount, or the absolute jump or branch target.
+struct Decoded {
+    uint8_t op;
+    uint8_t rs;
+    uint8_t rt;
+    uint8_t rd;
+    uint32_t imm;
+};
+static_assert(sizeof(Decoded) == 8);
+
+struct Emu {
+    Decoded* dcache = nullptr;                        // one entry per word of board memory
+    std::vector<uint8_t> code_pages;                  // pages that hold decoded entries
+    std::vector<std::pair<uint32_t, uint32_t>> image; // [begin, end)
+    std::map<uint32_t, std::function<void()>> hooks;
+    std::function<void(uint32_t, uint32_t)> trace;
+    std::function<void()> poll;
+    uint64_t poll_interval = DEFAULT_STRETCH;
+    uint64_t next_poll = 0;
+
+    // the pipeline between instructions: the next instruction, the one after
+    // it, and whether the next is a branch delay slot
+    uint32_t pc = RAM_BASE;
+    uint32_t npc = RAM_BASE + 4;
+    bool delay = false;
+
+    uint64_t icount = 0;
+    uint64_t limit = 0; // the inner loop runs while icount < limit
+    bool stop = false;
+    bool halted = false;
+    int status = 0;
+    bool ran_off = false;
+    uint32_t ran_off_at = 0;
+    bool debug_key = false; // line 2 raised by the debug key
+};
+
+Emu& emu() {
+    static Emu e;
+    if (e.dcache == nullptr) {
+        const size_t bytes = size_t{RAM_SIZE} / 4 * sizeof(Decoded);
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p == MAP_FAILED) {
+            throw std::runtime_error("sim: cannot reserve the decoded-instruction cache");
+        }
+        e.dcache = static_cast<Decoded*>(p);
+        e.code_pages.assign(RAM_SIZE >> PAGE_SHIFT, 0);
+    }
+    return e;
+}
+
+uint8_t* ram() {
+    return static_cast<uint8_t*>(mem_pointer(RAM_BASE));
+}
+
+// board memory is big-endian
+uint32_t ld32(const uint8_t* p) {
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
+}
+uint16_t ld16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] << 8 | p[1]);
+}
+void st32(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v >> 24);
+    p[1] = static_cast<uint8_t>(v >> 16);
+    p[2] = static_cast<uint8_t>(v >> 8);
+    p[3] = static_cast<uint8_t>(v);
+}
+void st16(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v >> 8);
+    p[1] = static_cast<uint8_t>(v);
+}
+
+bool is_device(uint32_t addr) {
+    return addr >= DEVICE_BASE && addr < DEVICE_END;
+}
+
+bool in_image(const Emu& e, uint32_t addr) {
+    for (const auto& [b, end] : e.image) {
+        if (addr >= b && addr < end) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void invalidate_word(Emu& e, uint32_t off) {
+    if (e.code_pages[off >> PAGE_SHIFT] != 0) {
+        e.dcache[off >> 2].op = OP_UNDECODED;
+    }
+}
+
+void invalidate_all(Emu& e) {
+    const size_t per_page = (size_t{1} << PAGE_SHIFT) / 4;
+    for (size_t p = 0; p < e.code_pages.size(); ++p) {
+        if (e.code_pages[p] != 0) {
+            std::memset(static_cast<void*>(e.dcache + p * per_page), 0, per_page * sizeof(Decoded));
+            e.code_pages[p] = 0;
+        }
+    }
+}
+
+uint8_t u8(uint32_t v) {
+    return static_cast<uint8_t>(v & 0x1f);
+}
+
+Decoded decode_word(uint32_t pc, uint32_t w) {
+    const uint32_t opcode = w >> 26;
+    const uint8_t rs = u8(w >> 21);
+    const uint8_t rt = u8(w >> 16);
+    const uint8_t rd = u8(w >> 11);
+    const uint32_t sa = (w >> 6) & 0x1f;
+    const uint32_t simm =
+        static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(w & 0xffff)));
+    const uint32_t zimm = w & 0xffff;
+    const uint32_t branch = pc + 4 + (simm << 2);
+    auto make = [&](Op op, uint32_t imm) { return Decoded{op, rs, rt, rd, imm}; };
+    const Decoded ri = make(OP_RI, 0);
+
+    switch (opcode) {
+    case 0x00: {
+        static constexpr Op special[64] = {
+            OP_SLL,  OP_RI,    OP_SRL,  OP_SRA,  OP_SLLV,    OP_RI,    OP_SRLV, OP_SRAV,
+            OP_JR,   OP_JALR,  OP_RI,   OP_RI,   OP_SYSCALL, OP_BREAK, OP_RI,   OP_RI,
+            OP_MFHI, OP_MTHI,  OP_MFLO, OP_MTLO, OP_RI,      OP_RI,    OP_RI,   OP_RI,
+            OP_MULT, OP_MULTU, OP_DIV,  OP_DIVU, OP_RI,      OP_RI,    OP_RI,   OP_RI,
+            OP_ADD,  OP_ADDU,  OP_SUB,  OP_SUBU, OP_AND,     OP_OR,    OP_XOR,  OP_NOR,
+            OP_RI,   OP_RI,    OP_SLT,  OP_SLTU, OP_RI,      OP_RI,    OP_RI,   OP_RI,
+            OP_RI,   OP_RI,    OP_RI,   OP_RI,   OP_RI,      OP_RI,    OP_RI,   OP_RI,
+            OP_RI,   OP_RI,    OP_RI,   OP_RI,   OP_RI,      OP_RI,    OP_RI,   OP_RI,
+        };
+        return make(special[w & 0x3f], sa);
+    }
+    case 0x01:
+        switch (rt) {
+        case 0x00:
+            return make(OP_BLTZ, branch);
+        case 0x01:
+            return make(rs == 0 && branch == pc ? OP_HALT : OP_BGEZ, branch);
+        case 0x10:
+            return make(OP_BLTZAL, branch);
+        case 0x11:
+            return make(OP_BGEZAL, branch);
+        default:
+            return ri; // the likely forms and the traps are not MIPS-I
+        }
+    case 0x02:
+    case 0x03: {
+        const uint32_t target = ((pc + 4) & 0xf0000000u) | ((w & 0x03ffffff) << 2);
+        if (opcode == 0x02) {
+            return make(target == pc ? OP_HALT : OP_J, target);
+        }
+        return make(OP_JAL, target);
+    }
+    case 0x04:
+        return make(rs == rt && branch == pc ? OP_HALT : OP_BEQ, branch);
+    case 0x05:
+        return make(OP_BNE, branch);
+    case 0x06:
+        return make(OP_BLEZ, branch);
+    case 0x07:
+        return make(OP_BGTZ, branch);
+    case 0x08:
+        return make(OP_ADDI, simm);
+    case 0x09:
+        return make(OP_ADDIU, simm);
+    case 0x0a:
+        return make(OP_SLTI, simm);
+    case 0x0b:
+        return make(OP_SLTIU, simm);
+    case 0x0c:
+        return make(OP_ANDI, zimm);
+    case 0x0d:
+        return make(OP_ORI, zimm);
+    case 0x0e:
+        return make(OP_XORI, zimm);
+    case 0x0f:
+        return make(OP_LUI, zimm << 16);
+    case 0x10:
+        if ((w & 0x02000000) != 0) {
+            const uint32_t fn = w & 0x3f;
+            if ((w & 0x01ffffc0) != 0) {
+                return ri;
+            }
+            if (fn == 0x10) {
+                return make(OP_RFE, 0);
+            }
+            if (fn >= 0x20 && fn <= 0x23) {
+                return make(OP_CACHE, fn);
+            }
+            return ri; // no TLB on the board
+        }
+        if (rs == 0x00 && (w & 0x7ff) == 0) {
+            return make(OP_MFC0, 0);
+        }
+        if (rs == 0x04 && (w & 0x7ff) == 0) {
+            return make(OP_MTC0, 0);
+        }
+        return ri;
+    case 0x11:
+    case 0x12:
+    case 0x13: // the coprocessors 1 to 3 are not there (no floating-point unit)
+        return Decoded{OP_CPU, rs, static_cast<uint8_t>(opcode & 3), rd, 0};
+    case 0x20:
+        return make(OP_LB, simm);
+    case 0x21:
+        return make(OP_LH, simm);
+    case 0x22:
+        return make(OP_LWL, simm);
+    case 0x23:
+        return make(OP_LW, simm);
+    case 0x24:
+        return make(OP_LBU, simm);
+    case 0x25:
+        return make(OP_LHU, simm);
+    case 0x26:
+        return make(OP_LWR, simm);
+    case 0x28:
+        return make(OP_SB, simm);
+    case 0x29:
+        return make(OP_SH, simm);
+    case 0x2a:
+        return make(OP_SWL, simm);
+    case 0x2b:
+        return make(OP_SW, simm);
+    case 0x2e:
+        return make(OP_SWR, simm);
+    case 0x31:
+    case 0x32:
+    case 0x33:
+    case 0x39:
+    case 0x3a:
+    case 0x3b:
+        return Decoded{OP_CPU, rs, static_cast<uint8_t>(opcode & 3), rd, 0};
+    default:
+        return ri; // branch-likely, ll/sc, special2 and the 64-bit forms
+    }
+}
+
+// Decodes the word at board-memory offset off into the cache.
+const Decoded* decode_at(Emu& e, uint32_t off) {
+    const uint32_t pc = RAM_BASE + off;
+    const uint32_t w = ld32(ram() + off);
+    Decoded d;
+    if (e.hooks.count(pc) != 0) {
+        d = Decoded{OP_HOOK, 0, 0, 0, w};
+    } else if (w == 0 && !in_image(e, pc)) {
+        d = Decoded{OP_ENDED, 0, 0, 0, 0};
+    } else {
+        d = decode_word(pc, w);
+    }
+    e.code_pages[off >> PAGE_SHIFT] = 1;
+    e.dcache[off >> 2] = d;
+    return &e.dcache[off >> 2];
+}
+
+} // namespace
+
+namespace detail {
+
+void emu_code_written(uint32_t addr) {
+    Emu& e = emu();
+    invalidate_word(e, (addr & ~3u) - RAM_BASE);
+}
+
+void emu_interrupts_changed() {
+    emu().limit = 0;
+}
+
+} // namespace detail
+
+// The inner loop: runs until icount reaches e.limit (which an event lowers
+// to 0 to end the stretch after the current instruction).
+template <bool Trace> static void run_stretch(Emu& e) {
+    Cpu& c = cpu();
+    uint32_t* const r = c.r;
+    uint8_t* const mem = ram();
+    uint32_t pc = e.pc;
+    uint32_t npc = e.npc;
+    bool delay = e.delay;
+    uint64_t n = e.icount;
+
+    // the state as the rest of the board sees it, before anything outside the
+    // loop (a device, a hook) runs
+    auto sync = [&](uint32_t at) {
+        e.icount = n;
+        c.pc = at;
+    };
+    // takes an exception at instruction `at`; the loop goes on at the vector
+    auto raise = [&](uint32_t code, uint32_t at, bool in_delay, unsigned ce = 0) {
+        pc = detail::cp0_exception_entry(code, at, in_delay, ce);
+        npc = pc + 4;
+        delay = false;
+    };
+    auto address_error = [&](uint32_t code, uint32_t addr, uint32_t at, bool in_delay) {
+        c.badvaddr = addr;
+        raise(code, at, in_delay);
+    };
+
+    while (n < e.limit) {
+        const uint32_t cur = pc;
+        const uint32_t off = cur - RAM_BASE;
+        const bool in_delay = delay;
+        ++n;
+        if (off >= RAM_SIZE || (cur & 3) != 0) {
+            if ((cur & 3) != 0) {
+                address_error(EXC_ADEL, cur, cur, in_delay);
+            } else {
+                raise(EXC_IBE, cur, in_delay);
+            }
+            continue;
+        }
+        const Decoded* d = &e.dcache[off >> 2];
+        if (d->op == OP_UNDECODED) {
+            d = decode_at(e, off);
+        }
+        if constexpr (Trace) {
+            sync(cur);
+            e.trace(cur, ld32(mem + off));
+        }
+        pc = npc;
+        npc = pc + 4;
+        delay = false;
+        Decoded hooked;
+    dispatch:
+        switch (d->op) {
+        case OP_UNDECODED:
+            break; // not reached: decode_at never leaves an entry undecoded
+        case OP_SLL:
+            r[d->rd] = r[d->rt] << d->imm;
+            break;
+        case OP_SRL:
+            r[d->rd] = r[d->rt] >> d->imm;
+            break;
+        case OP_SRA:
+            r[d->rd] = static_cast<uint32_t>(static_cast<int32_t>(r[d->rt]) >> d->imm);
+            break;
+        case OP_SLLV:
+            r[d->rd] = r[d->rt] << (r[d->rs] & 31);
+            break;
+        case OP_SRLV:
+            r[d->rd] = r[d->rt] >> (r[d->rs] & 31);
+            break;
+        case OP_SRAV:
+            r[d->rd] = static_cast<uint32_t>(static_cast<int32_t>(r[d->rt]) >> (r[d->rs] & 31));
+            break;
+        case OP_JR:
+            npc = r[d->rs];
+            delay = true;
+            break;
+        case OP_JALR: {
+            const uint32_t target = r[d->rs];
+            r[d->rd] = cur + 8;
+            npc = target;
+            delay = true;
+            break;
+        }
+        case OP_SYSCALL:
+            raise(EXC_SYS, cur, in_delay);
+            break;
+        case OP_BREAK:
+            raise(EXC_BP, cur, in_delay);
+            break;
+        case OP_MFHI:
+            r[d->rd] = c.hi;
+            break;
+        case OP_MTHI:
+            c.hi = r[d->rs];
+            break;
+        case OP_MFLO:
+            r[d->rd] = c.lo;
+            break;
+        case OP_MTLO:
+            c.lo = r[d->rs];
+            break;
+        case OP_MULT: {
+            const int64_t p =
+                int64_t{static_cast<int32_t>(r[d->rs])} * int64_t{static_cast<int32_t>(r[d->rt])};
+            c.lo = static_cast<uint32_t>(p);
+            c.hi = static_cast<uint32_t>(static_cast<uint64_t>(p) >> 32);
+            break;
+        }
+        case OP_MULTU: {
+            const uint64_t p = uint64_t{r[d->rs]} * uint64_t{r[d->rt]};
+            c.lo = static_cast<uint32_t>(p);
+            c.hi = static_cast<uint32_t>(p >> 32);
+            break;
+        }
+        case OP_DIV: {
+            const auto a = static_cast<int32_t>(r[d->rs]);
+            const auto b = static_cast<int32_t>(r[d->rt]);
+            if (b == 0) {
+                c.lo = a < 0 ? 1u : 0xffffffffu;
+                c.hi = static_cast<uint32_t>(a);
+            } else if (a == INT32_MIN && b == -1) {
+                c.lo = 0x80000000u;
+                c.hi = 0;
+            } else {
+                c.lo = static_cast<uint32_t>(a / b);
+                c.hi = static_cast<uint32_t>(a % b);
+            }
+            break;
+        }
+        case OP_DIVU: {
+            const uint32_t a = r[d->rs];
+            const uint32_t b = r[d->rt];
+            if (b == 0) {
+                c.lo = 0xffffffffu;
+                c.hi = a;
+            } else {
+                c.lo = a / b;
+                c.hi = a % b;
+            }
+            break;
+        }
+        case OP_ADD: {
+            const uint32_t a = r[d->rs];
+            const uint32_t b = r[d->rt];
+            const uint32_t s = a + b;
+            if (((a ^ s) & (b ^ s)) >> 31) {
+                raise(EXC_OV, cur, in_delay);
+                break;
+            }
+            r[d->rd] = s;
+            break;
+        }
+        case OP_ADDU:
+            r[d->rd] = r[d->rs] + r[d->rt];
+            break;
+        case OP_SUB: {
+            const uint32_t a = r[d->rs];
+            const uint32_t b = r[d->rt];
+            const uint32_t s = a - b;
+            if (((a ^ b) & (a ^ s)) >> 31) {
+                raise(EXC_OV, cur, in_delay);
+                break;
+            }
+            r[d->rd] = s;
+            break;
+        }
+        case OP_SUBU:
+            r[d->rd] = r[d->rs] - r[d->rt];
+            break;
+        case OP_AND:
+            r[d->rd] = r[d->rs] & r[d->rt];
+            break;
+        case OP_OR:
+            r[d->rd] = r[d->rs] | r[d->rt];
+            break;
+        case OP_XOR:
+            r[d->rd] = r[d->rs] ^ r[d->rt];
+            break;
+        case OP_NOR:
+            r[d->rd] = ~(r[d->rs] | r[d->rt]);
+            break;
+        case OP_SLT:
+            r[d->rd] = static_cast<int32_t>(r[d->rs]) < static_cast<int32_t>(r[d->rt]) ? 1 : 0;
+            break;
+        case OP_SLTU:
+            r[d->rd] = r[d->rs] < r[d->rt] ? 1 : 0;
+            break;
+        case OP_BLTZ:
+            if (static_cast<int32_t>(r[d->rs]) < 0) {
+                npc = d->imm;
+            }
+            delay = true;
+            break;
+        case OP_BGEZ:
+            if (static_cast<int32_t>(r[d->rs]) >= 0) {
+                npc = d->imm;
+            }
+            delay = true;
+            break;
+        case OP_BLTZAL: {
+            // the link is written whether or not the branch is taken
+            const bool taken = static_cast<int32_t>(r[d->rs]) < 0;
+            r[REG_RA] = cur + 8;
+            if (taken) {
+                npc = d->imm;
+            }
+            delay = true;
+            break;
+        }
+        case OP_BGEZAL: {
+            const bool taken = static_cast<int32_t>(r[d->rs]) >= 0;
+            r[REG_RA] = cur + 8;
+            if (taken) {
+                npc = d->imm;
+            }
+            delay = true;
+            break;
+        }
+        case OP_J:
+            npc = d->imm;
+            delay = true;
+            break;
+        case OP_JAL:
+            r[REG_RA] = cur + 8;
+            npc = d->imm;
+            delay = true;
+            break;
+        case OP_BEQ:
+            if (r[d->rs] == r[d->rt]) {
+                npc = d->imm;
+            }
+            delay = true;
+            break;
+        case OP_BNE:
+            if (r[d->rs] != r[d->rt]) {
+                npc = d->imm;
+            }
+            delay = true;
+            break;
+        case OP_BLEZ:
+            if (static_cast<int32_t>(r[d->rs]) <= 0) {
+                npc = d->imm;
+            }
+            delay = true;
+            break;
+        case OP_BGTZ:
+            if (static_cast<int32_t>(r[d->rs]) > 0) {
+                npc = d->imm;
+            }
+            delay = true;
+            break;
+        case OP_ADDI: {
+            const uint32_t a = r[d->rs];
+            const uint32_t s = a + d->imm;
+            if (((a ^ s) & (d->imm ^ s)) >> 31) {
+                raise(EXC_OV, cur, in_delay);
+                break;
+            }
+            r[d->rt] = s;
+            break;
+        }
+        case OP_ADDIU:
+            r[d->rt] = r[d->rs] + d->imm;
+            break;
+        case OP_SLTI:
+            r[d->rt] = static_cast<int32_t>(r[d->rs]) < static_cast<int32_t>(d->imm) ? 1 : 0;
+            break;
+        case OP_SLTIU:
+            r[d->rt] = r[d->rs] < d->imm ? 1 : 0;
+            break;
+        case OP_ANDI:
+            r[d->rt] = r[d->rs] & d->imm;
+            break;
+        case OP_ORI:
+            r[d->rt] = r[d->rs] | d->imm;
+            break;
+        case OP_XORI:
+            r[d->rt] = r[d->rs] ^ d->imm;
+            break;
+        case OP_LUI:
+            r[d->rt] = d->imm;
+            break;
+        case OP_MFC0:
+            r[d->rt] = cp0_read(d->rd);
+            break;
+        case OP_MTC0:
+            sync(cur);
+            cp0_write(d->rd, r[d->rt]);
+            break;
+        case OP_RFE:
+            detail::cp0_rfe();
+            break;
+        case OP_CACHE:
+            sync(cur);
+            detail::cache_op(d->imm);
+            if (d->imm == 0x20) {
+                invalidate_all(e);
+            } else if (d->imm == 0x21) {
+                // one 16-byte line
+                const uint32_t line = (c.tr & ~15u) - RAM_BASE;
+                if (line < RAM_SIZE) {
+                    for (uint32_t i = 0; i < 16; i += 4) {
+                        invalidate_word(e, line + i);
+                    }
+                }
+            }
+            break;
+
+        // Loads. A loaded value is visible to the very next instruction: the
+        // R3000's load delay slot is not modelled, since compiled MIPS-I code
+        // never reads a register in a load's delay slot.
+        case OP_LB:
+        case OP_LBU: {
+            const uint32_t a = r[d->rs] + d->imm;
+            uint32_t v;
+            if (a - RAM_BASE < RAM_SIZE) {
+                v = mem[a - RAM_BASE];
+            } else if (is_device(a)) {
+                sync(cur);
+                v = bus_read8(a);
+            } else {
+                raise(EXC_DBE, cur, in_delay);
+                break;
+            }
+            r[d->rt] = d->op == OP_LB
+                           ? static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(v)))
+                           : v;
+            break;
+        }
+        case OP_LH:
+        case OP_LHU: {
+            const uint32_t a = r[d->rs] + d->imm;
+            if ((a & 1) != 0) {
+                address_error(EXC_ADEL, a, cur, in_delay);
+                break;
+            }
+            uint32_t v;
+            if (a - RAM_BASE < RAM_SIZE) {
+                v = ld16(mem + (a - RAM_BASE));
+            } else if (is_device(a)) {
+                sync(cur);
+                v = bus_read16(a);
+            } else {
+                raise(EXC_DBE, cur, in_delay);
+                break;
+            }
+            r[d->rt] = d->op == OP_LH
+                           ? static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v)))
+                           : v;
+            break;
+        }
+        case OP_LW: {
+            const uint32_t a = r[d->rs] + d->imm;
+            if ((a & 3) != 0) {
+                address_error(EXC_ADEL, a, cur, in_delay);
+                break;
+            }
+            if (a - RAM_BASE < RAM_SIZE) {
+                r[d->rt] = ld32(mem + (a - RAM_BASE));
+            } else if (is_device(a)) {
+                sync(cur);
+                r[d->rt] = bus_read32(a);
+            } else {
+                raise(EXC_DBE, cur, in_delay);
+            }
+            break;
+        }
+        case OP_LWL:
+        case OP_LWR: {
+            const uint32_t a = r[d->rs] + d->imm;
+            const uint32_t wa = a & ~3u;
+            uint32_t m;
+            if (wa - RAM_BASE < RAM_SIZE) {
+                m = ld32(mem + (wa - RAM_BASE));
+            } else if (is_device(wa)) {
+                sync(cur);
+                m = bus_read32(wa);
+            } else {
+                raise(EXC_DBE, cur, in_delay);
+                break;
+            }
+            // big-endian lanes: byte (a & 3) of the word is the leftmost
+            // byte that lwl fills, the rightmost that lwr fills
+            const uint32_t b = a & 3;
+            const uint32_t old = r[d->rt];
+            if (d->op == OP_LWL) {
+                const uint32_t keep = (1u << (8 * b)) - 1;
+                r[d->rt] = (m << (8 * b)) | (old & keep);
+            } else {
+                const uint32_t shift = 8 * (3 - b);
+                const uint32_t keep = ~(0xffffffffu >> shift);
+                r[d->rt] = (m >> shift) | (old & keep);
+            }
+            break;
+        }
+
+        // Stores. Each drops the decoded form of the word it writes.
+        case OP_SB: {
+            const uint32_t a = r[d->rs] + d->imm;
+            if (a - RAM_BASE < RAM_SIZE) {
+                mem[a - RAM_BASE] = static_cast<uint8_t>(r[d->rt]);
+                invalidate_word(e, (a - RAM_BASE) & ~3u);
+            } else if (is_device(a)) {
+                sync(cur);
+                bus_write8(a, static_cast<uint8_t>(r[d->rt]));
+            } else {
+                raise(EXC_DBE, cur, in_delay);
+            }
+            break;
+        }
+        case OP_SH: {
+            const uint32_t a = r[d->rs] + d->imm;
+            if ((a & 1) != 0) {
+                address_error(EXC_ADES, a, cur, in_delay);
+                break;
+            }
+            if (a - RAM_BASE < RAM_SIZE) {
+                st16(mem + (a - RAM_BASE), r[d->rt]);
+                invalidate_word(e, (a - RAM_BASE) & ~3u);
+            } else if (is_device(a)) {
+                sync(cur);
+                bus_write16(a, static_cast<uint16_t>(r[d->rt]));
+            } else {
+                raise(EXC_DBE, cur, in_delay);
+            }
+            break;
+        }
+        case OP_SW: {
+            const uint32_t a = r[d->rs] + d->imm;
+            if ((a & 3) != 0) {
+                address_error(EXC_ADES, a, cur, in_delay);
+                break;
+            }
+            if (a - RAM_BASE < RAM_SIZE) {
+                st32(mem + (a - RAM_BASE), r[d->rt]);
+                invalidate_word(e, a - RAM_BASE);
+            } else if (is_device(a)) {
+                sync(cur);
+                bus_write32(a, r[d->rt]);
+            } else {
+                raise(EXC_DBE, cur, in_delay);
+            }
+            break;
+        }
+        case OP_SWL:
+        case OP_SWR: {
+            const uint32_t a = r[d->rs] + d->imm;
+            const uint32_t wa = a & ~3u;
+            const bool ram_word = wa - RAM_BASE < RAM_SIZE;
+            if (!ram_word && !is_device(wa)) {
+                raise(EXC_DBE, cur, in_delay);
+                break;
+            }
+            if (!ram_word) {
+                sync(cur);
+            }
+            const uint32_t m = ram_word ? ld32(mem + (wa - RAM_BASE)) : bus_read32(wa);
+            const uint32_t b = a & 3;
+            const uint32_t v = r[d->rt];
+            uint32_t out;
+            if (d->op == OP_SWL) {
+                const uint32_t shift = 8 * b;
+                out = (m & ~(0xffffffffu >> shift)) | (v >> shift);
+            } else {
+                const uint32_t shift = 8 * (3 - b);
+                out = (v << shift) | (m & ((1u << shift) - 1));
+            }
+            if (ram_word) {
+                st32(mem + (wa - RAM_BASE), out);
+                invalidate_word(e, wa - RAM_BASE);
+            } else {
+                bus_write32(wa, out);
+            }
+            break;
+        }
+        case OP_RI:
+            raise(EXC_RI, cur, in_delay);
+            break;
+        case OP_CPU:
+            raise(EXC_CPU, cur, in_delay, d->rt);
+            break;
+        case OP_HALT:
+            // the halt loop needs a nop in its delay slot; otherwise it is the
+            // jump it looks like
+            if (off + 4 < RAM_SIZE && ld32(mem + off + 4) == 0) {
+                e.halted = true;
+                e.status = static_cast<int>(r[REG_A0]);
+                pc = cur;
+                npc = cur + 4;
+                e.limit = 0;
+                break;
+            }
+            npc = d->imm;
+            delay = true;
+            break;
+        case OP_ENDED:
+            e.halted = true;
+            e.status = static_cast<int>(r[REG_A0]);
+            e.ran_off = true;
+            e.ran_off_at = cur;
+            pc = cur;
+            npc = cur + 4;
+            e.limit = 0;
+            break;
+        case OP_HOOK: {
+            sync(cur);
+            auto it = e.hooks.find(cur);
+            if (it != e.hooks.end() && it->second) {
+                it->second();
+            }
+            hooked = decode_word(cur, d->imm);
+            d = &hooked;
+            goto dispatch;
+        }
+        }
+        r[0] = 0; // an instruction that names r0 as its destination writes nothing
+    }
+    e.pc = pc;
+    e.npc = npc;
+    e.delay = delay;
+    e.icount = n;
+    c.pc = pc;
+}
+
+void emu_reset() {
+    reset();
+    memory_use_board_layout();
+    set_stall_limit(0);
+    Emu& e = emu();
+    madvise(e.dcache, size_t{RAM_SIZE} / 4 * sizeof(Decoded), MADV_DONTNEED);
+    std::fill(e.code_pages.begin(), e.code_pages.end(), uint8_t{0});
+    e.image.clear();
+    e.hooks.clear();
+    e.trace = nullptr;
+    e.poll = nullptr;
+    e.poll_interval = DEFAULT_STRETCH;
+    e.next_poll = 0;
+    e.icount = 0;
+    e.limit = 0;
+    e.stop = false;
+    e.halted = false;
+    e.status = 0;
+    e.ran_off = false;
+    e.ran_off_at = 0;
+    e.debug_key = false;
+    emu_set_pc(RAM_BASE);
+    timer_use_clock([] { return emu().icount / EMU_INSTRUCTIONS_PER_US; });
+}
+
+void emu_add_image_range(uint32_t begin, uint32_t end) {
+    emu().image.emplace_back(begin, end);
+}
+
+void emu_set_pc(uint32_t pc) {
+    Emu& e = emu();
+    e.pc = pc;
+    e.npc = pc + 4;
+    e.delay = false;
+    e.halted = false;
+    e.ran_off = false;
+    cpu().pc = pc;
+}
+
+EmuStop emu_run(uint64_t max_instructions) {
+    Emu& e = emu();
+    e.stop = false;
+    for (;;) {
+        if (e.halted) {
+            return EmuStop::Halted;
+        }
+        if (e.stop) {
+            return EmuStop::Stopped;
+        }
+        if (e.icount >= max_instructions) {
+            return EmuStop::Limit;
+        }
+        if (e.poll && e.icount >= e.next_poll) {
+            e.next_poll = e.icount + e.poll_interval;
+            e.poll();
+            continue;
+        }
+        // interrupts are taken between instructions; in a delay slot the
+        // branch is restarted
+        if (detail::cp0_interrupt_pending()) {
+            Cpu& c = cpu();
+            if (e.debug_key && (c.cause & (0x100u << EMU_DEBUG_KEY_LINE)) != 0) {
+                c.cause &= ~(0x100u << EMU_DEBUG_KEY_LINE);
+                e.debug_key = false;
+            }
+            e.pc = detail::cp0_exception_entry(EXC_INT, e.pc, e.delay, 0);
+            e.npc = e.pc + 4;
+            e.delay = false;
+        }
+        uint64_t end = max_instructions;
+        const uint64_t stretch = e.poll ? e.next_poll : e.icount + DEFAULT_STRETCH;
+        if (stretch < end) {
+            end = stretch;
+        }
+        e.limit = end;
+        if (e.trace) {
+            run_stretch<true>(e);
+        } else {
+            run_stretch<false>(e);
+        }
+    }
+}
+
+void emu_stop() {
+    Emu& e = emu();
+    e.stop = true;
+    e.limit = 0;
+}
+
+uint64_t emu_instructions() {
+    return emu().icount;
+}
+bool emu_halted() {
+    return emu().halted;
+}
+int emu_halt_status() {
+    return emu().status;
+}
+bool emu_ran_off_image() {
+    return emu().ran_off;
+}
+uint32_t emu_ran_off_address() {
+    return emu().ran_off_at;
+}
+
+void emu_set_pc_hook(uint32_t addr, std::function<void()> hook) {
+    Emu& e = emu();
+    if (hook) {
+        e.hooks[addr] = std::move(hook);
+    } else {
+        e.hooks.erase(addr);
+    }
+    const uint32_t off = (addr & ~3u) - RAM_BASE;
+    if (off < RAM_SIZE) {
+        invalidate_word(e, off);
+    }
+}
+
+void emu_set_trace(std::function<void(uint32_t, uint32_t)> trace) {
+    Emu& e = emu();
+    e.trace = std::move(trace);
+    e.limit = 0;
+}
+
+void emu_set_poll(uint64_t interval, std::function<void()> poll) {
+    Emu& e = emu();
+    e.poll_interval = interval > 0 ? interval : 1;
+    e.poll = std::move(poll);
+    e.next_poll = e.icount;
+    e.limit = 0;
+}
+
+void emu_set_line(unsigned line, bool level) {
+    if (line > 7) {
+        return;
+    }
+    Cpu& c = cpu();
+    const uint32_t bit = 0x100u << line;
+    c.cause = level ? (c.cause | bit) : (c.cause & ~bit);
+    if (line == EMU_DEBUG_KEY_LINE) {
+        emu().debug_key = false;
+    }
+    detail::emu_interrupts_changed();
+}
+
+void emu_debug_key() {
+    emu_set_line(EMU_DEBUG_KEY_LINE, true);
+    emu().debug_key = true;
+}
+
+} // namespace sim

@@ -1,0 +1,71 @@
+/* Memory layout of the board image: the program from the reset address
+   0x40000000, the general exception vector's slot at 0x40000080, then code,
+   constants, initialised and zero-initialised data ending at `end`, where the
+   heap begins. The stack starts at 0x7fffeff0 and grows down. */
+OUTPUT_FORMAT("elf32-tradbigmips")
+OUTPUT_ARCH(mips)
+ENTRY(_reset)
+
+stack_ptr = 0x7fffeff0;
+
+SECTIONS
+{
+  . = 0x40000000;
+  .text : {
+    KEEP(*(.reset))
+    . = 0x80;
+    _xcpt_vector = .;
+    /* start-up copies the four-instruction stub here */
+    . = 0x100;
+    *(.text.unlikely .text.unlikely.*)
+    *(.text.startup .text.startup.*)
+    *(.text .text.*)
+    KEEP(*(.init))
+    KEEP(*(.fini))
+  }
+  _etext = .;
+
+  .rodata : { *(.rodata .rodata.*) }
+
+  .preinit_array : {
+    PROVIDE_HIDDEN(__preinit_array_start = .);
+    KEEP(*(.preinit_array))
+    PROVIDE_HIDDEN(__preinit_array_end = .);
+  }
+  .init_array : {
+    PROVIDE_HIDDEN(__init_array_start = .);
+    KEEP(*(SORT_BY_INIT_PRIORITY(.init_array.*) SORT_BY_INIT_PRIORITY(.ctors.*)))
+    KEEP(*(.init_array .ctors))
+    PROVIDE_HIDDEN(__init_array_end = .);
+  }
+  .fini_array : {
+    PROVIDE_HIDDEN(__fini_array_start = .);
+    KEEP(*(SORT_BY_INIT_PRIORITY(.fini_array.*) SORT_BY_INIT_PRIORITY(.dtors.*)))
+    KEEP(*(.fini_array .dtors))
+    PROVIDE_HIDDEN(__fini_array_end = .);
+  }
+
+  .data : { *(.data .data.*) }
+  . = ALIGN(16);
+  _gp = . + 0x7ff0;
+  .sdata : { *(.sdata .sdata.*) }
+
+  . = ALIGN(8);
+  __bss_start = .;
+  .sbss : { *(.sbss .sbss.* .scommon) }
+  .bss : { *(.bss .bss.*) *(COMMON) }
+  . = ALIGN(8);
+  end = .;
+  _end = .;
+
+  /DISCARD/ : {
+    *(.note .note.*)
+    *(.MIPS.abiflags)
+    *(.reginfo)
+    *(.MIPS.options)
+    *(.pdr)
+    *(.eh_frame .eh_frame_hdr)
+    *(.comment)
+    *(.gnu.attributes)
+  }
+}

@@ -1,0 +1,1198 @@
+// RIB reader: requests gathered token by token, checked, and handed to the
+// array forms of the Ri calls.
+#include "rib/ribreader.h"
+
+#include <stdarg.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+
+#include "core/var.h"
+#include "ri.h"
+#include "ri/engine.h"
+#include "rib/ribkeywords.h"
+#include "rib/riblexer.h"
+
+namespace {
+
+enum ArgKind : uint8_t { ARG_NUMBER, ARG_STRING, ARG_NUMBERS, ARG_STRINGS };
+
+// One argument of a request. Numbers and strings live in the request's pools;
+// `first` and `count` index them (an empty array counts as numbers).
+struct Arg {
+    ArgKind kind;
+    bool integer; // every number an integer
+    uint32_t line, col;
+    uint32_t first, count;
+};
+
+struct Request {
+    int keyword; // RibRequest
+    uint32_t line, col;
+    bool bad; // an error was reported; the request is not made
+    Arg* args;
+    uint32_t nargs, cap_args;
+    double* nums;
+    float* reals;
+    uint32_t nnums, cap_nums;
+    uint32_t* str_off; // offset of each string in `chars`
+    uint32_t nstrs, cap_strs;
+    char* chars;
+    uint32_t nchars, cap_chars;
+};
+
+struct Decl {
+    char* name;
+    RtToken* standard; // the name global of a standard variable, else null
+    int type;          // index into VAR_TYPES
+    int vclass;        // index into VAR_CLASSES
+};
+
+struct Light {
+    RtInt number;
+    RtLightHandle handle;
+};
+
+struct Reader {
+    RibLexer lx;
+    RibToken tok;
+    const char* name;
+    FILE* diag;
+    bool call_ri;
+    uint32_t errors, warnings;
+    bool warned[RIB_UNSUPPORTED_COUNT];
+    Request req;
+    Decl decls[RIB_MAX_DECLARATIONS];
+    uint32_t ndecls;
+    Light lights[RIB_MAX_LIGHTS];
+    uint32_t nlights;
+    RtBasis* bases; // matrices of Basis requests, kept until the read ends
+    uint32_t nbases;
+};
+
+// ---- messages
+
+__attribute__((format(printf, 5, 6))) void message(Reader* r, uint32_t line, uint32_t col,
+                                                   const char* kind, const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    fprintf(r->diag, "%s:%u:%u: %s", r->name, line, col, kind);
+    vfprintf(r->diag, fmt, ap);
+    fputc('\n', r->diag);
+    va_end(ap);
+}
+
+// The first error of a request is reported; reading resumes at the next one.
+#define RIB_ERROR_AT(r, line, col, ...)                                                            \
+    do {                                                                                           \
+        if (!(r)->req.bad) {                                                                       \
+            ++(r)->errors;                                                                         \
+            (r)->req.bad = true;                                                                   \
+            message(r, line, col, "", __VA_ARGS__);                                                \
+        }                                                                                          \
+    } while (0)
+
+// an error at the request's name
+#define RIB_ERROR(r, ...) RIB_ERROR_AT(r, (r)->req.line, (r)->req.col, __VA_ARGS__)
+
+const char* keyword(const Reader* r) {
+    return rib_keyword[r->req.keyword];
+}
+
+// ---- pools of the current request
+
+template <typename T> bool grow(T** p, uint32_t* cap, uint32_t need, uint32_t limit) {
+    if (need <= *cap)
+        return true;
+    if (need > limit)
+        return false;
+    uint32_t n = *cap < 64 ? 64 : *cap;
+    while (n < need)
+        n = n > limit / 2 ? limit : n * 2;
+    T* q = static_cast<T*>(realloc(static_cast<void*>(*p), sizeof(T) * n));
+    if (q == nullptr)
+        return false;
+    *p = q;
+    *cap = n;
+    return true;
+}
+
+void request_free(Request* q) {
+    free(q->args);
+    free(q->nums);
+    free(q->reals);
+    free(q->str_off);
+    free(q->chars);
+    memset(q, 0, sizeof *q);
+}
+
+// Room for one more argument; false (after the message) once the request is full.
+Arg* add_arg(Reader* r, ArgKind kind) {
+    Request* q = &r->req;
+    if (!grow(&q->args, &q->cap_args, q->nargs + 1, RIB_MAX_STRINGS + RIB_MAX_VALUES)) {
+        RIB_ERROR_AT(r, r->tok.line, r->tok.col, "%s: too many arguments", keyword(r));
+        return nullptr;
+    }
+    Arg* a = &q->args[q->nargs++];
+    a->kind = kind;
+    a->integer = true;
+    a->line = r->tok.line;
+    a->col = r->tok.col;
+    a->first = kind == ARG_STRING || kind == ARG_STRINGS ? q->nstrs : q->nnums;
+    a->count = 0;
+    return a;
+}
+
+bool add_number(Reader* r) {
+    Request* q = &r->req;
+    if (q->nnums == q->cap_nums) {
+        // the two arrays grow alike
+        uint32_t cap_nums = q->cap_nums, cap_reals = q->cap_nums;
+        const bool ok = grow(&q->nums, &cap_nums, q->nnums + 1, RIB_MAX_VALUES) &&
+                        grow(&q->reals, &cap_reals, q->nnums + 1, RIB_MAX_VALUES);
+        q->cap_nums = cap_nums < cap_reals ? cap_nums : cap_reals;
+        if (!ok) {
+            RIB_ERROR_AT(r, r->tok.line, r->tok.col, "%s: more than %u numbers", keyword(r),
+                         RIB_MAX_VALUES);
+            return false;
+        }
+    }
+    q->nums[q->nnums] = r->tok.number;
+    q->reals[q->nnums] = r->tok.real;
+    ++q->nnums;
+    return true;
+}
+
+bool add_string(Reader* r) {
+    Request* q = &r->req;
+    const uint32_t len = r->tok.length;
+    if (q->nchars + len + 1 > RIB_MAX_TEXT ||
+        !grow(&q->str_off, &q->cap_strs, q->nstrs + 1, RIB_MAX_STRINGS) ||
+        !grow(&q->chars, &q->cap_chars, q->nchars + len + 1, RIB_MAX_TEXT)) {
+        RIB_ERROR_AT(r, r->tok.line, r->tok.col, "%s: too much text", keyword(r));
+        return false;
+    }
+    q->str_off[q->nstrs++] = q->nchars;
+    memcpy(q->chars + q->nchars, r->tok.text, len + 1);
+    q->nchars += len + 1;
+    return true;
+}
+
+const char* str_at(const Reader* r, uint32_t i) {
+    return r->req.chars + r->req.str_off[i];
+}
+
+// ---- declarations
+
+int table_index(const char* const* table, const char* word, size_t len) {
+    for (int i = 0; table[i] != nullptr; ++i)
+        if (strlen(table[i]) == len && strncasecmp(table[i], word, len) == 0)
+            return i;
+    return -1;
+}
+
+Decl* find_decl(Reader* r, const char* name) {
+    for (uint32_t i = 0; i < r->ndecls; ++i)
+        if (strcasecmp(r->decls[i].name, name) == 0)
+            return &r->decls[i];
+    return nullptr;
+}
+
+Decl* add_decl(Reader* r, const char* name, int type, int vclass, RtToken* standard) {
+    if (r->ndecls == RIB_MAX_DECLARATIONS)
+        return nullptr;
+    const size_t len = strlen(name);
+    char* copy = static_cast<char*>(malloc(len + 1));
+    if (copy == nullptr)
+        return nullptr;
+    memcpy(copy, name, len + 1);
+    Decl* d = &r->decls[r->ndecls++];
+    d->name = copy;
+    d->standard = standard;
+    d->type = type;
+    d->vclass = vclass;
+    return d;
+}
+
+// the standard variables, as every RiBegin declares them
+void add_standard_decls(Reader* r) {
+    for (const StandardVar& s : Engine_standard_vars)
+        add_decl(r, s.name, table_index(VAR_TYPES, s.type, strlen(s.type)),
+                 table_index(VAR_CLASSES, s.vclass, strlen(s.vclass)), s.token);
+}
+
+// Splits "[class] type" into its table indices; a missing class is uniform.
+bool parse_declaration(const char* text, int* vclass, int* type) {
+    const char* words[3];
+    size_t lens[3];
+    int n = 0;
+    for (const char* p = text; *p != '\0';) {
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        if (*p == '\0')
+            break;
+        if (n == 3)
+            return false;
+        words[n] = p;
+        while (*p != '\0' && *p != ' ' && *p != '\t')
+            ++p;
+        lens[n] = static_cast<size_t>(p - words[n]);
+        ++n;
+    }
+    if (n == 1) {
+        *vclass = table_index(VAR_CLASSES, "uniform", 7);
+        *type = table_index(VAR_TYPES, words[0], lens[0]);
+    } else if (n == 2) {
+        *vclass = table_index(VAR_CLASSES, words[0], lens[0]);
+        *type = table_index(VAR_TYPES, words[1], lens[1]);
+    } else {
+        return false;
+    }
+    return *vclass >= 0 && *type >= 0;
+}
+
+// Declares `name` for the Ri calls and for the reader. A name declared
+// before with the same type is left as it is (files often repeat their
+// declarations); another type is an error.
+bool declare(Reader* r, const char* name, int vclass, int type) {
+    if (const Decl* d = find_decl(r, name)) {
+        if (d->type == type)
+            return true;
+        RIB_ERROR(r, "%s: \"%s\" is declared as %s", keyword(r), d->name, VAR_TYPES[d->type]);
+        return false;
+    }
+    if (r->ndecls == RIB_MAX_DECLARATIONS) {
+        RIB_ERROR(r, "%s: more than %u declarations", keyword(r), RIB_MAX_DECLARATIONS);
+        return false;
+    }
+    if (r->call_ri) {
+        char text[32];
+        snprintf(text, sizeof text, "%s %s", VAR_CLASSES[vclass], VAR_TYPES[type]);
+        RiDeclare(name, text);
+    }
+    if (add_decl(r, name, type, vclass, nullptr) == nullptr) {
+        RIB_ERROR(r, "%s: more than %u declarations", keyword(r), RIB_MAX_DECLARATIONS);
+        return false;
+    }
+    return true;
+}
+
+// ---- argument cursor
+
+struct Cursor {
+    Reader* r;
+    uint32_t i;
+};
+
+bool at_end(const Cursor& c) {
+    return c.i >= c.r->req.nargs;
+}
+
+const Arg* arg(const Cursor& c) {
+    return &c.r->req.args[c.i];
+}
+
+bool fail_missing(Cursor& c, const char* what) {
+    Reader* r = c.r;
+    if (at_end(c))
+        RIB_ERROR(r, "%s: missing %s", keyword(r), what);
+    else
+        RIB_ERROR_AT(r, arg(c)->line, arg(c)->col, "%s: expected %s", keyword(r), what);
+    return false;
+}
+
+// n numbers, given one by one or as one array of n
+bool take_floats(Cursor& c, float* out, uint32_t n, const char* what) {
+    const Request& q = c.r->req;
+    if (!at_end(c) && arg(c)->kind == ARG_NUMBERS) {
+        if (arg(c)->count != n)
+            return fail_missing(c, what);
+        memcpy(out, q.reals + arg(c)->first, sizeof(float) * n);
+        ++c.i;
+        return true;
+    }
+    for (uint32_t k = 0; k < n; ++k) {
+        if (at_end(c) || arg(c)->kind != ARG_NUMBER)
+            return fail_missing(c, what);
+        out[k] = q.reals[arg(c)->first];
+        ++c.i;
+    }
+    return true;
+}
+
+bool to_int(Reader* r, const Arg* a, double v, RtInt* out) {
+    if (v < -2147483648.0 || v > 2147483647.0) {
+        RIB_ERROR_AT(r, a->line, a->col, "%s: integer out of range", keyword(r));
+        return false;
+    }
+    *out = static_cast<RtInt>(v);
+    return true;
+}
+
+bool take_int(Cursor& c, RtInt* out, const char* what) {
+    if (at_end(c) || !arg(c)->integer ||
+        !(arg(c)->kind == ARG_NUMBER || (arg(c)->kind == ARG_NUMBERS && arg(c)->count == 1)))
+        return fail_missing(c, what);
+    if (!to_int(c.r, arg(c), c.r->req.nums[arg(c)->first], out))
+        return false;
+    ++c.i;
+    return true;
+}
+
+bool take_string(Cursor& c, const char** out, const char* what) {
+    if (at_end(c) ||
+        !(arg(c)->kind == ARG_STRING || (arg(c)->kind == ARG_STRINGS && arg(c)->count == 1)))
+        return fail_missing(c, what);
+    *out = str_at(c.r, arg(c)->first);
+    ++c.i;
+    return true;
+}
+
+// an array of integers, owned by the caller (free); an empty one is allowed
+bool take_ints(Cursor& c, RtInt** out, uint32_t* n, const char* what) {
+    if (at_end(c) || arg(c)->kind != ARG_NUMBERS || !arg(c)->integer)
+        return fail_missing(c, what);
+    const Arg* a = arg(c);
+    RtInt* v = static_cast<RtInt*>(malloc(sizeof(RtInt) * (a->count > 0 ? a->count : 1)));
+    if (v == nullptr)
+        return fail_missing(c, what);
+    for (uint32_t k = 0; k < a->count; ++k)
+        if (!to_int(c.r, a, c.r->req.nums[a->first + k], &v[k])) {
+            free(v);
+            return false;
+        }
+    *out = v;
+    *n = a->count;
+    ++c.i;
+    return true;
+}
+
+bool no_more(Cursor& c) {
+    if (at_end(c))
+        return true;
+    RIB_ERROR_AT(c.r, arg(c)->line, arg(c)->col, "%s: too many arguments", keyword(c.r));
+    return false;
+}
+
+// Checks a token against a set of names and returns the matching global.
+bool take_token(Cursor& c, RtToken* out, const RtToken* const* choices, const char* what) {
+    const Arg* a = at_end(c) ? nullptr : arg(c);
+    const char* s = nullptr;
+    if (!take_string(c, &s, what))
+        return false;
+    for (int k = 0; choices[k] != nullptr; ++k)
+        if (strcmp(*choices[k], s) == 0) {
+            *out = *choices[k];
+            return true;
+        }
+    RIB_ERROR_AT(c.r, a->line, a->col, "%s: unknown %s \"%s\"", keyword(c.r), what, s);
+    return false;
+}
+
+// ---- parameter lists
+
+// The list of one request, ready for an array-form Ri call.
+struct Params {
+    RtInt n;
+    RtToken* tokens;
+    RtPointer* values;
+    void** owned;     // value buffers to free
+    uint32_t* counts; // values (not numbers) given for each
+    Decl** decls;
+};
+
+void params_free(Params* p) {
+    for (RtInt i = 0; i < p->n; ++i)
+        free(p->owned[i]);
+    free(p->tokens);
+    free(p->values);
+    free(p->owned);
+    free(p->counts);
+    free(p->decls);
+    memset(p, 0, sizeof *p);
+}
+
+// How many numbers one value of a type takes: the Ri calls copy the
+// variable's element size.
+uint32_t numbers_per_value(int type) {
+    return VAR_SIZES[type] / 4;
+}
+
+// Finds or makes the declaration a parameter token names: "name", or an
+// inline "[class] type name".
+Decl* param_decl(Reader* r, const Arg* a, const char* token) {
+    const char* last = token + strlen(token);
+    while (last > token && (last[-1] == ' ' || last[-1] == '\t'))
+        --last;
+    const char* name = last;
+    while (name > token && name[-1] != ' ' && name[-1] != '\t')
+        --name;
+    if (name == token) {
+        Decl* d = find_decl(r, token);
+        if (d == nullptr)
+            RIB_ERROR_AT(r, a->line, a->col, "%s: parameter \"%s\" is not declared", keyword(r),
+                         token);
+        return d;
+    }
+    char decl_text[RIB_MAX_STRING + 1];
+    const size_t dlen = static_cast<size_t>(name - token);
+    memcpy(decl_text, token, dlen);
+    decl_text[dlen] = '\0';
+    char bare[RIB_MAX_STRING + 1];
+    const size_t nlen = static_cast<size_t>(last - name);
+    memcpy(bare, name, nlen);
+    bare[nlen] = '\0';
+    int vclass = 0, type = 0;
+    if (!parse_declaration(decl_text, &vclass, &type)) {
+        RIB_ERROR_AT(r, a->line, a->col, "%s: bad inline declaration \"%s\"", keyword(r), token);
+        return nullptr;
+    }
+    Decl* d = find_decl(r, bare);
+    if (d == nullptr) {
+        if (!declare(r, bare, vclass, type))
+            return nullptr;
+        d = find_decl(r, bare);
+    } else if (d->type != type) {
+        RIB_ERROR_AT(r, a->line, a->col, "%s: \"%s\" is declared as %s", keyword(r), bare,
+                     VAR_TYPES[d->type]);
+        return nullptr;
+    }
+    return d;
+}
+
+// Reads the token/value pairs from the cursor to the end of the request.
+bool take_params(Cursor& c, Params* p) {
+    Reader* r = c.r;
+    const Request& q = r->req;
+    memset(p, 0, sizeof *p);
+    const uint32_t left = q.nargs - c.i;
+    if (left % 2 != 0) {
+        RIB_ERROR_AT(r, q.args[q.nargs - 1].line, q.args[q.nargs - 1].col,
+                     "%s: parameter without a value", keyword(r));
+        return false;
+    }
+    const uint32_t n = left / 2;
+    const size_t slots = n > 0 ? n : 1;
+    p->tokens = static_cast<RtToken*>(calloc(slots, sizeof(RtToken)));
+    p->values = static_cast<RtPointer*>(calloc(slots, sizeof(RtPointer)));
+    p->owned = static_cast<void**>(calloc(slots, sizeof(void*)));
+    p->counts = static_cast<uint32_t*>(calloc(slots, sizeof(uint32_t)));
+    p->decls = static_cast<Decl**>(calloc(slots, sizeof(Decl*)));
+    if (p->tokens == nullptr || p->values == nullptr || p->owned == nullptr ||
+        p->counts == nullptr || p->decls == nullptr) {
+        RIB_ERROR(r, "%s: out of memory", keyword(r));
+        return false;
+    }
+    for (uint32_t k = 0; k < n; ++k, c.i += 2) {
+        const Arg* ta = &q.args[c.i];
+        const Arg* va = &q.args[c.i + 1];
+        if (ta->kind != ARG_STRING) {
+            RIB_ERROR_AT(r, ta->line, ta->col, "%s: expected a parameter name", keyword(r));
+            return false;
+        }
+        Decl* d = param_decl(r, ta, str_at(r, ta->first));
+        if (d == nullptr)
+            return false;
+        const bool text = VAR_ETYPES[d->type] == VAR_TYPE_STRING;
+        const bool is_strings = va->kind == ARG_STRING || va->kind == ARG_STRINGS;
+        const bool empty = va->kind == ARG_NUMBERS && va->count == 0;
+        if (text != is_strings && !empty) {
+            RIB_ERROR_AT(r, va->line, va->col, "%s: parameter \"%s\" takes %s", keyword(r), d->name,
+                         text ? "strings" : "numbers");
+            return false;
+        }
+        const uint32_t given = va->kind == ARG_NUMBER || va->kind == ARG_STRING ? 1 : va->count;
+        void* buf = nullptr;
+        if (text) {
+            // the Ri calls copy the characters of the first string
+            const char* s = given > 0 ? str_at(r, va->first) : "";
+            const size_t len = strlen(s) + 1;
+            buf = malloc(len);
+            if (buf != nullptr)
+                memcpy(buf, s, len);
+            p->counts[k] = given;
+        } else {
+            const uint32_t per = numbers_per_value(d->type);
+            if (given % per != 0) {
+                RIB_ERROR_AT(r, va->line, va->col,
+                             "%s: parameter \"%s\" needs a multiple of %u numbers, has %u",
+                             keyword(r), d->name, per, given);
+                return false;
+            }
+            const bool ints = VAR_ETYPES[d->type] == VAR_TYPE_INTEGER;
+            if (ints && !va->integer) {
+                RIB_ERROR_AT(r, va->line, va->col, "%s: parameter \"%s\" takes integers",
+                             keyword(r), d->name);
+                return false;
+            }
+            // integer values share the float buffer
+            static_assert(sizeof(RtInt) == sizeof(float));
+            buf = malloc(sizeof(float) * (given > 0 ? given : 1));
+            for (uint32_t m = 0; buf != nullptr && m < given; ++m) {
+                if (!ints) {
+                    static_cast<float*>(buf)[m] = q.reals[va->first + m];
+                } else if (!to_int(r, va, q.nums[va->first + m], &static_cast<RtInt*>(buf)[m])) {
+                    free(buf);
+                    return false;
+                }
+            }
+            p->counts[k] = given / per;
+        }
+        if (buf == nullptr) {
+            RIB_ERROR(r, "%s: out of memory", keyword(r));
+            return false;
+        }
+        p->owned[k] = buf;
+        p->values[k] = buf;
+        p->tokens[k] = d->standard != nullptr ? *d->standard : d->name;
+        p->decls[k] = d;
+        p->n = static_cast<RtInt>(k + 1);
+    }
+    return true;
+}
+
+// Every parameter must hold exactly `count` values (numbers for strings:
+// one string).
+bool check_counts(Reader* r, const Params& p, uint32_t count) {
+    for (RtInt k = 0; k < p.n; ++k) {
+        const Decl* d = p.decls[k];
+        const bool text = VAR_ETYPES[d->type] == VAR_TYPE_STRING;
+        const uint32_t want = text ? 1 : count;
+        if (p.counts[k] != want) {
+            RIB_ERROR(r, "%s: parameter \"%s\" needs %u %s, has %u", keyword(r), d->name, want,
+                      text ? "string" : (want == 1 ? "value" : "values"), p.counts[k]);
+            return false;
+        }
+        if (text && count > 1) {
+            // the Ri calls copy `count` characters of a string parameter
+            const size_t len = strlen(static_cast<const char*>(p.values[k])) + 1;
+            if (len < count) {
+                void* wide = calloc(count, 1);
+                if (wide == nullptr)
+                    return false;
+                memcpy(wide, p.values[k], len);
+                free(p.owned[k]);
+                p.owned[k] = wide;
+                p.values[k] = wide;
+            }
+        }
+    }
+    return true;
+}
+
+// the value count of a named parameter, or -1
+int64_t count_of(const Params& p, RtToken token) {
+    for (RtInt k = 0; k < p.n; ++k)
+        if (p.tokens[k] == token)
+            return p.counts[k];
+    return -1;
+}
+
+// ---- requests
+
+const RtToken* const patch_types[] = {&RI_BILINEAR, &RI_BICUBIC, nullptr};
+const RtToken* const curve_types[] = {&RI_LINEAR, &RI_CUBIC, nullptr};
+const RtToken* const wraps[] = {&RI_PERIODIC, &RI_NONPERIODIC, nullptr};
+
+// the token global a string names, or the string itself
+RtToken token_of(const char* s) {
+    const RtToken* const all[] = {&RI_FRAMEBUFFER, &RI_FILE,        &RI_RGB,         &RI_RGBA,
+                                  &RI_RGBZ,        &RI_RGBAZ,       &RI_A,           &RI_Z,
+                                  &RI_AZ,          &RI_PERSPECTIVE, &RI_ORTHOGRAPHIC};
+    for (const RtToken* t : all)
+        if (strcmp(*t, s) == 0)
+            return *t;
+    return s;
+}
+
+bool basis_of(Reader* r, Cursor& c, RtBasis** out) {
+    struct Named {
+        const char* name;
+        RtBasis* basis;
+    };
+    const Named named[] = {{"bezier", &RiBezierBasis},
+                           {"b-spline", &RiBSplineBasis},
+                           {"catmull-rom", &RiCatmullRomBasis},
+                           {"hermite", &RiHermiteBasis},
+                           {"power", &RiPowerBasis}};
+    if (!at_end(c) && arg(c)->kind == ARG_STRING) {
+        const Arg* a = arg(c);
+        const char* s = str_at(r, a->first);
+        ++c.i;
+        for (const Named& b : named)
+            if (strcmp(b.name, s) == 0) {
+                *out = b.basis;
+                return true;
+            }
+        RIB_ERROR_AT(r, a->line, a->col, "%s: unknown basis \"%s\"", keyword(r), s);
+        return false;
+    }
+    float m[16];
+    if (!take_floats(c, m, 16, "a basis name or 16 numbers"))
+        return false;
+    if (r->nbases == RIB_MAX_BASES) {
+        RIB_ERROR(r, "%s: more than %u basis matrices", keyword(r), RIB_MAX_BASES);
+        return false;
+    }
+    if (r->bases == nullptr) {
+        r->bases = static_cast<RtBasis*>(malloc(sizeof(RtBasis) * RIB_MAX_BASES));
+        if (r->bases == nullptr)
+            return false;
+    }
+    RtBasis* b = &r->bases[r->nbases++];
+    memcpy(b, m, sizeof m);
+    *out = b;
+    return true;
+}
+
+Light* find_light(Reader* r, RtInt number) {
+    for (uint32_t i = 0; i < r->nlights; ++i)
+        if (r->lights[i].number == number)
+            return &r->lights[i];
+    return nullptr;
+}
+
+void run_request(Reader* r) {
+    Cursor c{r, 0};
+    const bool ri = r->call_ri;
+    float f[16];
+    RtInt i0 = 0, i1 = 0;
+    const char* s0 = nullptr;
+    const char* s1 = nullptr;
+    const char* s2 = nullptr;
+    RtToken t0 = nullptr, t1 = nullptr, t2 = nullptr;
+    Params p{};
+    RtInt* ia = nullptr;
+    RtInt* ib = nullptr;
+    uint32_t na = 0, nb = 0;
+
+    switch (r->req.keyword) {
+    case RIB_FRAMEBEGIN:
+        if (take_int(c, &i0, "a frame number") && no_more(c) && ri)
+            RiFrameBegin(i0);
+        break;
+    case RIB_FRAMEEND:
+        if (no_more(c) && ri)
+            RiFrameEnd();
+        break;
+    case RIB_WORLDBEGIN:
+        if (no_more(c) && ri)
+            RiWorldBegin();
+        break;
+    case RIB_WORLDEND:
+        if (no_more(c) && ri)
+            RiWorldEnd();
+        break;
+    case RIB_ATTRIBUTEBEGIN:
+        if (no_more(c) && ri)
+            RiAttributeBegin();
+        break;
+    case RIB_ATTRIBUTEEND:
+        if (no_more(c) && ri)
+            RiAttributeEnd();
+        break;
+    case RIB_TRANSFORMBEGIN:
+        if (no_more(c) && ri)
+            RiTransformBegin();
+        break;
+    case RIB_TRANSFORMEND:
+        if (no_more(c) && ri)
+            RiTransformEnd();
+        break;
+    case RIB_FORMAT:
+        if (take_int(c, &i0, "an x resolution") && take_int(c, &i1, "a y resolution") &&
+            take_floats(c, f, 1, "a pixel aspect ratio") && no_more(c)) {
+            if (i0 < 1 || i1 < 1 || i0 > RIB_MAX_RESOLUTION || i1 > RIB_MAX_RESOLUTION) {
+                RIB_ERROR(r, "%s: resolution %d x %d outside 1 to %d", keyword(r), i0, i1,
+                          RIB_MAX_RESOLUTION);
+            } else if (ri) {
+                RiFormat(i0, i1, f[0]);
+            }
+        }
+        break;
+    case RIB_FRAMEASPECTRATIO:
+        if (take_floats(c, f, 1, "a ratio") && no_more(c) && ri)
+            RiFrameAspectRatio(f[0]);
+        break;
+    case RIB_SCREENWINDOW:
+        if (take_floats(c, f, 4, "left, right, bottom and top") && no_more(c) && ri)
+            RiScreenWindow(f[0], f[1], f[2], f[3]);
+        break;
+    case RIB_CROPWINDOW:
+        if (take_floats(c, f, 4, "xmin, xmax, ymin and ymax") && no_more(c) && ri)
+            RiCropWindow(f[0], f[1], f[2], f[3]);
+        break;
+    case RIB_CLIPPING:
+        if (take_floats(c, f, 2, "near and far") && no_more(c) && ri)
+            RiClipping(f[0], f[1]);
+        break;
+    case RIB_PERSPECTIVE:
+        if (take_floats(c, f, 1, "a field of view") && no_more(c) && ri)
+            RiPerspective(f[0]);
+        break;
+    case RIB_PROJECTION: {
+        if (!take_string(c, &s0, "a projection name"))
+            break;
+        // the field of view is the one parameter projections take
+        RtToken tokens[1];
+        RtPointer values[1];
+        RtInt n = 0;
+        while (!at_end(c)) {
+            const Arg* a = arg(c);
+            if (!take_string(c, &s1, "a parameter name"))
+                break;
+            if (strcmp(s1, RI_FOV) != 0 && strcmp(s1, "float fov") != 0 &&
+                strcmp(s1, "uniform float fov") != 0) {
+                RIB_ERROR_AT(r, a->line, a->col, "%s: unknown parameter \"%s\"", keyword(r), s1);
+                break;
+            }
+            if (!take_floats(c, f, 1, "one number for \"fov\""))
+                break;
+            tokens[0] = RI_FOV;
+            values[0] = f;
+            n = 1;
+        }
+        if (!r->req.bad && ri)
+            RiProjectionV(token_of(s0), n, tokens, values);
+        break;
+    }
+    case RIB_DISPLAY:
+        if (take_string(c, &s0, "a display name") && take_string(c, &s1, "a display type") &&
+            take_string(c, &s2, "a display mode") && take_params(c, &p)) {
+            for (RtInt k = 0; k < p.n; ++k)
+                if (VAR_ETYPES[p.decls[k]->type] != VAR_TYPE_STRING) {
+                    RIB_ERROR(r, "%s: parameter \"%s\": only text values are supported", keyword(r),
+                              p.decls[k]->name);
+                    break;
+                }
+            if (!r->req.bad && ri)
+                RiDisplayV(s0, token_of(s1), token_of(s2), p.n, const_cast<RtToken*>(p.tokens),
+                           p.values);
+        }
+        break;
+    case RIB_COLOR:
+        if (take_floats(c, f, 3, "three colour components") && no_more(c) && ri)
+            RiColor(f);
+        break;
+    case RIB_SHADINGRATE:
+        if (take_floats(c, f, 1, "a shading rate") && no_more(c) && ri)
+            RiShadingRate(f[0]);
+        break;
+    case RIB_SIDES:
+        if (take_int(c, &i0, "1 or 2") && no_more(c) && ri)
+            RiSides(i0);
+        break;
+    case RIB_BASIS: {
+        RtBasis* ub = nullptr;
+        RtBasis* vb = nullptr;
+        if (basis_of(r, c, &ub) && take_int(c, &i0, "a u step") && basis_of(r, c, &vb) &&
+            take_int(c, &i1, "a v step") && no_more(c) && ri)
+            RiBasis(*ub, i0, *vb, i1);
+        break;
+    }
+    case RIB_IDENTITY:
+        if (no_more(c) && ri)
+            RiIdentity();
+        break;
+    case RIB_TRANSFORM:
+    case RIB_CONCATTRANSFORM:
+        if (take_floats(c, f, 16, "16 numbers") && no_more(c) && ri) {
+            RtMatrix m;
+            memcpy(m, f, sizeof m);
+            if (r->req.keyword == RIB_TRANSFORM)
+                RiTransform(m);
+            else
+                RiConcatTransform(m);
+        }
+        break;
+    case RIB_TRANSLATE:
+        if (take_floats(c, f, 3, "dx, dy and dz") && no_more(c) && ri)
+            RiTranslate(f[0], f[1], f[2]);
+        break;
+    case RIB_SCALE:
+        if (take_floats(c, f, 3, "sx, sy and sz") && no_more(c) && ri)
+            RiScale(f[0], f[1], f[2]);
+        break;
+    case RIB_ROTATE:
+        if (take_floats(c, f, 4, "an angle and an axis") && no_more(c) && ri)
+            RiRotate(f[0], f[1], f[2], f[3]);
+        break;
+    case RIB_SKEW:
+        if (take_floats(c, f, 7, "an angle and two vectors") && no_more(c) && ri)
+            RiSkew(f[0], f[1], f[2], f[3], f[4], f[5], f[6]);
+        break;
+    case RIB_COORDINATESYSTEM:
+        if (take_string(c, &s0, "a space name") && no_more(c) && ri)
+            RiCoordinateSystem(s0);
+        break;
+    case RIB_COORDSYSTRANSFORM:
+        if (take_string(c, &s0, "a space name") && no_more(c) && ri)
+            RiCoordSysTransform(s0);
+        break;
+    case RIB_SPHERE:
+        if (take_floats(c, f, 4, "radius, zmin, zmax and thetamax") && take_params(c, &p) &&
+            check_counts(r, p, 1) && ri)
+            RiSphereV(f[0], f[1], f[2], f[3], p.n, const_cast<RtToken*>(p.tokens), p.values);
+        break;
+    case RIB_PATCH:
+        if (take_token(c, &t0, patch_types, "patch type") && take_params(c, &p) &&
+            check_counts(r, p, t0 == RI_BICUBIC ? 16 : 4) && ri)
+            RiPatchV(t0, p.n, const_cast<RtToken*>(p.tokens), p.values);
+        break;
+    case RIB_PATCHMESH:
+        if (take_token(c, &t0, patch_types, "patch type") && take_int(c, &i0, "nu") &&
+            take_token(c, &t1, wraps, "wrap mode") && take_int(c, &i1, "nv") &&
+            take_token(c, &t2, wraps, "wrap mode") && take_params(c, &p)) {
+            const int64_t count = static_cast<int64_t>(i0) * i1;
+            if (i0 < 1 || i1 < 1 || count > RIB_MAX_VALUES)
+                RIB_ERROR(r, "%s: mesh of %d x %d points", keyword(r), i0, i1);
+            else if (check_counts(r, p, static_cast<uint32_t>(count)) && ri)
+                RiPatchMeshV(t0, i0, t1, i1, t2, p.n, const_cast<RtToken*>(p.tokens), p.values);
+        }
+        break;
+    case RIB_POLYGON:
+        if (take_params(c, &p)) {
+            const int64_t n = count_of(p, RI_P);
+            if (n < 3)
+                RIB_ERROR(r, "%s: needs \"P\" with at least 3 points", keyword(r));
+            else if (check_counts(r, p, static_cast<uint32_t>(n)) && ri)
+                RiPolygonV(static_cast<RtInt>(n), p.n, const_cast<RtToken*>(p.tokens), p.values);
+        }
+        break;
+    case RIB_POINTSPOLYGONS:
+        if (take_ints(c, &ia, &na, "an array of vertex counts") &&
+            take_ints(c, &ib, &nb, "an array of vertex indices") && take_params(c, &p)) {
+            int64_t total = 0;
+            RtInt largest = -1;
+            bool ok = na > 0;
+            for (uint32_t k = 0; ok && k < na; ++k) {
+                ok = ia[k] >= 3;
+                total += ia[k];
+            }
+            if (!ok || total != nb) {
+                RIB_ERROR(r, "%s: %u polygons of at least 3 vertices must use all %u indices",
+                          keyword(r), na, nb);
+                break;
+            }
+            for (uint32_t k = 0; k < nb; ++k) {
+                if (ib[k] < 0) {
+                    RIB_ERROR(r, "%s: negative vertex index %d", keyword(r), ib[k]);
+                    break;
+                }
+                if (ib[k] > largest)
+                    largest = ib[k];
+            }
+            if (r->req.bad)
+                break;
+            // "P" and "N" must hold every point the indices reach
+            const int64_t npoints = static_cast<int64_t>(largest) + 1;
+            for (RtInt k = 0; k < p.n; ++k)
+                if ((p.tokens[k] == RI_P || p.tokens[k] == RI_N) && p.counts[k] < npoints) {
+                    RIB_ERROR(r, "%s: parameter \"%s\" needs %lld values, has %u", keyword(r),
+                              p.decls[k]->name, static_cast<long long>(npoints), p.counts[k]);
+                    break;
+                }
+            if (!r->req.bad && ri)
+                RiPointsPolygonsV(static_cast<RtInt>(na), ia, ib, p.n,
+                                  const_cast<RtToken*>(p.tokens), p.values);
+        }
+        break;
+    case RIB_CURVES:
+        if (take_token(c, &t0, curve_types, "curve type") &&
+            take_ints(c, &ia, &na, "an array of vertex counts") &&
+            take_token(c, &t1, wraps, "wrap mode") && take_params(c, &p)) {
+            int64_t total = 0;
+            const RtInt least = t0 == RI_CUBIC ? 4 : 2;
+            bool ok = na > 0;
+            for (uint32_t k = 0; ok && k < na; ++k) {
+                ok = ia[k] >= least;
+                total += ia[k];
+            }
+            if (!ok || total > RIB_MAX_VALUES)
+                RIB_ERROR(r, "%s: every curve needs at least %d vertices", keyword(r), least);
+            else if (check_counts(r, p, static_cast<uint32_t>(total)) && ri)
+                RiCurvesV(t0, static_cast<RtInt>(na), ia, t1, p.n, const_cast<RtToken*>(p.tokens),
+                          p.values);
+        }
+        break;
+    case RIB_LIGHTSOURCE:
+        if (take_string(c, &s0, "a shader name") && take_int(c, &i0, "a light number") &&
+            take_params(c, &p) && check_counts(r, p, 1)) {
+            Light* l = find_light(r, i0);
+            if (l == nullptr && r->nlights == RIB_MAX_LIGHTS) {
+                RIB_ERROR(r, "%s: more than %u lights", keyword(r), RIB_MAX_LIGHTS);
+                break;
+            }
+            // a stand-in handle when the text is only checked
+            static int checked_light;
+            RtLightHandle h = &checked_light;
+            if (ri)
+                h = RiLightSourceV(s0, p.n, const_cast<RtToken*>(p.tokens), p.values);
+            if (h == nullptr)
+                break;
+            if (l == nullptr) {
+                l = &r->lights[r->nlights++];
+                l->number = i0;
+            }
+            l->handle = h;
+        }
+        break;
+    case RIB_ILLUMINATE:
+        if (take_int(c, &i0, "a light number") && take_int(c, &i1, "0 or 1") && no_more(c)) {
+            Light* l = find_light(r, i0);
+            if (l == nullptr)
+                RIB_ERROR(r, "%s: no light number %d", keyword(r), i0);
+            else if (ri)
+                RiIlluminate(l->handle, i1);
+        }
+        break;
+    case RIB_SURFACE:
+    case RIB_DISPLACEMENT:
+        if (take_string(c, &s0, "a shader name") && take_params(c, &p) && ri) {
+            if (r->req.keyword == RIB_SURFACE)
+                RiSurfaceV(s0, p.n, const_cast<RtToken*>(p.tokens), p.values);
+            else
+                RiDisplacementV(s0, p.n, const_cast<RtToken*>(p.tokens), p.values);
+        }
+        break;
+    case RIB_DECLARE: {
+        const Arg* da = nullptr;
+        if (take_string(c, &s0, "a name")) {
+            da = at_end(c) ? nullptr : arg(c);
+            if (take_string(c, &s1, "a declaration") && no_more(c)) {
+                int vclass = 0, type = 0;
+                if (s0[0] == '\0' || strpbrk(s0, " \t") != nullptr)
+                    RIB_ERROR(r, "%s: bad name \"%s\"", keyword(r), s0);
+                else if (!parse_declaration(s1, &vclass, &type))
+                    RIB_ERROR_AT(r, da->line, da->col, "%s: bad declaration \"%s\"", keyword(r),
+                                 s1);
+                else
+                    declare(r, s0, vclass, type);
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    params_free(&p);
+    free(ia);
+    free(ib);
+}
+
+// ---- the request loop
+
+void next(Reader* r) {
+    RibLexer_next(&r->lx, &r->tok);
+}
+
+int find_keyword(const char* name) {
+    for (int k = 0; k < RIB_REQUEST_COUNT; ++k)
+        if (strcmp(rib_keyword[k], name) == 0)
+            return k;
+    return -1;
+}
+
+int find_unsupported(const char* name) {
+    for (int k = 0; k < RIB_UNSUPPORTED_COUNT; ++k)
+        if (strcmp(rib_unsupported[k], name) == 0)
+            return k;
+    return -1;
+}
+
+void report_token_error(Reader* r) {
+    RIB_ERROR_AT(r, r->tok.line, r->tok.col, "%s", r->tok.text);
+}
+
+// An array after its '[': numbers or strings up to ']'.
+void read_array(Reader* r) {
+    Arg* a = add_arg(r, ARG_NUMBERS);
+    const uint32_t line = r->tok.line, col = r->tok.col;
+    bool strings = false, numbers = false;
+    uint32_t depth = 1; // a nested array is an error, but its ']' is not the end
+    for (;;) {
+        next(r);
+        switch (r->tok.kind) {
+        case RIB_TOKEN_CLOSE:
+            if (--depth > 0)
+                break;
+            next(r);
+            return;
+        case RIB_TOKEN_NUMBER:
+            if (strings) {
+                RIB_ERROR_AT(r, r->tok.line, r->tok.col, "array mixes strings and numbers");
+                strings = false;
+                a = nullptr;
+            }
+            numbers = true;
+            if (a != nullptr && add_number(r)) {
+                a->integer = a->integer && r->tok.integer;
+                ++a->count;
+            } else {
+                a = nullptr;
+            }
+            break;
+        case RIB_TOKEN_STRING:
+            if (numbers) {
+                RIB_ERROR_AT(r, r->tok.line, r->tok.col, "array mixes strings and numbers");
+                numbers = false;
+                a = nullptr;
+            }
+            if (!strings && a != nullptr) {
+                a->kind = ARG_STRINGS;
+                a->first = r->req.nstrs;
+            }
+            strings = true;
+            if (a != nullptr && add_string(r))
+                ++a->count;
+            else
+                a = nullptr;
+            break;
+        case RIB_TOKEN_OPEN:
+            RIB_ERROR_AT(r, r->tok.line, r->tok.col, "nested array");
+            a = nullptr;
+            ++depth;
+            break;
+        case RIB_TOKEN_ERROR:
+            report_token_error(r);
+            a = nullptr;
+            break;
+        case RIB_TOKEN_NAME:
+        case RIB_TOKEN_END:
+            RIB_ERROR_AT(r, line, col, "array without ']'");
+            return;
+        }
+    }
+}
+
+// Gathers the arguments of the request whose name is the current token, up
+// to the next request name or the end; the name's token is then current.
+void read_request(Reader* r, int kw) {
+    Request* q = &r->req;
+    q->keyword = kw;
+    q->line = r->tok.line;
+    q->col = r->tok.col;
+    q->bad = false;
+    q->nargs = q->nnums = q->nstrs = q->nchars = 0;
+    next(r);
+    for (;;) {
+        Arg* a;
+        switch (r->tok.kind) {
+        case RIB_TOKEN_NAME:
+        case RIB_TOKEN_END:
+            return;
+        case RIB_TOKEN_NUMBER:
+            a = add_arg(r, ARG_NUMBER);
+            if (a != nullptr && add_number(r)) {
+                a->integer = r->tok.integer;
+                a->count = 1;
+            }
+            next(r);
+            break;
+        case RIB_TOKEN_STRING:
+            a = add_arg(r, ARG_STRING);
+            if (a != nullptr && add_string(r))
+                a->count = 1;
+            next(r);
+            break;
+        case RIB_TOKEN_OPEN:
+            read_array(r);
+            break;
+        case RIB_TOKEN_CLOSE:
+            RIB_ERROR_AT(r, r->tok.line, r->tok.col, "']' without '['");
+            next(r);
+            break;
+        case RIB_TOKEN_ERROR:
+            report_token_error(r);
+            next(r);
+            break;
+        }
+    }
+}
+
+// Skips the arguments of a request that is not made; a malformed token among
+// them is still reported.
+void skip_request(Reader* r) {
+    next(r);
+    while (r->tok.kind != RIB_TOKEN_NAME && r->tok.kind != RIB_TOKEN_END) {
+        if (r->tok.kind == RIB_TOKEN_ERROR)
+            report_token_error(r);
+        next(r);
+    }
+}
+
+RibReadResult run(Reader* r) {
+    add_standard_decls(r);
+    next(r);
+    while (r->tok.kind != RIB_TOKEN_END) {
+        r->req.bad = false;
+        if (r->tok.kind != RIB_TOKEN_NAME) {
+            // one message for a run of stray arguments
+            RIB_ERROR_AT(r, r->tok.line, r->tok.col, "%s",
+                         r->tok.kind == RIB_TOKEN_ERROR ? r->tok.text : "expected a request name");
+            skip_request(r);
+            continue;
+        }
+        const int kw = find_keyword(r->tok.text);
+        if (kw >= 0) {
+            read_request(r, kw);
+            if (!r->req.bad)
+                run_request(r);
+            continue;
+        }
+        const int un = find_unsupported(r->tok.text);
+        if (un >= 0) {
+            if (!r->warned[un]) {
+                r->warned[un] = true;
+                ++r->warnings;
+                message(r, r->tok.line, r->tok.col,
+                        "warning: ", "%s is not supported; skipped here and below", r->tok.text);
+            }
+        } else {
+            RIB_ERROR_AT(r, r->tok.line, r->tok.col, "unknown request %s", r->tok.text);
+        }
+        skip_request(r);
+    }
+    return RibReadResult{r->errors, r->warnings};
+}
+
+Reader* reader_new(const char* name, FILE* diag, bool call_ri) {
+    Reader* r = static_cast<Reader*>(calloc(1, sizeof(Reader)));
+    if (r == nullptr)
+        return nullptr;
+    r->name = name != nullptr ? name : "-";
+    r->diag = diag != nullptr ? diag : stderr;
+    r->call_ri = call_ri;
+    return r;
+}
+
+RibReadResult reader_finish(Reader* r) {
+    const RibReadResult result = run(r);
+    request_free(&r->req);
+    for (uint32_t i = 0; i < r->ndecls; ++i)
+        free(r->decls[i].name);
+    // attribute records keep pointing at the basis matrices, but nothing
+    // reads them after the last world block has been rendered
+    free(r->bases);
+    free(r);
+    return result;
+}
+
+} // namespace
+
+RibReadResult RibReader_read_file(FILE* in, const char* name, FILE* diag, bool call_ri) {
+    Reader* r = reader_new(name, diag, call_ri);
+    if (r == nullptr)
+        return RibReadResult{1, 0};
+    RibLexer_init_file(&r->lx, in);
+    return reader_finish(r);
+}
+
+RibReadResult RibReader_read_memory(const char* data, size_t size, const char* name, FILE* diag,
+                                    bool call_ri) {
+    Reader* r = reader_new(name, diag, call_ri);
+    if (r == nullptr)
+        return RibReadResult{1, 0};
+    RibLexer_init_memory(&r->lx, data, size);
+    return reader_finish(r);
+}

@@ -1,0 +1,35 @@
+// RIB reader: parses the ASCII form of RIB and makes the array-form Ri call
+// of every request the system implements. Parameter lists are typed by the
+// declarations (the standard variables, Declare requests and inline
+// declarations such as "uniform float Kd") and must hold as many values as
+// the Ri call takes. Standard requests the system lacks are skipped with one
+// warning per name. Every problem is one "FILE:LINE:COL: message" line on the
+// diagnostics stream; reading resumes at the next request.
+//
+// The reader holds one request at a time, within the limits below; a request
+// beyond them is reported and skipped.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+
+inline constexpr uint32_t RIB_MAX_VALUES = 1u << 21;   // numbers in one request
+inline constexpr uint32_t RIB_MAX_STRINGS = 1u << 16;  // strings in one request
+inline constexpr uint32_t RIB_MAX_TEXT = 1u << 20;     // bytes of those strings
+inline constexpr uint32_t RIB_MAX_DECLARATIONS = 1024; // Declare and inline declarations
+inline constexpr uint32_t RIB_MAX_LIGHTS = 4096;       // light numbers in use
+inline constexpr uint32_t RIB_MAX_BASES = 1024;        // Basis requests with matrices
+inline constexpr int32_t RIB_MAX_RESOLUTION = 8192;    // Format, each direction
+
+struct RibReadResult {
+    uint32_t errors;
+    uint32_t warnings;
+};
+
+// Reads `in` to its end; `name` names it in messages. With `call_ri` false
+// the text is only checked (no Ri call is made). Ri calls need an active
+// RiBegin, which the caller makes.
+RibReadResult RibReader_read_file(FILE* in, const char* name, FILE* diag, bool call_ri);
+RibReadResult RibReader_read_memory(const char* data, size_t size, const char* name, FILE* diag,
+                                    bool call_ri);

@@ -1,0 +1,91 @@
+// The post-link check of board images: assembled snippets with binutils'
+// MIPS assembler (looked up at run time), checked by the host tool, which
+// must pass MIPS-I code and the board's cache operations and reject later
+// instructions and floating point.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct CheckCase {
+    const char* name;
+    const char* source; // assembler text of the executable section
+    int status;         // the tool's exit status
+    const char* reason; // in its report, for a rejected snippet
+};
+
+constexpr CheckCase kCases[] = {
+    {"MipsOneCode", "addu $2,$3,$4\n lw $5,4($6)\n jr $31\n nop\n mfc0 $8,$12\n rfe\n syscall\n", 0,
+     ""},
+    {"BoardCacheOperations", ".word 0x42000020\n .word 0x42000023\n", 0, ""},
+    {"BranchLikely", ".set mips2\n beql $2,$3,1f\n nop\n1: nop\n", 1, "not MIPS-I"},
+    {"Trap", ".set mips2\n teq $2,$3\n", 1, "not MIPS-I"},
+    {"Sync", ".set mips2\n sync\n", 1, "not MIPS-I"},
+    {"Mips32Multiply", ".set mips32\n mul $2,$3,$4\n", 1, "not MIPS-I"},
+    {"OtherCoprocessorZeroFunction", ".word 0x42000030\n", 1, "not MIPS-I"},
+    {"FloatArithmetic", ".set hardfloat\n add.d $f0,$f2,$f4\n", 1, "floating point"},
+    {"FloatLoad", ".set hardfloat\n lwc1 $f0,0($4)\n", 1, "floating point"},
+    {"FloatMove", ".set hardfloat\n mtc1 $4,$f0\n", 1, "floating point"},
+    {"FloatBranch", ".set hardfloat\n bc1t 1f\n nop\n1: nop\n", 1, "floating point"},
+};
+
+class ImageCheck : public testing::TestWithParam<CheckCase> {};
+
+std::string slurp(const std::string& path) {
+    std::ifstream f(path);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+TEST_P(ImageCheck, JudgesTheExecutableSections) {
+    if (system("command -v mips-linux-gnu-as > /dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "mips-linux-gnu-as is not installed (package binutils-mips-linux-gnu)";
+    }
+    const CheckCase c = GetParam();
+    char dir_pattern[] = "/tmp/microreyes-imagecheck-XXXXXX";
+    ASSERT_NE(mkdtemp(dir_pattern), nullptr);
+    const std::string dir = dir_pattern;
+    {
+        std::ofstream s(dir + "/t.s");
+        // data in a section that is not executable is not looked at
+        s << ".data\n .word 0x46220000\n.text\n.set noreorder\n" << c.source;
+    }
+    const std::string as = "mips-linux-gnu-as -EB -march=mips1 -mno-shared -o " + dir + "/t.o " +
+                           dir + "/t.s 2> " + dir + "/as.txt";
+    ASSERT_EQ(system(as.c_str()), 0) << slurp(dir + "/as.txt");
+    const std::string check =
+        std::string(MICROREYES_IMAGECHECK_TOOL) + " " + dir + "/t.o > " + dir + "/out.txt 2>&1";
+    const int rc = system(check.c_str());
+    ASSERT_TRUE(WIFEXITED(rc));
+    const std::string out = slurp(dir + "/out.txt");
+    EXPECT_EQ(WEXITSTATUS(rc), c.status) << out;
+    if (c.status != 0) {
+        EXPECT_NE(out.find(std::string("(") + c.reason + ")"), std::string::npos) << out;
+    } else {
+        EXPECT_NE(out.find("all MIPS-I, no floating point"), std::string::npos) << out;
+    }
+    system(("rm -rf " + dir).c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Snippets, ImageCheck, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<CheckCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+TEST(ImageCheckFile, RejectsWhatIsNoBigEndianMipsElfFile) {
+    const std::string check = std::string(MICROREYES_IMAGECHECK_TOOL) + " " +
+                              MICROREYES_IMAGECHECK_TOOL + " > /dev/null 2>&1";
+    const int rc = system(check.c_str());
+    ASSERT_TRUE(WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), 2);
+}
+
+} // namespace

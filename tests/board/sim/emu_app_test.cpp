@@ -1,0 +1,232 @@
+// microreyes-emu end to end: the hand-written program's output and status,
+// serial input from a file with the debug key in it, the instruction limit,
+// the frames of --frames, --stats, and the images and command lines it refuses.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "../../png_readback.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#if defined(MICROREYES_MIPS_AS)
+constexpr bool HAVE_PROGRAMS = true;
+#else
+constexpr bool HAVE_PROGRAMS = false;
+#endif
+
+#define REQUIRE_PROGRAMS()                                                                         \
+    do {                                                                                           \
+        if (!HAVE_PROGRAMS)                                                                        \
+            GTEST_SKIP() << "mips-linux-gnu-as is missing (Debian package "                        \
+                            "binutils-mips-linux-gnu): the MIPS test programs were not built";     \
+    } while (0)
+
+std::string program(const std::string& name) {
+    return std::string(MICROREYES_BOARD_ASM_DIR) + "/" + name + ".elf";
+}
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) {
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return q + "'";
+}
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void write_file(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+class EmuApp : public ::testing::Test {
+  protected:
+    fs::path dir;
+
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::temp_directory_path() /
+              ("microreyes-emu-" + std::to_string(getpid()) + "-" + info->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    struct Result {
+        int status = -1;
+        std::string out, err;
+    };
+    // Runs the emulator with `args`, standard input from `input` (a file).
+    Result run(const std::string& args, const std::string& input = "/dev/null") const {
+        const fs::path out = dir / "stdout", err = dir / "stderr";
+        const std::string cmd = quote(MICROREYES_EMU_TOOL) + " " + args + " <" + quote(input) +
+                                " >" + quote(out.string()) + " 2>" + quote(err.string());
+        const int rc = std::system(cmd.c_str());
+        Result r;
+        if (rc != -1 && WIFEXITED(rc)) {
+            r.status = WEXITSTATUS(rc);
+        }
+        r.out = read_file(out);
+        r.err = read_file(err);
+        return r;
+    }
+};
+
+TEST_F(EmuApp, HandWrittenProgramPrintsThroughSerialPortZeroAndExitsWithItsStatus) {
+    REQUIRE_PROGRAMS();
+    const Result r = run(quote(program("hello")));
+    EXPECT_EQ(r.status, 42);
+    EXPECT_EQ(r.out, "Hello from the board!\r\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(EmuApp, SerialInputReachesTheReceiverAndTheDebugKeyInterrupts) {
+    REQUIRE_PROGRAMS();
+    const fs::path in = dir / "keys";
+    write_file(in, "ab\x14"
+                   "cq");
+    // from --input and from the standard input alike; neither sending the
+    // prompt nor the start-up's flush takes input, the debug key is not
+    // received as data
+    for (const std::string& args : {"--input " + quote(in.string()), std::string()}) {
+        SCOPED_TRACE(args);
+        const Result r =
+            run(quote(program("echo")) + " " + args, args.empty() ? in.string() : "/dev/null");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "> ab!cq");
+    }
+}
+
+TEST_F(EmuApp, StopsPastTheInstructionLimitWithStatusThree) {
+    REQUIRE_PROGRAMS();
+    const Result r = run(quote(program("hello")) + " --max-instructions 20");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("stopped after 20 instructions"), std::string::npos) << r.err;
+    // enough instructions: the program ends by itself
+    EXPECT_EQ(run(quote(program("hello")) + " --max-instructions 100000").status, 42);
+}
+
+TEST_F(EmuApp, FramesAreTakenAtImageFreeAndCountedByStats) {
+    REQUIRE_PROGRAMS();
+    const fs::path frames = dir / "frames";
+    const Result r = run(quote(program("frames")) + " --stats --frames " + quote(frames.string()));
+    EXPECT_EQ(r.status, 0) << r.err;
+    const PngReadBack f0 = read_png_rgb((frames / "frame-000.png").string());
+    const PngReadBack f1 = read_png_rgb((frames / "frame-001.png").string());
+    ASSERT_TRUE(f0.ok);
+    ASSERT_TRUE(f1.ok);
+    EXPECT_FALSE(fs::exists(frames / "frame-002.png"));
+    EXPECT_TRUE(fs::exists(frames / "contact-sheet.png"));
+    ASSERT_EQ(f0.width, 800u);
+    ASSERT_EQ(f0.height, 600u);
+    // row 0 of the store is the bottom row of the picture
+    using Rgb = std::tuple<int, int, int>;
+    EXPECT_EQ(f0.at(0, 599), Rgb(255, 0, 0));
+    EXPECT_EQ(f0.at(799, 599), Rgb(255, 0, 0));
+    EXPECT_EQ(f0.at(0, 598), Rgb(0, 0, 0));
+    EXPECT_EQ(f1.at(0, 599), Rgb(0, 0, 255));
+    EXPECT_EQ(f1.at(1, 599), Rgb(0, 0, 0));
+    // all instructions, then the stretch before the first frame and each
+    // frame, which add up to the whole
+    unsigned long long total = 0, before = 0, frame0 = 0, frame1 = 0;
+    ASSERT_EQ(std::sscanf(r.err.c_str(),
+                          "microreyes-emu: %llu instructions\n"
+                          "microreyes-emu: before the first frame: %llu\n"
+                          "microreyes-emu: frame 0: %llu instructions\n"
+                          "microreyes-emu: frame 1: %llu instructions\n",
+                          &total, &before, &frame0, &frame1),
+              4)
+        << r.err;
+    EXPECT_EQ(before + frame0 + frame1, total);
+    EXPECT_GT(frame0, 800u * 4); // the second frame's clearing and drawing
+    EXPECT_EQ(r.err.find("frame 2: "), std::string::npos) << r.err;
+}
+
+TEST_F(EmuApp, TraceShowsEachInstructionDisassembled) {
+    REQUIRE_PROGRAMS();
+    const Result r = run(quote(program("hello")) + " --trace --max-instructions 3");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err.substr(0, r.err.find("microreyes-emu:")),
+              "40000000: 3C104000  lui\ts0,0x4000\n"
+              "40000004: 26100040  addiu\ts0,s0,64\n"
+              "40000008: 3C11A001  lui\ts1,0xa001\n");
+}
+
+TEST_F(EmuApp, RefusesBadImagesWithOneLineAndStatusTwo) {
+    REQUIRE_PROGRAMS();
+    const std::string good = read_file(program("hello"));
+    ASSERT_GT(good.size(), 100u);
+    auto patched = [&good](size_t at, std::string bytes) {
+        std::string s = good;
+        s.replace(at, bytes.size(), bytes);
+        return s;
+    };
+    // the first program header is at e_phoff (bytes 28-31), p_vaddr 8 bytes in
+    const auto phoff =
+        static_cast<size_t>(static_cast<uint8_t>(good[30]) << 8 | static_cast<uint8_t>(good[31]));
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"not ELF", "#!/bin/sh\necho hello\n", "not an ELF file"},
+        {"truncated header", good.substr(0, 30), "truncated ELF header"},
+        {"truncated segment", good.substr(0, phoff + 32), "truncated"},
+        {"little-endian", patched(5, "\x01"), "not big-endian"},
+        {"64-bit", patched(4, "\x02"), "not a 32-bit ELF file"},
+        {"wrong machine", patched(18, std::string("\x00\x3e", 2)), "not a MIPS program"},
+        {"relocatable object", patched(16, std::string("\x00\x01", 2)), "not an executable"},
+        {"segment outside memory", patched(phoff + 8, std::string("\x10\x00\x00\x00", 4)),
+         "outside board memory"},
+        {"segment past the end of memory", patched(phoff + 8, "\x7f\xff\xff\xf0"),
+         "outside board memory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path image = dir / "image";
+        write_file(image, c.bytes);
+        const Result r = run(quote(image.string()));
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    }
+    const Result missing = run(quote((dir / "no-such-image").string()));
+    EXPECT_EQ(missing.status, 2);
+}
+
+TEST_F(EmuApp, BadCommandLinesShowTheUsageWithStatusTwo) {
+    const std::string cases[] = {"",
+                                 "--max-instructions",
+                                 "x.elf --max-instructions 12x",
+                                 "x.elf --max-instructions -5",
+                                 "x.elf --bogus",
+                                 "a.elf b.elf",
+                                 "x.elf --frames"};
+    for (const std::string& args : cases) {
+        SCOPED_TRACE(args);
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("usage: microreyes-emu IMAGE"), std::string::npos) << r.err;
+    }
+    const Result help = run("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("usage: microreyes-emu IMAGE"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,382 @@
+// The board emulator's processor: instruction semantics from the MIPS test
+// programs of tests/board/asm (each records its results beside the values the
+// R3000 gives), exceptions and interrupts, code written while running, the
+// halt convention, the instruction clock and the two memory layouts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "board/regs.h"
+#include "board/sim/elf.h"
+#include "board/sim/emu.h"
+#include "board/sim/sim.h"
+
+namespace {
+
+std::string program_path(const std::string& name) {
+    return std::string(MICROREYES_BOARD_ASM_DIR) + "/" + name + ".elf";
+}
+
+bool have_programs() {
+#if defined(MICROREYES_MIPS_AS)
+    return true;
+#else
+    return false;
+#endif
+}
+
+#define REQUIRE_PROGRAMS()                                                                         \
+    do {                                                                                           \
+        if (!have_programs())                                                                      \
+            GTEST_SKIP() << "mips-linux-gnu-as is missing (Debian package "                        \
+                            "binutils-mips-linux-gnu): the MIPS test programs were not built";     \
+    } while (0)
+
+// A fresh emulated board with the program loaded and the pc at its entry.
+struct Program {
+    sim::ElfImage image;
+
+    explicit Program(const std::string& name) {
+        std::ifstream in(program_path(name), std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+        std::string error;
+        EXPECT_TRUE(sim::elf_parse(bytes, image, error)) << name << ": " << error;
+        sim::emu_reset();
+        sim::elf_load(bytes, image);
+        sim::emu_set_pc(image.entry);
+    }
+
+    uint32_t sym(const std::string& name) const {
+        uint32_t v = 0;
+        EXPECT_TRUE(sim::elf_symbol(image, name, v)) << "no symbol " << name;
+        return v;
+    }
+    uint32_t word(const std::string& name, uint32_t offset = 0) const {
+        return sim::bus_read32(sym(name) + offset);
+    }
+    // Runs to the halt; returns its status.
+    int run(uint64_t max = 1000000) const {
+        EXPECT_EQ(sim::emu_run(max), sim::EmuStop::Halted);
+        EXPECT_FALSE(sim::emu_ran_off_image());
+        return sim::emu_halt_status();
+    }
+};
+
+// The (got, expected) pairs a program recorded.
+void expect_recorded(const Program& p) {
+    const uint32_t n = p.word("ncases");
+    ASSERT_GT(n, 0u);
+    for (uint32_t i = 0; i < n; ++i) {
+        EXPECT_EQ(p.word("results", 8 * i), p.word("results", 8 * i + 4)) << "case " << i + 1;
+    }
+}
+
+class EmuPrograms : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EmuPrograms, RecordedResultsAreTheR3000s) {
+    REQUIRE_PROGRAMS();
+    Program p(GetParam());
+    EXPECT_EQ(p.run(), 0);
+    expect_recorded(p);
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, EmuPrograms, ::testing::Values("alu", "mem", "branch"));
+
+// ---- exceptions and interrupts ----
+
+struct LogEntry {
+    const char* where; // symbol of the faulting instruction (or "" when checked apart)
+    uint32_t code;
+    bool bd;
+    uint32_t badvaddr; // 0: not checked
+    uint32_t ce = 0;
+};
+
+TEST(EmuExceptions, EveryKindIsDeliveredAsTheR3000Does) {
+    REQUIRE_PROGRAMS();
+    Program p("xcpt");
+    // line 3 rises once as the branch at case_line3_branch executes, and the
+    // device lowers it when the handler acknowledges interrupts
+    int raised = 0;
+    sim::emu_set_pc_hook(p.sym("case_line3_branch"), [&raised] {
+        if (raised++ == 0)
+            sim::emu_set_line(3, true);
+    });
+    sim::emu_set_pc_hook(p.sym("int_path"), [] { sim::emu_set_line(3, false); });
+    EXPECT_EQ(p.run(), 0);
+
+    const LogEntry expected[] = {
+        {"case_add", sim::EXC_OV, false, 0},
+        {"case_addi", sim::EXC_OV, false, 0},
+        {"case_sub", sim::EXC_OV, false, 0},
+        {"case_lw", sim::EXC_ADEL, false, 0x40100001},
+        {"case_sw", sim::EXC_ADES, false, 0x40100002},
+        {"case_lh", sim::EXC_ADEL, false, 0x40100001},
+        {"case_sh", sim::EXC_ADES, false, 0x40100003},
+        {"", sim::EXC_ADEL, false, 0}, // the fetch at an odd jr target
+        {"case_dbe", sim::EXC_DBE, false, 0},
+        {"", sim::EXC_IBE, false, 0}, // the fetch at 0x20000000
+        {"case_sys", sim::EXC_SYS, false, 0},
+        {"case_bp", sim::EXC_BP, false, 0},
+        {"case_mul", sim::EXC_RI, false, 0},
+        {"case_movn", sim::EXC_RI, false, 0},
+        {"case_clz", sim::EXC_RI, false, 0},
+        {"case_ll", sim::EXC_RI, false, 0},
+        {"case_beql", sim::EXC_RI, false, 0},
+        {"case_bltzl", sim::EXC_RI, false, 0},
+        {"case_teq", sim::EXC_RI, false, 0},
+        {"case_tlbwi", sim::EXC_RI, false, 0},
+        {"case_mfc1", sim::EXC_CPU, false, 0, 1},
+        {"case_lwc1", sim::EXC_CPU, false, 0, 1},
+        {"case_cop2", sim::EXC_CPU, false, 0, 2},
+        {"case_bd_branch", sim::EXC_ADEL, true, 0x40100001},
+        {"case_nested", sim::EXC_SYS, false, 0},
+        {"inner_break", sim::EXC_BP, false, 0},
+        {"case_int_taken", sim::EXC_INT, false, 0},
+        {"case_line3_branch", sim::EXC_INT, true, 0},
+    };
+    constexpr uint32_t n = sizeof expected / sizeof expected[0];
+    ASSERT_EQ(p.word("log_count"), n);
+    for (uint32_t i = 0; i < n; ++i) {
+        const LogEntry& e = expected[i];
+        SCOPED_TRACE(std::string("log entry ") + std::to_string(i + 1) + " " + e.where);
+        const uint32_t cause = p.word("log_count", 16 * (i + 1));
+        const uint32_t epc = p.word("log_count", 16 * (i + 1) + 4);
+        const uint32_t bad = p.word("log_count", 16 * (i + 1) + 12);
+        EXPECT_EQ((cause >> 2) & 0x1f, e.code);
+        EXPECT_EQ(cause >> 31, e.bd ? 1u : 0u);
+        EXPECT_EQ((cause >> 28) & 3, e.ce);
+        if (e.where[0] != '\0') {
+            EXPECT_EQ(epc, p.sym(e.where));
+        }
+        if (e.badvaddr != 0) {
+            EXPECT_EQ(bad, e.badvaddr);
+        }
+    }
+    // the odd fetch: EPC and BadVAddr are the target; the bus error's EPC too
+    EXPECT_EQ(p.word("log_count", 16 * 8 + 4) & 3, 2u);
+    EXPECT_EQ(p.word("log_count", 16 * 8 + 4), p.word("log_count", 16 * 8 + 12));
+    EXPECT_EQ(p.word("log_count", 16 * 10 + 4), 0x20000000u);
+    // the software interrupt's pending bit, and line 3's
+    EXPECT_NE(p.word("log_count", 16 * 27) & 0x100, 0u);
+    EXPECT_NE(p.word("log_count", 16 * 28) & 0x800, 0u);
+
+    // an overflow leaves the destination as it was
+    EXPECT_EQ(p.word("result_add"), 0x1234u);
+    EXPECT_EQ(p.word("result_sub"), 0x1234u);
+    // Status 0x2d pushed by the syscall (0x34) and by the nested break (0x10),
+    // popped by each rfe (0x14, then 0x15); rfe alone keeps KUo/IEo
+    EXPECT_EQ(p.word("log_count", 16 * 25 + 8), 0x34u);
+    EXPECT_EQ(p.word("log_count", 16 * 26 + 8), 0x10u);
+    EXPECT_EQ(p.word("after_inner_sr"), 0x14u);
+    EXPECT_EQ(p.word("sr_after_nested"), 0x15u);
+    EXPECT_EQ(p.word("sr_after_rfe"), 0x2bu);
+    // a masked line is not taken, an enabled one at once, only enabled lines
+    EXPECT_EQ(p.word("count_masked"), 26u);
+    EXPECT_EQ(p.word("count_taken"), 27u);
+    EXPECT_EQ(p.word("count_line1"), 27u);
+    // the branch interrupted before its delay slot is restarted: the slot ran once
+    EXPECT_EQ(p.word("result_line3"), 1u);
+}
+
+TEST(EmuExceptions, DebugKeyRaisesLineTwoUntilTaken) {
+    // vector: a0 := 2, halt; main: Status := line 2 enabled (or not), IEc; spin
+    const uint32_t words[] = {0x34080000, 0x40886000, 0x1000ffff, 0x25290001};
+    for (const bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled ? "line 2 enabled" : "line 2 masked");
+        sim::emu_reset();
+        sim::emu_add_image_range(sim::RAM_BASE, sim::RAM_BASE + 0x100);
+        for (uint32_t i = 0; i < 4; ++i)
+            sim::bus_write32(sim::RAM_BASE + 4 * i, words[i] | (i == 0 && enabled ? 0x401 : 0));
+        if (!enabled)
+            sim::bus_write32(sim::RAM_BASE, 0x34080001);
+        sim::bus_write32(sim::EMU_VECTOR, 0x24040002);
+        sim::bus_write32(sim::EMU_VECTOR + 4, 0x1000ffff);
+        sim::emu_set_pc(sim::RAM_BASE);
+        EXPECT_EQ(sim::emu_run(100), sim::EmuStop::Limit);
+        sim::emu_debug_key();
+        EXPECT_NE(sim::cpu().cause & 0x400, 0u);
+        if (enabled) {
+            EXPECT_EQ(sim::emu_run(200), sim::EmuStop::Halted);
+            EXPECT_EQ(sim::emu_halt_status(), 2);
+            EXPECT_EQ(sim::cpu().cause & 0x400, 0u); // lowered when taken
+            EXPECT_EQ((sim::cpu().cause >> 2) & 0x1f, sim::EXC_INT);
+        } else {
+            EXPECT_EQ(sim::emu_run(200), sim::EmuStop::Limit);
+            EXPECT_NE(sim::cpu().cause & 0x400, 0u); // still pending
+        }
+    }
+}
+
+// ---- code written while running ----
+
+TEST(EmuCode, StoresIntoCodeAndCacheOperationsAreSeen) {
+    REQUIRE_PROGRAMS();
+    Program p("selfmod");
+    EXPECT_EQ(p.run(), 0x5a);
+    EXPECT_EQ(p.word("first"), 1u);
+    EXPECT_EQ(p.word("second"), 7u);
+    EXPECT_EQ(p.word("third"), 0x45u);
+    EXPECT_EQ(p.word("tr"), 0x40004560u);
+    EXPECT_EQ(p.word("prid"), sim::EMU_PRID);
+    const auto& ops = sim::cache_ops();
+    ASSERT_EQ(ops.size(), 4u);
+    const sim::CacheOp want[] = {
+        {0x20, 0x40001230}, {0x21, 0x40001230}, {0x22, 0x40004560}, {0x23, 0x40004560}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(ops[i].op, want[i].op);
+        EXPECT_EQ(ops[i].addr, want[i].addr);
+    }
+}
+
+TEST(EmuCode, AWordPatchedFromOutsideIsExecutedAsPatched) {
+    // a0 := 1, halt; then the first word is patched (as the debug monitor
+    // does through hw_mem_write32) and the program run again
+    sim::emu_reset();
+    sim::emu_add_image_range(sim::RAM_BASE, sim::RAM_BASE + 12);
+    sim::bus_write32(sim::RAM_BASE, 0x24040001);
+    sim::bus_write32(sim::RAM_BASE + 4, 0x1000ffff);
+    sim::emu_set_pc(sim::RAM_BASE);
+    ASSERT_EQ(sim::emu_run(100), sim::EmuStop::Halted);
+    EXPECT_EQ(sim::emu_halt_status(), 1);
+    sim::bus_write32(sim::RAM_BASE, 0x24040002);
+    sim::emu_set_pc(sim::RAM_BASE);
+    ASSERT_EQ(sim::emu_run(200), sim::EmuStop::Halted);
+    EXPECT_EQ(sim::emu_halt_status(), 2);
+}
+
+// ---- halting, the instruction limit, the clock ----
+
+struct HaltCase {
+    const char* name;
+    std::vector<uint32_t> words; // from RAM_BASE, also the image
+    sim::EmuStop stop;
+    int status;
+    bool ran_off;
+    uint64_t instructions;
+};
+
+TEST(EmuHalt, TheHaltLoopAndRunningOffTheImageEndTheRun) {
+    const uint32_t j_self = 0x08000000 | ((sim::RAM_BASE + 4) >> 2 & 0x03ffffff);
+    const HaltCase cases[] = {
+        {"b self; nop", {0x24040007, 0x1000ffff, 0}, sim::EmuStop::Halted, 7, false, 2},
+        {"j self; nop", {0x24040009, j_self, 0}, sim::EmuStop::Halted, 9, false, 2},
+        {"b self with work in the slot loops",
+         {0x24040001, 0x1000ffff, 0x24840001},
+         sim::EmuStop::Limit,
+         0,
+         false,
+         1000},
+        {"bne to itself is no halt",
+         {0x24040001, 0x1480ffff, 0},
+         sim::EmuStop::Limit,
+         0,
+         false,
+         1000},
+        {"off the image", {0x24040003}, sim::EmuStop::Halted, 3, true, 2},
+        {"nops in the image, then off it", {0x24040004, 0, 0, 0}, sim::EmuStop::Halted, 4, true, 5},
+    };
+    for (const HaltCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::emu_reset();
+        const auto size = static_cast<uint32_t>(4 * c.words.size());
+        sim::emu_add_image_range(sim::RAM_BASE, sim::RAM_BASE + size);
+        for (size_t i = 0; i < c.words.size(); ++i)
+            sim::bus_write32(sim::RAM_BASE + static_cast<uint32_t>(4 * i), c.words[i]);
+        sim::emu_set_pc(sim::RAM_BASE);
+        EXPECT_EQ(sim::emu_run(1000), c.stop);
+        EXPECT_EQ(sim::emu_instructions(), c.instructions);
+        if (c.stop == sim::EmuStop::Halted) {
+            EXPECT_EQ(sim::emu_halt_status(), c.status);
+            EXPECT_EQ(sim::emu_ran_off_image(), c.ran_off);
+        }
+    }
+}
+
+TEST(EmuClock, TheTimerCountsOneMicrosecondPerFiftyInstructions) {
+    sim::emu_reset();
+    sim::emu_add_image_range(sim::RAM_BASE, sim::RAM_BASE + 8);
+    sim::bus_write32(sim::RAM_BASE, 0x1000ffff);     // b self
+    sim::bus_write32(sim::RAM_BASE + 4, 0x25290001); // addiu t1, t1, 1
+    sim::emu_set_pc(sim::RAM_BASE);
+    ASSERT_EQ(sim::emu_run(5000), sim::EmuStop::Limit);
+    EXPECT_EQ(sim::bus_read32(board::TIMER_USEC), 100u);
+    EXPECT_EQ(sim::bus_read32(board::TIMER_SEC), 0u);
+    ASSERT_EQ(sim::emu_run(sim::EMU_CLOCK_HZ + 5000), sim::EmuStop::Limit);
+    EXPECT_EQ(sim::bus_read32(board::TIMER_SEC), 1u);
+    EXPECT_EQ(sim::bus_read32(board::TIMER_USEC), 100u);
+    // settimeofday moves the clock, which then goes on with the count
+    sim::bus_write32(board::TIMER_SEC, 7);
+    ASSERT_EQ(sim::emu_run(sim::EMU_CLOCK_HZ + 10000), sim::EmuStop::Limit);
+    EXPECT_EQ(sim::bus_read32(board::TIMER_SEC), 7u);
+    EXPECT_EQ(sim::bus_read32(board::TIMER_USEC), 200u);
+}
+
+// ---- the loader's symbols ----
+
+TEST(EmuElf, FunctionsAreFoundByTheirCOrCppName) {
+    const struct {
+        std::map<std::string, uint32_t> symbols;
+        bool found;
+        uint32_t value;
+    } cases[] = {
+        {{{"ImageFree", 1}}, true, 1},
+        {{{"_Z9ImageFreeP5Image", 2}}, true, 2},
+        {{{"_Z9ImageFreeP5Image", 2}, {"ImageFree", 1}}, true, 1},
+        {{{"_Z10ImageFreeXv", 3}}, false, 0},
+        {{{"_ZN2ns9ImageFreeEv", 4}}, false, 0},
+        {{{"ImageFreeAll", 5}, {"_Z9ImageFree", 6}}, false, 0},
+    };
+    for (const auto& c : cases) {
+        sim::ElfImage image;
+        image.symbols = c.symbols;
+        uint32_t v = 0;
+        EXPECT_EQ(sim::elf_function(image, "ImageFree", v), c.found) << c.symbols.begin()->first;
+        if (c.found) {
+            EXPECT_EQ(v, c.value);
+        }
+    }
+}
+
+// ---- the two memory layouts ----
+
+TEST(EmuMemory, HostAndBoardLayoutsAgreeOnTheBusDifferInBytes) {
+    const uint32_t addr = sim::RAM_BASE + 0x2000;
+    for (const bool board : {false, true}) {
+        SCOPED_TRACE(board ? "board layout" : "host layout");
+        if (board)
+            sim::emu_reset();
+        else
+            sim::reset();
+        EXPECT_EQ(sim::memory_board_layout(), board);
+        sim::bus_write32(addr, 0x11223344);
+        EXPECT_EQ(sim::bus_read32(addr), 0x11223344u);
+        EXPECT_EQ(sim::bus_read8(addr), 0x11u);
+        EXPECT_EQ(sim::bus_read16(addr + 2), 0x3344u);
+        const auto* bytes = static_cast<const uint8_t*>(sim::mem_pointer(addr));
+        uint32_t host_word = 0;
+        std::memcpy(&host_word, bytes, 4);
+        if (board) {
+            EXPECT_EQ(bytes[0], 0x11u); // big-endian bytes
+        } else {
+            EXPECT_EQ(host_word, 0x11223344u); // a host word pointer sees the word
+        }
+        // the window of mapped objects exists only in the host layout
+        EXPECT_EQ(sim::mem_pointer(sim::MAP_WINDOW_BASE) != nullptr, board);
+        // beyond board memory: no memory, no crash
+        EXPECT_EQ(sim::mem_pointer(0x90000000), nullptr);
+        EXPECT_EQ(sim::mem_extent(0x90000000), 0u);
+        EXPECT_EQ(sim::bus_read32(0x90000000), 0u);
+        sim::bus_write32(0xfffffffc, 1);
+        EXPECT_EQ(sim::bus_read32(0xfffffffc), 0u);
+    }
+    sim::reset();
+}
+
+} // namespace

@@ -1,0 +1,251 @@
+// End-to-end runs of microreyes-render: the demo's RIB echo rendered back
+// gives the demo's frames and the same echo again, and the command line's
+// forms, messages and exit statuses.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../png_readback.h"
+
+#if !defined(MICROREYES_DEMO_LAUNCHER) || !defined(MICROREYES_RENDER)
+#error "MICROREYES_DEMO_LAUNCHER and MICROREYES_RENDER must name the programs"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFrames = 25;
+
+struct ProgramRun {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void spit(const fs::path& p, const std::string& text) {
+    std::ofstream out(p, std::ios::binary);
+    out << text;
+}
+
+std::string quoted(const std::string& s) {
+    return "'" + s + "'";
+}
+
+// Runs `program args` in `dir`; standard output and error go to files.
+ProgramRun run(const fs::path& dir, const std::string& program, const std::string& args) {
+    const std::string cmd = "cd " + quoted(dir.string()) + " && " + quoted(program) + " " + args +
+                            " > stdout.txt 2> stderr.txt";
+    ProgramRun r;
+    const int rc = std::system(cmd.c_str());
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    r.out = slurp(dir / "stdout.txt");
+    r.err = slurp(dir / "stderr.txt");
+    return r;
+}
+
+ProgramRun demo(const fs::path& dir, const std::string& args) {
+    return run(dir, MICROREYES_DEMO_LAUNCHER, args);
+}
+ProgramRun render(const fs::path& dir, const std::string& args) {
+    return run(dir, MICROREYES_RENDER, args);
+}
+
+std::string frame_png(int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%03d.png", n);
+    return name;
+}
+
+// Pixels that differ between two pictures of the same size (-1: sizes differ
+// or a picture is missing).
+long differing_pixels(const fs::path& a, const fs::path& b) {
+    const PngReadBack pa = read_png_rgb(a.string());
+    const PngReadBack pb = read_png_rgb(b.string());
+    if (!pa.ok || !pb.ok || pa.width != pb.width || pa.height != pb.height)
+        return -1;
+    long n = 0;
+    for (size_t i = 0; i < pa.rgb.size(); i += 3)
+        if (pa.rgb[i] != pb.rgb[i] || pa.rgb[i + 1] != pb.rgb[i + 1] ||
+            pa.rgb[i + 2] != pb.rgb[i + 2])
+            ++n;
+    return n;
+}
+
+// The statistics without their timings and the image's address, which vary
+// from run to run.
+std::string statistics(const std::string& out) {
+    std::string s = std::regex_replace(out, std::regex(" : -?[0-9][0-9.e+-]* s"), " : T s");
+    s = std::regex_replace(s, std::regex("pPixelBuf  : [0-9A-F]{8}"), "pPixelBuf  : X");
+    // the demo ends with its allocation report, which is not the renderer's
+    return std::regex_replace(s, std::regex("Memory leak : [^\n]*\n"), "");
+}
+
+// The demo run with its echo, and the echo rendered back, in both precisions.
+class RoundTrip : public ::testing::Environment {
+  public:
+    static inline fs::path dir;
+    static inline ProgramRun demo_run, render_run, exact_demo_run, exact_render_run;
+
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "microreyes-rib-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+        demo_run = demo(dir, "--frames demo");
+        spit(dir / "demo.rib", demo_run.err);
+        render_run = render(dir, "demo.rib --frames render --echo echo.rib");
+        exact_demo_run = demo(dir, "--exact-rib --frames exact-demo");
+        spit(dir / "exact.rib", exact_demo_run.err);
+        // the standard input this time, and the echo on the error stream
+        exact_render_run = render(dir, "- --exact-rib --frames exact-render --echo < exact.rib");
+    }
+    void TearDown() override {
+        if (::testing::UnitTest::GetInstance()->Passed())
+            fs::remove_all(dir);
+        else
+            std::fprintf(stderr, "round-trip output kept in %s\n", dir.c_str());
+    }
+};
+
+TEST(RibRoundTrip, RunsSucceed) {
+    EXPECT_EQ(RoundTrip::demo_run.status, 0);
+    EXPECT_EQ(RoundTrip::render_run.status, 0) << RoundTrip::render_run.err.substr(0, 2000);
+    EXPECT_EQ(RoundTrip::render_run.err, "");
+    EXPECT_EQ(RoundTrip::exact_demo_run.status, 0);
+    EXPECT_EQ(RoundTrip::exact_render_run.status, 0);
+}
+
+TEST(RibRoundTrip, EchoOfTheEchoIsTheSameByteForByte) {
+    const std::string demo_rib = slurp(RoundTrip::dir / "demo.rib");
+    ASSERT_NE(demo_rib.find("Display \"R:\\ri000.tif\" \"framebuffer\" \"rgba\"\n"),
+              std::string::npos);
+    EXPECT_TRUE(demo_rib == slurp(RoundTrip::dir / "echo.rib"));
+    const std::string exact_rib = slurp(RoundTrip::dir / "exact.rib");
+    ASSERT_NE(exact_rib.find("FrameAspectRatio 1.33333337\n"), std::string::npos);
+    EXPECT_TRUE(exact_rib == RoundTrip::exact_render_run.err);
+}
+
+TEST(RibRoundTrip, StatisticsAreTheDemos) {
+    EXPECT_EQ(statistics(RoundTrip::render_run.out), statistics(RoundTrip::demo_run.out));
+    EXPECT_NE(RoundTrip::render_run.out.find("Frame # 24\n"), std::string::npos);
+}
+
+// Nine digits give every float of the demo's calls back: the same pictures.
+TEST(RibRoundTrip, ExactEchoGivesTheSameFramesPixelForPixel) {
+    for (int i = 0; i < kFrames; ++i) {
+        SCOPED_TRACE(frame_png(i));
+        EXPECT_EQ(differing_pixels(RoundTrip::dir / "exact-demo" / frame_png(i),
+                                   RoundTrip::dir / "exact-render" / frame_png(i)),
+                  0);
+    }
+    EXPECT_FALSE(fs::exists(RoundTrip::dir / "exact-render" / frame_png(kFrames)));
+}
+
+// The default echo has six digits: the camera's angle, the field of view and
+// the frame aspect come back rounded, which moves a few edge pixels.
+TEST(RibRoundTrip, DefaultEchoGivesFramesThatDifferOnlyInAFewEdgePixels) {
+    long total = 0;
+    for (int i = 0; i < kFrames; ++i) {
+        SCOPED_TRACE(frame_png(i));
+        const long n = differing_pixels(RoundTrip::dir / "demo" / frame_png(i),
+                                        RoundTrip::dir / "render" / frame_png(i));
+        ASSERT_GE(n, 0);
+        EXPECT_LE(n, 200) << "of 800 x 600";
+        total += n;
+    }
+    EXPECT_LE(total, 25 * 100);
+}
+
+// The README's example and its picture.
+TEST(RibRender, ReadmeExampleGivesItsPicture) {
+    const fs::path docs = fs::path(MICROREYES_SOURCE_DIR) / "docs";
+    const std::string rib = slurp(docs / "sphere.rib");
+    std::string indented;
+    std::istringstream lines(rib);
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count)
+        indented += "    " + line + "\n";
+    EXPECT_EQ(count, 5);
+    EXPECT_NE(slurp(fs::path(MICROREYES_SOURCE_DIR) / "README.md").find(indented),
+              std::string::npos);
+    const ProgramRun r =
+        render(RoundTrip::dir, quoted((docs / "sphere.rib").string()) + " --frames sphere");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(differing_pixels(docs / "rib-sphere.png", RoundTrip::dir / "sphere" / frame_png(0)),
+              0);
+}
+
+// ---- the command line
+
+TEST(RibRender, CommandLine) {
+    const fs::path dir = RoundTrip::dir;
+    spit(dir / "one.rib", "ShadingRate 20 WorldBegin\nSphere 1 -1 1 360\nWorldEnd\n");
+    // a sphere outside the world block goes to the Ri call, which refuses it
+    spit(dir / "bad.rib", "Sphere 1 -1 1 360\nWorldBegin\nSphere 1 -1 1e 360\nFoo 3\nWorldEnd\n");
+    spit(dir / "skip.rib", "Option \"a\" \"b\" [1]\nWorldBegin\nCylinder 1 0 1 360\n"
+                           "Option \"c\" \"d\" [2]\nWorldEnd\n");
+    struct Case {
+        std::string args;
+        int status;
+        std::string err; // a regular expression for the whole error stream
+        std::string out; // one that the standard output must contain
+    };
+    const Case cases[] = {
+        {"", 2, "microreyes-render: no RIB file given \\(try --help\\)\n", ""},
+        {"--help", 0, "", "usage: microreyes-render FILE.rib"},
+        {"one.rib --bogus", 2, "microreyes-render: unknown option '--bogus' \\(try --help\\)\n",
+         ""},
+        {"one.rib two.rib", 2, "microreyes-render: unexpected argument 'two.rib'.*\n", ""},
+        {"missing.rib", 2, "microreyes-render: cannot open missing.rib: .*\n", ""},
+        {"one.rib --frames", 2, "microreyes-render: option --frames needs a directory.*\n", ""},
+        // no echo unless asked for; the frame's statistics on the standard output
+        {"one.rib", 0, "", "Frame # 0\nScene contains 1 objects\n"},
+        {"one.rib --echo", 0, "ShadingRate 20\nWorldBegin\nSphere 1 -1 1 360\nWorldEnd\n",
+         "Frame # 0"},
+        {"--echo echo1.rib one.rib", 0, "", "Frame # 0"},
+        {"one.rib --echo echo2.rib --filled", 0, "", "Frame # 0"},
+        {"one.rib --echo=/nonexistent/dir/x.rib", 2,
+         "microreyes-render: cannot write /nonexistent/dir/x.rib\n", ""},
+        {"bad.rib", 1,
+         "RiSphere\\(\\): Invalid context!\nbad.rib:3:13: malformed number\n"
+         "bad.rib:4:1: unknown request Foo\n",
+         "Scene contains 0 objects"},
+        {"skip.rib", 0,
+         "skip.rib:1:1: warning: Option is not supported; skipped here and below\n"
+         "skip.rib:3:1: warning: Cylinder is not supported; skipped here and below\n",
+         "Scene contains 0 objects"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const ProgramRun r = render(dir, c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_TRUE(std::regex_match(r.err, std::regex(c.err))) << r.err;
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out.substr(0, 400);
+    }
+    EXPECT_EQ(slurp(dir / "echo2.rib"), slurp(dir / "echo1.rib"));
+    EXPECT_EQ(slurp(dir / "echo1.rib"),
+              "ShadingRate 20\nWorldBegin\nSphere 1 -1 1 360\nWorldEnd\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new RoundTrip);
+    return RUN_ALL_TESTS();
+}

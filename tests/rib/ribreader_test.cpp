@@ -1,0 +1,301 @@
+// RIB reader: each request kind reaches its Ri call (seen through the RIB
+// echo the call writes), parameter lists are typed and sized by their
+// declarations, and every error class gives its positioned message while
+// reading resumes at the next request.
+#include "rib/ribreader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "../ri/ri_job.h"
+
+namespace {
+
+class RibReaderTest : public RiJob {
+  protected:
+    struct Out {
+        std::string echo; // the RIB text the Ri calls wrote
+        std::string diag; // the reader's messages
+        std::string ri;   // what the Ri calls said on the error stream
+        RibReadResult result;
+    };
+
+    // Reads `text` in a job of its own.
+    Out Read(const std::string& text, bool call_ri = true) {
+        Out o{};
+        Begin();
+        FILE* diag = std::tmpfile();
+        EXPECT_NE(diag, nullptr);
+        ::testing::internal::CaptureStderr();
+        o.result = RibReader_read_memory(text.data(), text.size(), "t.rib", diag, call_ri);
+        o.ri = ::testing::internal::GetCapturedStderr();
+        std::rewind(diag);
+        for (int c = std::fgetc(diag); c != EOF; c = std::fgetc(diag))
+            o.diag += static_cast<char>(c);
+        std::fclose(diag);
+        o.echo = Rib();
+        Reset();
+        return o;
+    }
+};
+
+std::string points(int n) {
+    std::string s = "[";
+    char buf[32];
+    for (int i = 0; i < n; ++i) {
+        std::snprintf(buf, sizeof buf, " %d %d 0", i % 7, i / 7);
+        s += buf;
+    }
+    s += " ]";
+    return s;
+}
+
+// Requests and their echo: the Ri call was made with the values read.
+TEST_F(RibReaderTest, EveryRequestKindReachesItsCall) {
+    struct Case {
+        std::string rib;
+        std::string echo;
+    };
+    const std::string W = "WorldBegin\n";
+    const Case cases[] = {
+        {"FrameBegin 3 FrameEnd", "FrameBegin 3\nFrameEnd\n"},
+        {"AttributeBegin TransformBegin TransformEnd AttributeEnd",
+         "AttributeBegin\nTransformBegin\nTransformEnd\nAttributeEnd\n"},
+        {"Format 800 600 -1\nFrameAspectRatio 1.5\nScreenWindow -1 1 -.75 .75\n"
+         "CropWindow 0 1 0 1\nClipping 0.001 1e+38\nPerspective 45",
+         "Format 800 600 -1\nFrameAspectRatio 1.5\nScreenWindow -1 1 -0.75 0.75\n"
+         "CropWindow 0 1 0 1\nClipping 0.001 1e+38\nPerspective 45\n"},
+        // numbers as bare arguments or as one array
+        {"Translate 1 2 3 Rotate [90 0 0 1] Scale 2 2 2",
+         "Translate 1 2 3\nRotate 90 0 0 1\nScale 2 2 2\n"},
+        {"Projection \"perspective\" \"fov\" [45]\nProjection \"orthographic\"",
+         "Projection \"perspective\" \"fov\" [45]\nProjection \"orthographic\"\n"},
+        {"Display \"R:\\ri000.tif\" \"framebuffer\" \"rgba\"",
+         "Display \"R:\\ri000.tif\" \"framebuffer\" \"rgba\"\n"},
+        {"Color [0.6 0.8 0.2] Color 1 0 0 ShadingRate 4 Sides 2",
+         "Color [0.6 0.8 0.2]\nColor [1 0 0]\nShadingRate 4\nSides 2\n"},
+        {W + "Basis \"catmull-rom\" 1 \"b-spline\" 1",
+         "WorldBegin\nBasis \"catmull-rom\" 1 \"b-spline\" 1\n"},
+        // a matrix of the file's own is not a standard basis
+        {W + "Basis [1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1] 3 \"power\" 4",
+         "WorldBegin\nBasis \"bezier\" 3 \"power\" 4\n"},
+        {"Identity Transform [1 0 0 0 0 1 0 0 0 0 1 0 1 2 3 1]\n"
+         "ConcatTransform [2 0 0 0 0 2 0 0 0 0 2 0 0 0 0 1]",
+         "Identity\nTransform [ 1 0 0 0 0 1 0 0 0 0 1 0 1 2 3 1]\n"
+         "ConcatTransform [ 2 0 0 0 0 2 0 0 0 0 2 0 0 0 0 1]\n"},
+        // accepted, and like their Ri calls they write nothing
+        {"Skew 45 0 1 0 1 0 0 CoordinateSystem \"a\" CoordSysTransform \"a\"", ""},
+        {W + "Sphere 1 -1 1 360", "WorldBegin\nSphere 1 -1 1 360\n"},
+        {W + "Sphere 0.5 -0.5 0.5 180 \"Cs\" [1 0 0]",
+         "WorldBegin\nSphere 0.5 -0.5 0.5 180\n \"Cs\" [ 1 0 0 ]\n"},
+        {W + "Patch \"bilinear\" \"P\" " + points(4),
+         "WorldBegin\nPatch \"bilinear\" \"P\" [ 0 0 0 1 0 0 2 0 0 3 0 0 ]\n"},
+        {W + "Patch \"bicubic\" \"Pz\" [1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16]",
+         "WorldBegin\nPatch \"bicubic\" \"Pz\" [ 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 ]\n"},
+        {W + "Patch \"bicubic\"", "WorldBegin\nPatch \"bicubic\""},
+        {W + "PatchMesh \"bilinear\" 2 \"nonperiodic\" 2 \"periodic\" \"P\" " + points(4),
+         "WorldBegin\nPatchMesh \"bilinear\" 2 \"nonperiodic\" 2 \"periodic\" \"P\" [ 0 0 0 1 0 "
+         "0 2 0 0 3 0 0 ]\n"},
+        // the vertex count comes from "P"
+        {W + "Polygon \"P\" [0 0 0 1 0 0 1 1 0] \"Cs\" [1 0 0 0 1 0 0 0 1]",
+         "WorldBegin\nPolygon \"P\" [ 0 0 0 1 0 0 1 1 0 ]\n \"Cs\" [ 1 0 0 0 1 0 0 0 1 ]\n"},
+        {W + "PointsPolygons [3 3] [0 1 2 2 1 3] \"P\" " + points(4),
+         "WorldBegin\nPointsPolygons [ 3 3 ] [ 0 1 2 2 1 3 ]\n \"P\" [ 0 0 0 1 0 0 2 0 0 3 0 0 "
+         "]\n"},
+        // the writer shows the values of the first curve
+        {W + "Curves \"linear\" [2 2] \"nonperiodic\" \"P\" " + points(4),
+         "WorldBegin\nCurves \"linear\" [ 2 2 ] \"nonperiodic\" \"P\" [ 0 0 0 1 0 0 ]\n"},
+        {"LightSource \"distantlight\" 7 Illuminate 7 0\nIlluminate 7 1",
+         "LightSource \"distantlight\" 1\nIlluminate 1 0\nIlluminate 1 1\n"},
+        {"Surface \"matte\" Displacement \"dented\" \"uniform float Km\" 0.5",
+         "Surface \"matte\"\nDisplacement \"dented\"\n"},
+        // declarations: Declare, a type without a class, and inline
+        {W + "Declare \"Kd\" \"uniform float\" Sphere 1 -1 1 360 \"Kd\" [0.7]",
+         "WorldBegin\nSphere 1 -1 1 360\n \"Kd\" [ 0.7 ]\n"},
+        // a repeated declaration of the same type is quietly accepted
+        {W + "Declare \"rough\" \"float\" Declare \"rough\" \"varying float\" "
+             "Declare \"Cs\" \"varying color\" Sphere 1 -1 1 360 \"rough\" 0.25",
+         "WorldBegin\nSphere 1 -1 1 360\n \"rough\" [ 0.25 ]\n"},
+        {W + "Sphere 1 -1 1 360 \"uniform color tint\" [0 0.5 1] \"tint\" [1 1 1]",
+         "WorldBegin\nSphere 1 -1 1 360\n \"tint\" [ 0 0.5 1 ]\n \"tint\" [ 1 1 1 ]\n"},
+        // names are matched as the Ri layer matches them, without case
+        {W + "Sphere 1 -1 1 360 \"cs\" [1 0 0]",
+         "WorldBegin\nSphere 1 -1 1 360\n \"Cs\" [ 1 0 0 ]\n"},
+        // comments, requests spread over lines and packed onto one
+        {"# header\nTranslate 1\n 2 # the y\n 3 Identity\n", "Translate 1 2 3\nIdentity\n"},
+        // the writer escapes what would read as an escape, and only that
+        {"Surface \"a\\\"b\" Surface \"c\\\\\"", "Surface \"a\\\"b\"\nSurface \"c\\\\\"\n"},
+        {R"(Surface "C:\\0dir\\" Surface "C:\new")",
+         "Surface \"C:\\\\0dir\\\\\"\nSurface \"C:\\new\"\n"},
+    };
+    for (const Case& c : cases) {
+        const Out o = Read(c.rib);
+        EXPECT_EQ(o.echo, c.echo) << c.rib;
+        EXPECT_EQ(o.diag, "") << c.rib;
+        EXPECT_EQ(o.ri, "") << c.rib;
+        EXPECT_EQ(o.result.errors, 0u) << c.rib;
+    }
+}
+
+// Errors: the message with its place, the request not made, the next one is.
+TEST_F(RibReaderTest, ErrorsNameTheirPlaceAndReadingResumes) {
+    struct Case {
+        std::string rib;
+        std::string diag;
+    };
+    const std::string W = "WorldBegin ";
+    const Case cases[] = {
+        // syntax
+        {"Sides 2 ] Sides 1", "t.rib:1:9: ']' without '['\n"},
+        {"Color [1 2 3\nSides 1", "t.rib:1:7: array without ']'\n"},
+        {"Color [1 [2] 3] Sides 1", "t.rib:1:10: nested array\n"},
+        {"Color [1 \"a\" 3] Sides 1", "t.rib:1:10: array mixes strings and numbers\n"},
+        {"Color 1 2 3e Sides 1", "t.rib:1:11: malformed number\n"},
+        {"1 2 \"x\" Sides 1", "t.rib:1:1: expected a request name\n"},
+        // unknown request
+        {"Bogus 1 [2] \"3\" Sides 1", "t.rib:1:1: unknown request Bogus\n"},
+        // argument count and type
+        {"Translate 1 2 Sides 1", "t.rib:1:1: Translate: missing dx, dy and dz\n"},
+        {"Translate 1 2 \"3\" Sides 1", "t.rib:1:15: Translate: expected dx, dy and dz\n"},
+        {"Rotate [1 2 3] Sides 1", "t.rib:1:8: Rotate: expected an angle and an axis\n"},
+        {"Identity 1 Sides 1", "t.rib:1:10: Identity: too many arguments\n"},
+        {"FrameBegin 1.5 Sides 1", "t.rib:1:12: FrameBegin: expected a frame number\n"},
+        {"FrameBegin 99999999999 Sides 1", "t.rib:1:12: FrameBegin: integer out of range\n"},
+        {"Format 0 600 1 Sides 1", "t.rib:1:1: Format: resolution 0 x 600 outside 1 to 8192\n"},
+        {"Patch \"trilinear\" Sides 1", "t.rib:1:7: Patch: unknown patch type \"trilinear\"\n"},
+        {"Basis \"spiral\" 3 \"bezier\" 3 Sides 1", "t.rib:1:7: Basis: unknown basis \"spiral\"\n"},
+        {"Illuminate 7 1 Sides 1", "t.rib:1:1: Illuminate: no light number 7\n"},
+        {"Declare \"x\" \"bogus float\" Sides 1",
+         "t.rib:1:13: Declare: bad declaration \"bogus float\"\n"},
+        {"Declare \"x\" \"float[2]\" Sides 1",
+         "t.rib:1:13: Declare: bad declaration \"float[2]\"\n"},
+        {"Declare \"x\" \"float\" Declare \"X\" \"point\" Sides 1",
+         "t.rib:1:21: Declare: \"x\" is declared as float\n"},
+        {"Projection \"perspective\" \"near\" [1] Sides 1",
+         "t.rib:1:26: Projection: unknown parameter \"near\"\n"},
+        {"Display \"a\" \"file\" \"rgb\" \"string q\" 1 Sides 1",
+         "t.rib:1:37: Display: parameter \"q\" takes strings\n"},
+        // parameter lists
+        {W + "Sphere 1 -1 1 360 \"Qq\" [1] Sides 1",
+         "t.rib:1:30: Sphere: parameter \"Qq\" is not declared\n"},
+        {W + "Sphere 1 -1 1 360 \"Cs\" Sides 1", "t.rib:1:30: Sphere: parameter without a value\n"},
+        {W + "Sphere 1 -1 1 360 \"Cs\" [\"red\"] Sides 1",
+         "t.rib:1:35: Sphere: parameter \"Cs\" takes numbers\n"},
+        {W + "Sphere 1 -1 1 360 [1 0 0] \"Cs\" Sides 1",
+         "t.rib:1:30: Sphere: expected a parameter name\n"},
+        {W + "Sphere 1 -1 1 360 \"float Cs\" [1] Sides 1",
+         "t.rib:1:30: Sphere: \"Cs\" is declared as color\n"},
+        {W + "Sphere 1 -1 1 360 \"spiky float k\" [1] Sides 1",
+         "t.rib:1:30: Sphere: bad inline declaration \"spiky float k\"\n"},
+        // parameter arrays of the wrong length
+        {W + "Sphere 1 -1 1 360 \"Cs\" [1 0] Sides 1",
+         "t.rib:1:35: Sphere: parameter \"Cs\" needs a multiple of 3 numbers, has 2\n"},
+        {W + "Sphere 1 -1 1 360 \"Cs\" [1 0 0 0 1 0] Sides 1",
+         "t.rib:1:12: Sphere: parameter \"Cs\" needs 1 value, has 2\n"},
+        {W + "Patch \"bicubic\" \"P\" " + points(4) + " Sides 1",
+         "t.rib:1:12: Patch: parameter \"P\" needs 16 values, has 4\n"},
+        {W + "PatchMesh \"bicubic\" 4 \"periodic\" 7 \"nonperiodic\" \"P\" " + points(27) +
+             " Sides 1",
+         "t.rib:1:12: PatchMesh: parameter \"P\" needs 28 values, has 27\n"},
+        {W + "PatchMesh \"bilinear\" 0 \"periodic\" 2 \"nonperiodic\" Sides 1",
+         "t.rib:1:12: PatchMesh: mesh of 0 x 2 points\n"},
+        {W + "Polygon \"P\" [0 0 0 1 0 0 1 1 0] \"Cs\" [1 0 0] Sides 1",
+         "t.rib:1:12: Polygon: parameter \"Cs\" needs 3 values, has 1\n"},
+        {W + "Polygon \"Cs\" [1 0 0] Sides 1",
+         "t.rib:1:12: Polygon: needs \"P\" with at least 3 points\n"},
+        {W + "PointsPolygons [3] [0 1 5] \"P\" " + points(3) + " Sides 1",
+         "t.rib:1:12: PointsPolygons: parameter \"P\" needs 6 values, has 3\n"},
+        {W + "PointsPolygons [3] [0 1] \"P\" " + points(3) + " Sides 1",
+         "t.rib:1:12: PointsPolygons: 1 polygons of at least 3 vertices must use all 2 "
+         "indices\n"},
+        {W + "PointsPolygons [3] [0 -1 2] \"P\" " + points(3) + " Sides 1",
+         "t.rib:1:12: PointsPolygons: negative vertex index -1\n"},
+        {W + "Curves \"cubic\" [4 3] \"nonperiodic\" Sides 1",
+         "t.rib:1:12: Curves: every curve needs at least 4 vertices\n"},
+        {W + "Curves \"linear\" [2 2] \"nonperiodic\" \"P\" " + points(3) + " Sides 1",
+         "t.rib:1:12: Curves: parameter \"P\" needs 4 values, has 3\n"},
+    };
+    for (const Case& c : cases) {
+        const Out o = Read(c.rib);
+        EXPECT_EQ(o.diag, c.diag) << c.rib;
+        EXPECT_EQ(o.result.errors, 1u) << c.rib;
+        // the request after the faulty one is made
+        const std::string last = o.echo.size() >= 8 ? o.echo.substr(o.echo.size() - 8) : o.echo;
+        EXPECT_EQ(last, "Sides 1\n") << c.rib << "\n" << o.echo;
+    }
+}
+
+TEST_F(RibReaderTest, RequestsInTheWrongBlockAreLeftToTheRiCalls) {
+    const Out o = Read("Sphere 1 -1 1 360\nWorldEnd\nFrameEnd\nTransformEnd\nSides 2\n");
+    EXPECT_EQ(o.diag, "");
+    EXPECT_EQ(o.result.errors, 0u);
+    EXPECT_EQ(o.ri, "RiSphere(): Invalid context!\nRiWorldBegin() not declared previously!\n"
+                    "RiFrameBegin() not declared previously!\n"
+                    "RiTransformBegin() not declared previously!\n");
+    EXPECT_EQ(o.echo, "Sides 2\n");
+}
+
+TEST_F(RibReaderTest, UnsupportedRequestsWarnOncePerName) {
+    const Out o = Read("version 3.03\nOption \"limits\" \"bucketsize\" [16 16]\n"
+                       "PixelSamples 2 2\nOption \"x\" \"y\" [1]\nWorldBegin\n"
+                       "Cylinder 1 0 1 360 NuPatch 1 2 [0 0 1 1] 0 1\nReadArchive \"a.rib\"\n"
+                       "Sides 2\n");
+    EXPECT_EQ(o.diag, "t.rib:1:1: warning: version is not supported; skipped here and below\n"
+                      "t.rib:2:1: warning: Option is not supported; skipped here and below\n"
+                      "t.rib:3:1: warning: PixelSamples is not supported; skipped here and "
+                      "below\n"
+                      "t.rib:6:1: warning: Cylinder is not supported; skipped here and below\n"
+                      "t.rib:6:20: warning: NuPatch is not supported; skipped here and below\n"
+                      "t.rib:7:1: warning: ReadArchive is not supported; skipped here and "
+                      "below\n");
+    EXPECT_EQ(o.result.errors, 0u);
+    EXPECT_EQ(o.result.warnings, 6u);
+    EXPECT_EQ(o.echo, "WorldBegin\nSides 2\n");
+}
+
+// A checking run makes no Ri call but finds the same problems.
+TEST_F(RibReaderTest, CheckingOnlyMakesNoCalls) {
+    const Out o = Read("WorldBegin Sphere 1 -1 1 360 \"Cs\" [1 0]\nLightSource \"l\" 2\n"
+                       "Illuminate 2 1 Illuminate 3 1\n",
+                       false);
+    EXPECT_EQ(o.echo, "");
+    EXPECT_EQ(o.diag, "t.rib:1:35: Sphere: parameter \"Cs\" needs a multiple of 3 numbers, has 2\n"
+                      "t.rib:3:16: Illuminate: no light number 3\n");
+    EXPECT_EQ(o.result.errors, 2u);
+}
+
+// Input that is large or broken stays within the reader's limits.
+TEST_F(RibReaderTest, LargeAndBrokenInput) {
+    struct Case {
+        std::string rib;
+        std::string diag;
+        uint32_t errors;
+    };
+    std::string many = "Sphere 1 -1 1 360 \"Pz\" [";
+    many.reserve(2 * (RIB_MAX_VALUES + 10) + 64);
+    for (uint32_t i = 0; i < RIB_MAX_VALUES + 10; ++i)
+        many += "0 ";
+    many += "] Sides 1";
+    const Case cases[] = {
+        {"Surface \"" + std::string(1000000, 'x') + "\" Sides 1",
+         "t.rib:1:9: string longer than 4096 bytes\n", 1},
+        {many,
+         "t.rib:1:" + std::to_string(25 + 2 * (RIB_MAX_VALUES - 4)) +
+             ": Sphere: more than 2097152 numbers\n",
+         1},
+        // a file cut short
+        {"Sides 1 Sphere 1 -1 1 360 \"Cs\" [1 0", "t.rib:1:32: array without ']'\n", 1},
+        {"Sides 1 Surface \"mat", "t.rib:1:17: unterminated string\n", 1},
+        {std::string("Sides 1\0Sides 1", 15), "t.rib:1:8: unexpected byte 0x00\n", 1},
+    };
+    for (const Case& c : cases) {
+        const Out o = Read(c.rib);
+        EXPECT_EQ(o.diag, c.diag) << c.rib.substr(0, 60);
+        EXPECT_EQ(o.result.errors, c.errors) << c.rib.substr(0, 60);
+        EXPECT_EQ(o.echo.substr(0, 8), "Sides 1\n") << c.rib.substr(0, 60);
+    }
+}
+
+} // namespace
