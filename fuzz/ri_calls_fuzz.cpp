@@ -19,6 +19,7 @@
 #include "ri.h"
 #include "ri/engine.h"
 #include "scene/object.h"
+#include "scene/patchmesh.h"
 
 namespace {
 
@@ -192,6 +193,19 @@ RtInt bounded(RtInt n, RtInt limit) {
     if (n <= limit)
         return n;
     return static_cast<RtInt>(static_cast<uint32_t>(n) % static_cast<uint32_t>(limit + 1));
+}
+
+constexpr int32_t kMaxMeshPatches = 16;
+
+bool many_patches(RtToken type, RtInt nu, RtToken uwrap, RtInt nv, RtToken vwrap) {
+    if (int64_t{nu} * nv > kCap)
+        return true;
+    const AttributeRecord* attr = pG != nullptr ? pG->attributes : nullptr;
+    int32_t nup = 0;
+    int32_t nvp = 0;
+    Patchmesh_counts(type, nu, uwrap, nv, vwrap, attr != nullptr ? attr->ustep : 3,
+                     attr != nullptr ? attr->vstep : 3, &nup, &nvp, nullptr, nullptr);
+    return int64_t{nup} * nvp > kMaxMeshPatches;
 }
 
 struct Values {
@@ -421,10 +435,13 @@ void call(Input& in, Values& v) {
         RtInt nv = integer(in);
         const RtToken vw = wrap(in);
         Pairs p = pairs(in, v);
-        // counts beyond the buffer only without values to copy
-        if (p.n > 0 && nu > 0 && nv > 0 && int64_t{nu} * nv > kCap) {
-            nu = bounded(nu, 16);
-            nv = bounded(nv, 16);
+        // counts beyond the buffer only without values to copy; and with
+        // control points, few patches: each is diced with the counts of the
+        // whole mesh, up to a million micropolygons when the mesh's coverage
+        // is huge
+        if (p.n > 0 && nu > 0 && nv > 0 && many_patches(type, nu, uw, nv, vw)) {
+            nu = bounded(nu, 4);
+            nv = bounded(nv, 4);
         }
         if (in.byte() % 4 == 0)
             RiPatchMesh(type, nu, uw, nv, vw, p.n > 0 ? p.tokens[0] : RI_NULL, p.values[0],
