@@ -8,9 +8,12 @@ int32_t nmallocs = 0;
 LinkedList* pMallocs = nullptr;
 
 void* jmalloc(size_t size) {
-    ++nmallocs;
     // a zero-byte request still gets a real block, so every counted block can be released
-    return std::malloc(size == 0 ? 1 : size);
+    void* p = std::malloc(size == 0 ? 1 : size);
+    // a block that could not be had is not outstanding: callers see null and release nothing
+    if (p != nullptr)
+        ++nmallocs;
+    return p;
 }
 
 void jfree(void* p) {

@@ -13,6 +13,7 @@ extern int32_t nmallocs;
 // report's byte total and entry count are 0.
 extern LinkedList* pMallocs;
 
+// Null when the heap cannot supply the block; only blocks handed out are counted.
 void* jmalloc(size_t size);
 // Callers never pass null.
 void jfree(void* p);

@@ -2,6 +2,7 @@
 #include "core/var.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -118,8 +119,15 @@ void* VarAlloc(Var* var, uint32_t n) {
         return var->data;
     if (var->data != nullptr)
         jfree(var->data);
+    var->data = nullptr;
+    var->count = 0;
+    // a byte count beyond the address space (the board's is 32 bits) cannot be had either
+    if (var->elem_size != 0 && n > SIZE_MAX / var->elem_size)
+        return nullptr;
     var->data = jmalloc(static_cast<size_t>(n) * var->elem_size);
-    var->count = n;
+    // no values without a store: the count never promises more than data holds
+    if (var->data != nullptr)
+        var->count = n;
     return var->data;
 }
 

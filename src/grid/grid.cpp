@@ -2,6 +2,7 @@
 // copies and release.
 #include "grid/grid.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,13 +45,26 @@ static float grid_step(uint32_t n) {
     return 1.0f / static_cast<float>(n - 1);
 }
 
-void Grid_create(Grid* grid, uint32_t nu, uint32_t nv) {
+bool Grid_create(Grid* grid, uint32_t nu, uint32_t nv) {
+    grid->vars = nullptr;
+    grid->faces = nullptr;
+    // vertex indices are 32-bit; a grid beyond them, or one whose flags the
+    // heap cannot supply, is left empty (a count of 2^32 vertices along one
+    // side is beyond them too, and would carry the product past 64 bits)
+    const uint64_t nverts = (uint64_t{nu} + 1) * (uint64_t{nv} + 1);
+    if (nu == UINT32_MAX || nv == UINT32_MAX || nverts > UINT32_MAX) {
+        grid->nu = grid->nv = grid->nverts = 0;
+        return false;
+    }
     grid->nu = nu + 1;
     grid->nv = nv + 1;
-    grid->nverts = grid->nu * grid->nv;
-    grid->vars = nullptr;
+    grid->nverts = static_cast<uint32_t>(nverts);
     // both fields of every face are set below, so the block needs no clearing
     grid->faces = static_cast<GridFace*>(std::malloc(sizeof(GridFace) * size_t{grid->nverts}));
+    if (grid->faces == nullptr) {
+        grid->nu = grid->nv = grid->nverts = 0;
+        return false;
+    }
     for (uint32_t r = 0; r < grid->nv; ++r) {
         for (uint32_t c = 0; c < grid->nu; ++c) {
             GridFace& f = grid->faces[r * grid->nu + c];
@@ -58,6 +72,7 @@ void Grid_create(Grid* grid, uint32_t nu, uint32_t nv) {
             f.is_quad = (c < grid->nu - 1 && r < grid->nv - 1) ? 1 : 0;
         }
     }
+    return true;
 }
 
 void Grid_InitUV(Grid* grid) {

@@ -20,7 +20,9 @@ struct Grid {
     GridFace* faces; // nverts entries, plain heap
 };
 
-void Grid_create(Grid* grid, uint32_t nu, uint32_t nv);
+// False, with an empty grid that Grid_free still takes, when the grid's
+// vertices do not fit 32-bit indices or its flags cannot be allocated.
+bool Grid_create(Grid* grid, uint32_t nu, uint32_t nv);
 void Grid_InitUV(Grid* grid);
 void Grid_assign_derivs(Grid* grid);
 void Grid_calc_normal(Grid* grid, const char* name);

@@ -33,13 +33,25 @@ uint32_t channel_byte(double value) {
 } // namespace
 
 void ImageInit(Image* image, uint32_t width, uint32_t height, int32_t channels) {
+    const uint64_t store = uint64_t{width} * height * 4u;
+    // a store beyond 32-bit addresses, or one the heap cannot supply, leaves
+    // an empty image that nothing shows
+    void* pixels = store <= UINT32_MAX ? jmalloc(static_cast<size_t>(store)) : nullptr;
+    if (pixels == nullptr) {
+        image->width = 0;
+        image->height = 0;
+        image->npixels = 0;
+        image->channels = channels;
+        image->pPixelBuf = nullptr;
+        return;
+    }
     image->width = width;
     image->height = height;
     image->channels = channels;
     image->npixels = width * height;
     const uint32_t bytes = image->npixels * 4u;
-    image->pPixelBuf = static_cast<uint32_t*>(jmalloc(bytes));
-    if (image->pPixelBuf != nullptr && bytes != 0) {
+    image->pPixelBuf = static_cast<uint32_t*>(pixels);
+    if (bytes != 0) {
         std::memset(image->pPixelBuf, 0, bytes);
     }
     const uint32_t addr = hw_address_of(image->pPixelBuf, bytes);

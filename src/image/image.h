@@ -12,6 +12,8 @@ struct Image {
     uint32_t* pPixelBuf; // tracked allocation, owned by the Image
 };
 
+// Leaves pPixelBuf null, the sizes 0 and the screen alone when the store
+// cannot be had.
 void ImageInit(Image* image, uint32_t width, uint32_t height, int32_t channels);
 // colour: red, green, blue as doubles (a Sample or a four-double colour record).
 void ImageSetPixel(Image* image, uint32_t x, uint32_t y, const double* colour);

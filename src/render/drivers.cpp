@@ -7,6 +7,7 @@
 #include "core/var.h"
 #include "render/filled.h"
 #include "render/outline.h"
+#include "ri.h"
 #include "ri/engine.h"
 #include "scene/dice.h"
 #include "scene/patchmesh.h"
@@ -160,6 +161,12 @@ void Render_sphere(const RenderContext* ctx, Object* obj) {
 }
 
 void Render_patchmesh(const RenderContext* ctx, Object* obj) {
+    // without control points every patch would sit at the origin and draw
+    // nothing: no need to cut and dice them one by one
+    const Var* points = VarListFindByName(&obj->vars, RI_P != nullptr ? RI_P : "P");
+    if (points == nullptr || points->data == nullptr || points->count == 0) {
+        return;
+    }
     Patchmesh_bound_update(obj);
     float cx = 0.0f;
     float cy = 0.0f;
@@ -180,6 +187,12 @@ void Render_patchmesh(const RenderContext* ctx, Object* obj) {
         Patchmesh_get_patch(obj, &temp, k);
         Patch_dice(&temp, nu, nv);
         obj->dice_time += temp.dice_time;
+        // a patch grid that cannot be had now will not be had for the next
+        // patch either: the rest of the mesh goes with the dicer's one line
+        if (temp.grid == nullptr) {
+            Patch_free(&temp);
+            break;
+        }
         rasterise(ctx, &temp);
         obj->displace_time += temp.displace_time;
         obj->transform_time += temp.transform_time;
@@ -205,8 +218,11 @@ void RenderWire_polygon(const RenderContext* ctx, Object* obj) {
     const Point* Cs =
         csvar != nullptr && csvar->count > 0 ? static_cast<const Point*>(csvar->data) : nullptr;
     Image* image = ctx->image;
-    int32_t* buffer =
-        static_cast<int32_t*>(std::malloc(sizeof(int32_t) * 2u * (image->width + image->height)));
+    int32_t* buffer = Render_line_buffer(image);
+    if (buffer == nullptr) {
+        Render_report_no_memory("RenderWire_polygon", obj);
+        return;
+    }
     Matrix M;
     Render_camera_from_object(ctx, obj, &M);
 

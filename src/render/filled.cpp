@@ -209,6 +209,7 @@ void RenderGridPatchesFilled(const RenderContext* ctx, Object* obj) {
     if (rows == nullptr || depths == nullptr) {
         std::free(rows);
         std::free(depths);
+        Render_report_no_memory("RenderGridPatchesFilled", obj);
         return;
     }
     Render_grid_to_world(ctx, obj, nullptr);

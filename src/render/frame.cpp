@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/jmalloc.h"
 #include "core/linkedlist.h"
+#include "grid/grid.h"
 #include "image/image.h"
 #include "render/drivers.h"
 #include "render/frame.h"
@@ -49,6 +51,31 @@ bool Render_picture_size(const OptionRecord* opt, uint32_t* width, uint32_t* hei
     return true;
 }
 
+uint64_t Render_frame_bytes(uint32_t width, uint32_t height) {
+    const uint64_t pixels = uint64_t{width} * height;
+    // the pixel store, and the sample buffer with every row written
+    return pixels * 4u + pixels * sizeof(Sample) + uint64_t{height} * sizeof(SampleRow);
+}
+
+namespace {
+
+void report_no_memory(uint32_t width, uint32_t height) {
+    std::fprintf(stderr, "Engine_Render(): Not enough memory for a picture of %u x %u pixels!\n",
+                 width, height);
+}
+
+// Nothing reads a grid once it is drawn, so the next object's grid may take
+// its place: a frame holds one grid at a time.
+void release_grid(Object* obj) {
+    if (obj->grid != nullptr) {
+        Grid_free(obj->grid);
+        jfree(obj->grid);
+        obj->grid = nullptr;
+    }
+}
+
+} // namespace
+
 bool Render_projection(const OptionRecord* opt, RenderContext* ctx) {
     const float screen_width = std::fabs(opt->screen_right - opt->screen_left);
     const float screen_height = std::fabs(opt->screen_top - opt->screen_bottom);
@@ -79,10 +106,20 @@ void Engine_Render(Engine* e) {
         return;
     }
 
+    // refused before anything is taken or shown
+    if (Render_frame_bytes(width, height) > RENDER_MAX_FRAME_BYTES) {
+        report_no_memory(width, height);
+        return;
+    }
+
     Image image;
     std::memset(&image, 0, sizeof image);
     const int32_t channels = opt->display_mode == RI_RGBA ? 4 : 3;
     ImageInit(&image, width, height, channels);
+    if (image.pPixelBuf == nullptr) {
+        report_no_memory(width, height);
+        return;
+    }
 
     ctx.image = &image;
     ctx.gstate = &e->gstate;
@@ -90,7 +127,11 @@ void Engine_Render(Engine* e) {
 
     // rows of samples are made as the rasterisers first write them
     SampleBuffer samples;
-    SampleBuffer_init(&samples, width, height);
+    if (!SampleBuffer_init(&samples, width, height)) {
+        ImageFree(&image);
+        report_no_memory(width, height);
+        return;
+    }
     ctx.samples = &samples;
 
     LinkedList* first =
@@ -109,9 +150,15 @@ void Engine_Render(Engine* e) {
         } else if (obj->type == OBJECT_TYPE_SPHERE) {
             Render_sphere(&ctx, obj);
         }
+        release_grid(obj);
     }
 
-    SampleBuffer_resolve(&samples, &image);
+    // a buffer that lost rows holds a partial picture: none of it is resolved
+    if (samples.failed) {
+        report_no_memory(width, height);
+    } else {
+        SampleBuffer_resolve(&samples, &image);
+    }
     SampleBuffer_free(&samples);
 
     ImageFree(&image);

@@ -90,6 +90,16 @@ uint32_t Bresenham(const Image* image, const double* colour, const int32_t* p0, 
     return major;
 }
 
+int32_t* Render_line_buffer(const Image* image) {
+    const uint64_t points = uint64_t{image->width} + image->height;
+    return static_cast<int32_t*>(std::malloc(static_cast<size_t>(points) * 2u * sizeof(int32_t)));
+}
+
+void Render_report_no_memory(const char* who, const Object* obj) {
+    std::fprintf(stderr, "%s(): Not enough memory to draw %s [%d]!\n", who,
+                 obj->type != nullptr ? obj->type : "", obj->id);
+}
+
 void Render_draw_line(Image* image, const double* colour, const int32_t* p0, const int32_t* p1,
                       int32_t* buffer) {
     const uint32_t n = Bresenham(image, colour, p0, p1, buffer);
@@ -108,7 +118,14 @@ void Render_grid_to_world(const RenderContext* ctx, Object* obj, Point* world_po
     const Matrix* Mo = obj->xform;
     const Matrix* Mc = Render_camera(ctx);
     Point* P = static_cast<Point*>(VarGetByName(&grid->vars, "P"));
+    if (P == nullptr) {
+        return;
+    }
     Point* I = declare_incident(grid);
+    // without "I" there is nothing to cull against: every micropolygon stays
+    if (I == nullptr) {
+        return;
+    }
     const float t0 = Mc->m[0][3];
     const float t1 = Mc->m[1][3];
     const float t2 = Mc->m[2][3];
@@ -258,14 +275,15 @@ void RenderGridPatches(const RenderContext* ctx, Object* obj) {
     Image* image = ctx->image;
     double timer = 0.0;
     Tic(&timer);
-    Grid_displace(grid);
     const uint32_t nu = grid->nu;
     // the projected corners of the micropolygons of one row: vertices of
     // rows r and r + 1
     CornerPixel* rows = static_cast<CornerPixel*>(std::malloc(sizeof(CornerPixel) * 2u * nu));
     if (rows == nullptr) {
+        Render_report_no_memory("RenderGridPatches", obj);
         return;
     }
+    Grid_displace(grid);
     Render_grid_to_world(ctx, obj, nullptr);
     obj->transform_time = Toc(&timer);
 

@@ -18,6 +18,13 @@ void RenderGridPoints(const RenderContext* ctx, Object* obj);
 uint32_t Bresenham(const Image* image, const double* colour, const int32_t* p0, const int32_t* p1,
                    int32_t* out);
 
+// Room for the points of any line Bresenham accepts on this image (plain
+// heap), or null when the heap cannot supply it.
+int32_t* Render_line_buffer(const Image* image);
+// "<who>(): Not enough memory to draw <type> [<id>]!\n" on stderr: the object
+// is left undrawn.
+void Render_report_no_memory(const char* who, const Object* obj);
+
 // Draws a Bresenham line into the image, dropping the points off the image.
 void Render_draw_line(Image* image, const double* colour, const int32_t* p0, const int32_t* p1,
                       int32_t* buffer);

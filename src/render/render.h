@@ -36,6 +36,7 @@ struct SampleRow {
 struct SampleBuffer {
     uint32_t width, height;
     SampleRow* rows; // height rows
+    bool failed;     // a row could not be allocated: the frame lost samples
 };
 
 struct RenderContext {

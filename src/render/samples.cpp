@@ -17,6 +17,7 @@ void clear_samples(Sample* s, uint32_t from, uint32_t to) {
 bool SampleBuffer_init(SampleBuffer* buf, uint32_t width, uint32_t height) {
     buf->width = width;
     buf->height = height;
+    buf->failed = false;
     buf->rows = static_cast<SampleRow*>(std::calloc(height > 0 ? height : 1, sizeof(SampleRow)));
     if (buf->rows == nullptr) {
         buf->width = 0;
@@ -43,6 +44,7 @@ Sample* SampleBuffer_extend(SampleBuffer* buf, uint32_t y, uint32_t xl, uint32_t
     if (row.samples == nullptr) {
         row.samples = static_cast<Sample*>(std::malloc(sizeof(Sample) * buf->width));
         if (row.samples == nullptr) {
+            buf->failed = true;
             return nullptr;
         }
         clear_samples(row.samples, xl, xr);

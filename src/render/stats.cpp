@@ -1,4 +1,5 @@
 // Frame statistics and the stopwatch behind them.
+#include <stdint.h>
 #include <stdio.h>
 #include <time.h>
 
@@ -14,8 +15,28 @@ double Toc(double* timer) {
     return (static_cast<double>(clock()) - *timer) / static_cast<double>(CLOCKS_PER_SEC);
 }
 
+namespace {
+
+// The decimal text of v; board printf has no 64-bit conversions to rely on.
+const char* decimal64(int64_t v, char (&text)[24]) {
+    uint64_t magnitude = v < 0 ? 0u - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    char* p = text + sizeof text;
+    *--p = '\0';
+    do {
+        *--p = static_cast<char>('0' + magnitude % 10u);
+        magnitude /= 10u;
+    } while (magnitude != 0);
+    if (v < 0)
+        *--p = '-';
+    return p;
+}
+
+} // namespace
+
 void Engine_SceneInfo(Engine* e) {
-    int32_t vertices = 0;
+    // 64 bits hold the sum of 2^32 counts of any 32-bit value, more polygons
+    // than any memory this runs in can keep
+    int64_t vertices = 0;
     for (LinkedList* n = LinkedList_find_first(e->world.objects); n != nullptr; n = n->next) {
         const Object* o = static_cast<const Object*>(n->data);
         if (o == nullptr)
@@ -39,5 +60,10 @@ void Engine_SceneInfo(Engine* e) {
     printf("  %d patchmeshes\n", e->world.patchmeshes);
     printf("  %d spheres\n", e->world.spheres);
     printf("  %d curves\n", e->world.curves);
-    printf("  %d vertices\n", vertices);
+    if (vertices >= INT32_MIN && vertices <= INT32_MAX) {
+        printf("  %d vertices\n", static_cast<int>(vertices));
+    } else {
+        char text[24];
+        printf("  %s vertices\n", decimal64(vertices, text));
+    }
 }

@@ -69,8 +69,16 @@ RtVoid RiEnd(void) {
         return;
     }
     Engine_DeleteScene(&engine);
+    // an attribute or transform block opened around a world block may end
+    // it without a render, leaving its objects at a level that is no longer
+    // current: nothing after RiEnd can reach them
+    Engine_DeleteWorld(&engine);
     GS_free(pG);
     Engine_free(&engine);
+    // the file of this run is complete: later runs open their own, and a
+    // client that fails after RiEnd loses none of its text
+    if (!Engine_rib_close(&engine))
+        fputs("RiEnd(): Cannot write the RIB file!\n", stderr);
 }
 
 RtVoid RiFrameBegin(RtInt frame) {

@@ -78,6 +78,11 @@ const StandardVar Engine_standard_vars[ENGINE_STANDARD_VARS] = {
     {"constantwidth", "constant", "float", &RI_CONSTANTWIDTH, &V_CONSTANTWIDTH},
 };
 
+namespace {
+// The RIB file Engine_init opened; the error stream is never closed.
+FILE* opened_rib = nullptr;
+} // namespace
+
 void Engine_init(Engine* e, const char* name) {
     e->context_stack = nullptr;
     e->context = nullptr;
@@ -87,8 +92,11 @@ void Engine_init(Engine* e, const char* name) {
     VarListFree(&e->declared);
 
     e->rib_out = stderr;
-    if (name != nullptr)
+    opened_rib = nullptr;
+    if (name != nullptr) {
         e->rib_out = fopen(name, "wb");
+        opened_rib = e->rib_out;
+    }
 
     for (const StandardVar& sv : Engine_standard_vars) {
         Var* v = VarListDeclare(&e->declared, sv.name, sv.vclass, sv.type);
@@ -104,6 +112,16 @@ void Engine_free(Engine* e) {
     e->context_stack = Stack_free(e->context_stack);
     e->context = nullptr;
     VarListFree(&e->declared);
+}
+
+bool Engine_rib_close(Engine* e) {
+    if (e->rib_out == nullptr || e->rib_out != opened_rib)
+        return true;
+    const bool written = ferror(e->rib_out) == 0;
+    const bool closed = fclose(e->rib_out) == 0;
+    e->rib_out = nullptr;
+    opened_rib = nullptr;
+    return written && closed;
 }
 
 uint32_t Engine_context_get(Engine* e, uint32_t slot) {

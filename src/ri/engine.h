@@ -74,6 +74,9 @@ extern const StandardVar Engine_standard_vars[ENGINE_STANDARD_VARS];
 
 void Engine_init(Engine* e, const char* name);
 void Engine_free(Engine* e);
+// Closes the RIB file that Engine_init opened, if rib_out is still that file;
+// rib_out becomes null. False when its text could not all be written.
+bool Engine_rib_close(Engine* e);
 uint32_t Engine_context_get(Engine* e, uint32_t slot);
 void Engine_context_set(Engine* e, uint32_t value, uint32_t slot);
 void Engine_context_push(Engine* e);

@@ -11,6 +11,7 @@
 #include "ri/engine.h"
 #include "ri/params.h"
 #include "rib/ribgen.h"
+#include "scene/patchmesh.h"
 
 namespace {
 bool in_world(const char* message) {
@@ -82,9 +83,16 @@ RtVoid RiPatchMeshV(RtToken type, RtInt nu, RtToken uwrap, RtInt nv, RtToken vwr
                     RtToken tokens[], RtPointer values[]) {
     if (!in_world("RiPatchMesh(): Invalid context!\n"))
         return;
+    // the counts use the steps of the attributes the mesh keeps
+    int32_t points = 0;
+    if (!Patchmesh_counts(type, nu, uwrap, nv, vwrap, pG->attributes->ustep, pG->attributes->vstep,
+                          nullptr, nullptr, nullptr, &points)) {
+        fprintf(stderr, "RiPatchMesh(): Mesh of %d x %d points is too large!\n", nu, nv);
+        return;
+    }
     Object obj;
     Patchmesh_init(&obj, ++pW->patchmeshes, type, nu, uwrap, nv, vwrap);
-    const uint32_t count = Params_nonneg(static_cast<int64_t>(nu) * static_cast<int64_t>(nv));
+    const uint32_t count = Params_nonneg(points);
     // the message names RiPatch(), as it always has
     if (!Params_copy(&obj, n, tokens, values, count, "RiPatch")) {
         Patchmesh_free(&obj);

@@ -3,6 +3,7 @@
 #include "scene/dice.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "core/jmalloc.h"
@@ -15,31 +16,62 @@
 
 namespace {
 
-// Common start of both dicers: a fresh grid with "u", "v", "du", "dv", an
-// unfilled "P" and the one-value "Cs". Returns "P".
-Point* dice_begin(Object* obj, uint32_t nu, uint32_t nv) {
+void release_grid(Object* obj) {
     if (obj->grid != nullptr) {
-        // diced again: the old grid goes
         Grid_free(obj->grid);
         jfree(obj->grid);
         obj->grid = nullptr;
     }
+}
+
+// Common start of both dicers: a fresh grid with "u", "v", "du", "dv", an
+// unfilled "P" and the one-value "Cs". Returns "P", or null when the grid or
+// its positions cannot be allocated.
+Point* dice_begin(Object* obj, uint32_t nu, uint32_t nv) {
+    // diced again: the old grid goes
+    release_grid(obj);
     Grid* grid = static_cast<Grid*>(jmalloc(sizeof(Grid)));
+    if (grid == nullptr) {
+        return nullptr;
+    }
     obj->grid = grid;
-    Grid_create(grid, nu, nv);
+    if (!Grid_create(grid, nu, nv)) {
+        return nullptr;
+    }
     Grid_InitUV(grid);
     // "P" is left for the dicer to fill: the sphere writes every vertex, a
     // patch clears it first
     Var* p = VarListDeclare(&grid->vars, "P", "varying", "point");
-    Point* P = static_cast<Point*>(VarAlloc(p, grid->nverts));
+    Point* P = p != nullptr ? static_cast<Point*>(VarAlloc(p, grid->nverts)) : nullptr;
     Var* cs = VarListDeclare(&grid->vars, "Cs", "uniform", "color");
-    VarSet(cs, obj->attr->color, 1);
+    if (cs != nullptr) {
+        VarSet(cs, obj->attr->color, 1);
+    }
     return P;
 }
 
-void dice_end(Object* obj, double* timer) {
+bool has_values(Grid* grid, const char* name, uint32_t count) {
+    const Var* var = VarListFindByName(&grid->vars, name);
+    return var != nullptr && var->data != nullptr && var->count >= count;
+}
+
+// An object whose grid could not be had in full is drawn without one.
+void dice_fail(Object* obj, const char* who, uint32_t nu, uint32_t nv) {
+    release_grid(obj);
+    std::fprintf(stderr, "%s(): Not enough memory for a grid of %u x %u micropolygons!\n", who, nu,
+                 nv);
+}
+
+void dice_end(Object* obj, double* timer, const char* who, uint32_t nu, uint32_t nv) {
     obj->dice_time = Toc(timer);
-    Grid_derivs_and_normal(obj->grid, "Ng");
+    Grid* grid = obj->grid;
+    Grid_derivs_and_normal(grid, "Ng");
+    const uint32_t n = grid->nverts;
+    if (!has_values(grid, "u", n) || !has_values(grid, "v", n) || !has_values(grid, "Cs", 1) ||
+        !has_values(grid, "dpdu", n) || !has_values(grid, "dpdv", n) ||
+        !has_values(grid, "Ng", n)) {
+        dice_fail(obj, who, nu, nv);
+    }
 }
 
 // The dicer's own parameter step for n vertices; a single vertex takes no step.
@@ -59,9 +91,18 @@ const Point* patch_controls(Object* obj, uint32_t needed) {
     return static_cast<const Point*>(var->data);
 }
 
-void dice_bilinear(const Point* ctrl, Point* P, uint32_t nu, uint32_t nv) {
+bool dice_bilinear(const Point* ctrl, Point* P, uint32_t nu, uint32_t nv) {
     Point* left = static_cast<Point*>(jmalloc(sizeof(Point) * nv));
     Point* right = static_cast<Point*>(jmalloc(sizeof(Point) * nv));
+    if (left == nullptr || right == nullptr) {
+        if (left != nullptr) {
+            jfree(left);
+        }
+        if (right != nullptr) {
+            jfree(right);
+        }
+        return false;
+    }
     Interpolate_linear(&ctrl[0], &ctrl[2], left, nv);
     Interpolate_linear(&ctrl[1], &ctrl[3], right, nv);
     for (uint32_t r = 0; r < nv; ++r) {
@@ -69,9 +110,10 @@ void dice_bilinear(const Point* ctrl, Point* P, uint32_t nu, uint32_t nv) {
     }
     jfree(left);
     jfree(right);
+    return true;
 }
 
-void dice_bicubic(const Object* obj, const Point* ctrl, Point* P, uint32_t nu, uint32_t nv) {
+bool dice_bicubic(const Object* obj, const Point* ctrl, Point* P, uint32_t nu, uint32_t nv) {
     const AttributeRecord* attr = obj->attr;
     // a step of 0 would divide by zero in the segment count; one patch needs no step
     const uint32_t ustep = attr->ustep > 0 ? static_cast<uint32_t>(attr->ustep) : 1u;
@@ -85,7 +127,7 @@ void dice_bicubic(const Object* obj, const Point* ctrl, Point* P, uint32_t nu, u
     if (temp == nullptr || powers == nullptr) {
         jfree(temp);
         jfree(powers);
-        return;
+        return false;
     }
     float* powers_v = powers;
     float* powers_u = powers + 3u * nv;
@@ -99,6 +141,7 @@ void dice_bicubic(const Object* obj, const Point* ctrl, Point* P, uint32_t nu, u
     }
     jfree(powers);
     jfree(temp);
+    return true;
 }
 
 } // namespace
@@ -107,6 +150,11 @@ void Sphere_dice(Object* obj, uint32_t nu, uint32_t nv) {
     double timer = 0.0;
     Tic(&timer);
     Point* P = dice_begin(obj, nu, nv);
+    if (P == nullptr) {
+        obj->dice_time = Toc(&timer);
+        dice_fail(obj, "Sphere_dice", nu, nv);
+        return;
+    }
     const Grid* grid = obj->grid;
     const SphereData* s = static_cast<const SphereData*>(obj->data);
     const float radius = s->radius;
@@ -116,13 +164,10 @@ void Sphere_dice(Object* obj, uint32_t nu, uint32_t nv) {
     // theta depends on the column only (u restarts at 0 on every row), so its
     // cosine and sine are formed once per column, by the same operations
     float* ct = static_cast<float*>(jmalloc(sizeof(float) * 2u * grid->nu));
-    if (ct == nullptr || P == nullptr) {
-        // the sphere stays at the origin
-        if (P != nullptr) {
-            std::memset(P, 0, sizeof(Point) * grid->nverts);
-        }
+    if (ct == nullptr) {
         jfree(ct); // balances the count of jmalloc's request even when it failed
-        dice_end(obj, &timer);
+        obj->dice_time = Toc(&timer);
+        dice_fail(obj, "Sphere_dice", nu, nv);
         return;
     }
     float* st = ct + grid->nu;
@@ -153,27 +198,32 @@ void Sphere_dice(Object* obj, uint32_t nu, uint32_t nv) {
         }
     }
     jfree(ct);
-    dice_end(obj, &timer);
+    dice_end(obj, &timer, "Sphere_dice", nu, nv);
 }
 
 void Patch_dice(Object* obj, uint32_t nu, uint32_t nv) {
     double timer = 0.0;
     Tic(&timer);
     Point* P = dice_begin(obj, nu, nv);
+    if (P == nullptr) {
+        obj->dice_time = Toc(&timer);
+        dice_fail(obj, "Patch_dice", nu, nv);
+        return;
+    }
     const Grid* grid = obj->grid;
     const PatchData* pd = static_cast<const PatchData*>(obj->data);
-    if (P != nullptr) {
-        std::memset(P, 0, sizeof(Point) * grid->nverts);
-    }
+    std::memset(P, 0, sizeof(Point) * grid->nverts);
     const bool bilinear = pd->patch_type == RI_BILINEAR;
     // without its control points the patch stays at the origin
     const Point* ctrl = patch_controls(obj, bilinear ? 4u : 16u);
     if (ctrl != nullptr) {
-        if (bilinear) {
-            dice_bilinear(ctrl, P, grid->nu, grid->nv);
-        } else {
-            dice_bicubic(obj, ctrl, P, grid->nu, grid->nv);
+        const bool diced = bilinear ? dice_bilinear(ctrl, P, grid->nu, grid->nv)
+                                    : dice_bicubic(obj, ctrl, P, grid->nu, grid->nv);
+        if (!diced) {
+            obj->dice_time = Toc(&timer);
+            dice_fail(obj, "Patch_dice", nu, nv);
+            return;
         }
     }
-    dice_end(obj, &timer);
+    dice_end(obj, &timer, "Patch_dice", nu, nv);
 }

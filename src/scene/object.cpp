@@ -200,14 +200,16 @@ void Polygon_free(Object* obj) {
 
 void Polygon_dice(Object*) {}
 
-void Engine_DeleteScene(Engine* e) {
+namespace {
+// Deletes the world objects of one level, or of every level.
+void delete_objects(Engine* e, bool every_level) {
     Scene* w = &e->world;
     const uint32_t current = Engine_context_get(e, CONTEXT_SLOT_LEVEL);
     // the handle walks the list and is left on its last node
     w->objects = LinkedList_find_first(w->objects);
     while (w->objects != nullptr) {
         Object* o = static_cast<Object*>(w->objects->data);
-        if (o->level != current) {
+        if (!every_level && o->level != current) {
             if (w->objects->next == nullptr)
                 break;
             w->objects = w->objects->next;
@@ -235,4 +237,13 @@ void Engine_DeleteScene(Engine* e) {
         w->objects = LinkedList_del(w->objects);
         --w->total;
     }
+}
+} // namespace
+
+void Engine_DeleteScene(Engine* e) {
+    delete_objects(e, false);
+}
+
+void Engine_DeleteWorld(Engine* e) {
+    delete_objects(e, true);
 }

@@ -121,3 +121,5 @@ void Polygon_free(Object* obj);
 void Polygon_dice(Object* obj);
 
 void Engine_DeleteScene(Engine* e);
+// Every world object, whatever level it was added at.
+void Engine_DeleteWorld(Engine* e);

@@ -2,6 +2,8 @@
 // temporary patch object, and the mesh's bound.
 #include "scene/patchmesh.h"
 
+#include <cstdint>
+
 #include "core/var.h"
 #include "math/matrix.h"
 #include "ri.h"
@@ -19,11 +21,23 @@ int32_t vstep_of(const Object* mesh) {
     return mesh->attr != nullptr ? mesh->attr->vstep : 3;
 }
 
-// Patches along one direction of a bicubic mesh; no step, no patches.
-int32_t bicubic_count(int32_t n, int32_t step, const char* wrap) {
-    if (step < 1)
-        return 0;
-    return wrap == RI_PERIODIC ? n / step : (n - 4) / step + 1;
+// Patches along one direction; no step, no bicubic patches. 64 bits hold
+// every intermediate of 32-bit sizes and steps.
+int64_t patches_along(bool bicubic, int64_t n, int64_t step, const char* wrap) {
+    int64_t count = 0;
+    if (bicubic) {
+        if (step < 1)
+            return 0;
+        count = wrap == RI_PERIODIC ? n / step : (n - 4) / step + 1;
+    } else {
+        count = wrap == RI_PERIODIC ? n : n - 1;
+    }
+    // meshes with negative sizes have no patches
+    return count < 0 ? 0 : count;
+}
+
+bool fits(int64_t v) {
+    return v >= INT32_MIN && v <= INT32_MAX;
 }
 
 const Var* mesh_points(Object* mesh) {
@@ -31,29 +45,36 @@ const Var* mesh_points(Object* mesh) {
 }
 } // namespace
 
+bool Patchmesh_counts(const char* type, int32_t nu, const char* uwrap, int32_t nv,
+                      const char* vwrap, int32_t ustep, int32_t vstep, int32_t* nup_out,
+                      int32_t* nvp_out, int32_t* corners_out, int32_t* points_out) {
+    const bool bicubic = type == RI_BICUBIC;
+    const int64_t nup = patches_along(bicubic, nu, ustep, uwrap);
+    const int64_t nvp = patches_along(bicubic, nv, vstep, vwrap);
+    const int64_t cu = uwrap == RI_NONPERIODIC ? nup + 1 : nup;
+    const int64_t cv = vwrap == RI_NONPERIODIC ? nvp + 1 : nvp;
+    // each factor is below 2^32, so no product overflows 64 bits
+    const int64_t corners = cu * cv;
+    // negative sizes have no points, whatever their product
+    const int64_t points = nu > 0 && nv > 0 ? int64_t{nu} * nv : 0;
+    const bool ok = fits(nup) && fits(nvp) && fits(nup * nvp) && fits(corners) && fits(points);
+    if (nup_out != nullptr)
+        *nup_out = ok ? static_cast<int32_t>(nup) : 0;
+    if (nvp_out != nullptr)
+        *nvp_out = ok ? static_cast<int32_t>(nvp) : 0;
+    if (corners_out != nullptr)
+        *corners_out = ok ? static_cast<int32_t>(corners) : 0;
+    if (points_out != nullptr)
+        *points_out = ok ? static_cast<int32_t>(points) : 0;
+    return ok;
+}
+
 int32_t Patchmesh_get_npatches(Object* mesh, int32_t* nup_out, int32_t* nvp_out) {
     const PatchmeshData* m = mesh_data(mesh);
-    int32_t nup;
-    int32_t nvp;
-    if (m->patch_type == RI_BICUBIC) {
-        nup = bicubic_count(m->nu, ustep_of(mesh), m->uwrap);
-        nvp = bicubic_count(m->nv, vstep_of(mesh), m->vwrap);
-    } else {
-        nup = m->uwrap == RI_PERIODIC ? m->nu : m->nu - 1;
-        nvp = m->vwrap == RI_PERIODIC ? m->nv : m->nv - 1;
-    }
-    // meshes with negative sizes have no patches
-    if (nup < 0)
-        nup = 0;
-    if (nvp < 0)
-        nvp = 0;
-    if (nup_out != nullptr)
-        *nup_out = nup;
-    if (nvp_out != nullptr)
-        *nvp_out = nvp;
-    const int32_t cu = m->uwrap == RI_NONPERIODIC ? nup + 1 : nup;
-    const int32_t cv = m->vwrap == RI_NONPERIODIC ? nvp + 1 : nvp;
-    return cu * cv;
+    int32_t corners = 0;
+    Patchmesh_counts(m->patch_type, m->nu, m->uwrap, m->nv, m->vwrap, ustep_of(mesh),
+                     vstep_of(mesh), nup_out, nvp_out, &corners, nullptr);
+    return corners;
 }
 
 void Patchmesh_get_patch(Object* mesh, Object* patch, uint32_t k) {

@@ -400,8 +400,7 @@ TEST_F(Blocks, EndThenBeginStartsAfresh) {
     EXPECT_EQ(Level(), CONTEXT_NONE);
     EXPECT_EQ(engine.context, nullptr);
     EXPECT_EQ(engine.declared, nullptr);
-    std::fclose(engine.rib_out);
-    engine.rib_out = nullptr;
+    EXPECT_EQ(engine.rib_out, nullptr); // RiEnd closed this run's file
 
     Begin();
     EXPECT_EQ(Level(), CONTEXT_BEGIN);

@@ -249,8 +249,7 @@ TEST_F(State, CallsWithoutAJobAreRefused) {
         EXPECT_EQ(engine.lights.light_count, 0);
         Begin();
         RiEnd();
-        std::fclose(engine.rib_out);
-        engine.rib_out = nullptr;
+        EXPECT_EQ(engine.rib_out, nullptr); // RiEnd closed this run's file
     }
     testing::internal::CaptureStderr();
     RiBasis(RiBezierBasis, 3, RiBezierBasis, 3);

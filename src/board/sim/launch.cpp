@@ -1,7 +1,9 @@
 // Host launch of a board program on the simulated board.
 #include "board/sim/launch.h"
 
+#include <errno.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <filesystem>
 #include <string>
@@ -80,14 +82,25 @@ int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv)
     // the board's start-up on the simulated board: initialisation, then the
     // program with the one start-up argument, then exit with its result
     const int result = board::board_host_main(main_fn);
-    fflush(stdout);
-    fflush(stderr);
+    // output that did not reach its stream is a failed run (a write that
+    // failed before the flush left no errno behind: an I/O error)
+    errno = 0;
+    const bool out_failed = fflush(stdout) != 0 || ferror(stdout) != 0;
+    const int out_errno = errno != 0 ? errno : EIO;
+    errno = 0;
+    const bool err_failed = fflush(stderr) != 0 || ferror(stderr) != 0;
+    const int err_errno = errno != 0 ? errno : EIO;
 
     if (frames_dir != nullptr) {
         video_set_release_hook(nullptr);
         sink.finish();
         if (sink.failed)
             return LAUNCH_EXIT_USAGE;
+    }
+    if (out_failed || err_failed) {
+        fprintf(stderr, "%s: cannot write output: %s\n", program,
+                strerror(out_failed ? out_errno : err_errno));
+        return LAUNCH_EXIT_OUTPUT;
     }
     return result;
 }

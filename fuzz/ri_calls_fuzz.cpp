@@ -1,0 +1,595 @@
+// Fuzz target of the Ri calls: the input decodes into a sequence of calls
+// with random nesting, counts at the ends of the int range, NaN, infinite
+// and huge numbers, odd strings and parameter lists, rendered into small
+// pictures. Whatever the sequence, nothing may crash, overflow or read
+// outside the arrays it was given.
+//
+// The caller's side of the interface is kept: every value array holds as many
+// values as the call copies (a parameter list with a count beyond the value
+// buffer gets a smaller count), vertex indices point into the point buffer,
+// and light handles are those RiLightSource returned.
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "render/frame.h"
+#include "ri.h"
+#include "ri/engine.h"
+#include "scene/object.h"
+#include "scene/patchmesh.h"
+
+namespace {
+
+constexpr int kMaxCalls = 256;
+// elements of the largest type (a matrix) the value buffer holds
+constexpr int kCap = 256;
+constexpr int kMaxPairs = 4;
+// accepted pictures beyond this many pixels are made small before they are
+// rendered: a large frame costs time, not coverage
+constexpr uint64_t kMaxFuzzPixels = 128 * 128;
+
+class Input {
+  public:
+    Input(const uint8_t* data, size_t size) : p_(data), end_(data + size) {}
+    bool done() const { return p_ >= end_; }
+    uint8_t byte() { return p_ < end_ ? *p_++ : 0; }
+    uint32_t word() {
+        uint32_t w = 0;
+        for (int i = 0; i < 4; ++i)
+            w = w << 8 | byte();
+        return w;
+    }
+    template <typename T, size_t N> T pick(const T (&table)[N]) { return table[byte() % N]; }
+
+  private:
+    const uint8_t* p_;
+    const uint8_t* end_;
+};
+
+// Ordinary numbers, then the hostile ones. Extreme transforms dice at the
+// largest counts, so they come up now and then rather than in every call.
+const float kFloats[] = {0.0f,  1.0f,  -1.0f, 0.5f,   2.0f,    3.0f,   5.0f,  10.0f,
+                         20.0f, 45.0f, 90.0f, 360.0f, -360.0f, 0.001f, 1.33f, -0.5f};
+const float kHostileFloats[] = {-0.0f,
+                                1e-30f,
+                                1e30f,
+                                1e38f,
+                                -1e38f,
+                                std::numeric_limits<float>::max(),
+                                std::numeric_limits<float>::min(),
+                                std::numeric_limits<float>::denorm_min(),
+                                std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity(),
+                                std::numeric_limits<float>::quiet_NaN()};
+
+const RtInt kInts[] = {0,    1,     2,      3,    4,    5,       7,       10,
+                       12,   16,    -1,     -2,   -4,   INT_MIN, INT_MAX, 46341,
+                       1001, 65536, -20000, 8192, 8200, 640,     100000,  INT_MIN + 1};
+
+// Shading rates from 4 up, or none that is usable: the rate 0 every new
+// attribute record starts with dices at the largest counts, which the unit
+// tests cover and which would make each run slow.
+const float kRates[] = {4.0f,
+                        8.0f,
+                        20.0f,
+                        1000.0f,
+                        -1.0f,
+                        std::numeric_limits<float>::quiet_NaN(),
+                        std::numeric_limits<float>::infinity(),
+                        -std::numeric_limits<float>::infinity()};
+
+const char* const kStrings[] = {
+    "",
+    "P",
+    "Cs",
+    "Qarn",
+    "bogus",
+    "%s%s%n",
+    "matte",
+    "distantlight",
+    "R:\\ri000.tif",
+    "caf\xc3\xa9 \xff\x01",
+    "a very long name that goes on and on and on and on and on and on and on and on and on and on"};
+
+const char* const kDeclarations[] = {
+    "uniform string", "varying float",  "vertex point", "uniform matrix",
+    "constant color", "varying hpoint", "uniform",      "",
+    "bogus type",     "varying  float", " float",       "uniform integer"};
+
+RtBasis* const kBases[] = {&RiBezierBasis, &RiBSplineBasis, &RiCatmullRomBasis, &RiHermiteBasis,
+                           &RiPowerBasis};
+
+// A token: a standard name global (as the current RiBegin set it), an equal
+// text elsewhere, one of the interface's tokens, a string, or null.
+RtToken token(Input& in) {
+    switch (in.byte() % 20) {
+    case 0:
+        return RI_P;
+    case 1:
+        return RI_CS;
+    case 2:
+        return RI_N;
+    case 3:
+        return RI_ST;
+    case 4:
+        return RI_PW;
+    case 5:
+        return RI_CONSTANTWIDTH;
+    case 6:
+        return RI_BILINEAR;
+    case 7:
+        return RI_BICUBIC;
+    case 8:
+        return RI_PERIODIC;
+    case 9:
+        return RI_NONPERIODIC;
+    case 10:
+        return RI_PERSPECTIVE;
+    case 11:
+        return RI_ORTHOGRAPHIC;
+    case 12:
+        return RI_FOV;
+    case 13:
+        return RI_RGBA;
+    case 14:
+        return RI_FRAMEBUFFER;
+    case 15:
+        return nullptr;
+    default:
+        return in.pick(kStrings);
+    }
+}
+
+RtToken patch_type(Input& in) {
+    switch (in.byte() % 4) {
+    case 0:
+        return RI_BILINEAR;
+    case 1:
+        return RI_BICUBIC;
+    case 2:
+        return nullptr;
+    default:
+        return in.pick(kStrings);
+    }
+}
+
+RtToken wrap(Input& in) {
+    switch (in.byte() % 4) {
+    case 0:
+        return RI_PERIODIC;
+    case 1:
+        return RI_NONPERIODIC;
+    case 2:
+        return nullptr;
+    default:
+        return in.pick(kStrings);
+    }
+}
+
+float number(Input& in) {
+    const uint8_t b = in.byte();
+    if (b < 224)
+        return kFloats[b % (sizeof kFloats / sizeof kFloats[0])];
+    if (b < 248)
+        return kHostileFloats[b % (sizeof kHostileFloats / sizeof kHostileFloats[0])];
+    const uint32_t w = in.word();
+    float f;
+    std::memcpy(&f, &w, sizeof f);
+    return f;
+}
+
+RtInt integer(Input& in) {
+    const uint8_t b = in.byte();
+    if (b < 224)
+        return kInts[b % (sizeof kInts / sizeof kInts[0])];
+    return static_cast<RtInt>(in.word());
+}
+
+// n, or n folded into 0..limit when it is larger.
+RtInt bounded(RtInt n, RtInt limit) {
+    if (n <= limit)
+        return n;
+    return static_cast<RtInt>(static_cast<uint32_t>(n) % static_cast<uint32_t>(limit + 1));
+}
+
+constexpr int32_t kMaxMeshPatches = 16;
+
+bool many_patches(RtToken type, RtInt nu, RtToken uwrap, RtInt nv, RtToken vwrap) {
+    if (int64_t{nu} * nv > kCap)
+        return true;
+    const AttributeRecord* attr = pG != nullptr ? pG->attributes : nullptr;
+    int32_t nup = 0;
+    int32_t nvp = 0;
+    Patchmesh_counts(type, nu, uwrap, nv, vwrap, attr != nullptr ? attr->ustep : 3,
+                     attr != nullptr ? attr->vstep : 3, &nup, &nvp, nullptr, nullptr);
+    return int64_t{nup} * nvp > kMaxMeshPatches;
+}
+
+struct Values {
+    // kCap matrices from any of the first 16 floats
+    float floats[kCap * 16 + 16];
+    RtInt indices[kCap];
+    RtInt counts[8];
+    RtLightHandle lights[16];
+    int nlights = 0;
+};
+
+struct Pairs {
+    RtInt n = 0;
+    RtToken tokens[kMaxPairs] = {};
+    RtPointer values[kMaxPairs] = {};
+};
+
+// A parameter list whose values point into the float buffer (or are null).
+Pairs pairs(Input& in, Values& v) {
+    Pairs p;
+    p.n = in.byte() % (kMaxPairs + 1);
+    for (RtInt i = 0; i < p.n; ++i) {
+        p.tokens[i] = token(in);
+        const uint8_t at = in.byte();
+        p.values[i] = at == 255 ? nullptr : &v.floats[at % 16];
+    }
+    return p;
+}
+
+// Display parameters are strings.
+Pairs string_pairs(Input& in) {
+    Pairs p;
+    p.n = in.byte() % (kMaxPairs + 1);
+    for (RtInt i = 0; i < p.n; ++i) {
+        p.tokens[i] = token(in);
+        p.values[i] = const_cast<char*>(in.pick(kStrings));
+    }
+    return p;
+}
+
+void point(Input& in, RtPoint p) {
+    p[0] = number(in);
+    p[1] = number(in);
+    p[2] = number(in);
+}
+
+void matrix(Input& in, RtMatrix m) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            m[r][c] = number(in);
+}
+
+// A world end renders: an accepted picture is made small first.
+void world_end() {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    if (pG != nullptr && pG->options != nullptr &&
+        Engine_context_get(&engine, CONTEXT_SLOT_LEVEL) == CONTEXT_WORLD &&
+        Render_picture_size(pG->options, &width, &height) &&
+        Render_frame_bytes(width, height) <= RENDER_MAX_FRAME_BYTES &&
+        uint64_t{width} * height > kMaxFuzzPixels)
+        RiFormat(64, 48, 1.0f);
+    RiWorldEnd();
+}
+
+void begin(Input& in) {
+    const uint8_t how = in.byte() % 4;
+    // the RIB text is written (and discarded) in most runs; the error stream
+    // takes it in a few
+    RiBegin(how == 0 ? RI_NULL : how == 1 ? "/nonexistent/dir/out.rib" : "/dev/null");
+    if (Engine_context_get(&engine, CONTEXT_SLOT_LEVEL) == CONTEXT_BEGIN)
+        RiShadingRate(8.0f);
+}
+
+void call(Input& in, Values& v) {
+    switch (in.byte() % 44) {
+    case 0:
+        begin(in);
+        break;
+    case 1:
+        RiEnd();
+        break;
+    case 2:
+        RiFrameBegin(integer(in));
+        break;
+    case 3:
+        RiFrameEnd();
+        break;
+    case 4:
+        RiWorldBegin();
+        break;
+    case 5:
+        world_end();
+        break;
+    case 6:
+        RiAttributeBegin();
+        break;
+    case 7:
+        RiAttributeEnd();
+        break;
+    case 8:
+        RiTransformBegin();
+        break;
+    case 9:
+        RiTransformEnd();
+        break;
+    case 10: {
+        // small resolutions mostly, the ends of the range now and then
+        const bool small = in.byte() % 4 != 0;
+        const RtInt x = small ? static_cast<RtInt>(in.byte() % 66) - 1 : integer(in);
+        const RtInt y = small ? static_cast<RtInt>(in.byte() % 66) - 1 : integer(in);
+        RiFormat(x, y, number(in));
+        break;
+    }
+    case 11:
+        RiFrameAspectRatio(number(in));
+        break;
+    case 12: {
+        const float l = number(in), r = number(in), b = number(in), t = number(in);
+        RiScreenWindow(l, r, b, t);
+        break;
+    }
+    case 13: {
+        const float x0 = number(in), x1 = number(in), y0 = number(in), y1 = number(in);
+        RiCropWindow(x0, x1, y0, y1);
+        break;
+    }
+    case 14: {
+        const RtToken name = token(in);
+        Pairs p = pairs(in, v);
+        RiProjectionV(name, p.n, p.tokens, p.values);
+        break;
+    }
+    case 15: {
+        const RtToken name = in.pick(kStrings);
+        const RtToken type = token(in);
+        const RtToken mode = token(in);
+        Pairs p = string_pairs(in);
+        RiDisplayV(name, type, mode, p.n, p.tokens, p.values);
+        break;
+    }
+    case 16: {
+        const float n = number(in), f = number(in);
+        RiClipping(n, f);
+        break;
+    }
+    case 17:
+        RiPerspective(number(in));
+        break;
+    case 18:
+        RiColor(&v.floats[in.byte() % 16]);
+        break;
+    case 19:
+        RiShadingRate(in.pick(kRates));
+        break;
+    case 20: {
+        RtBasis* u = in.pick(kBases);
+        const RtInt us = integer(in);
+        RtBasis* vb = in.pick(kBases);
+        const RtInt vs = integer(in);
+        RiBasis(*u, us, *vb, vs);
+        break;
+    }
+    case 21:
+        RiSides(integer(in));
+        break;
+    case 22:
+        RiIdentity();
+        break;
+    case 23:
+    case 24: {
+        RtMatrix m;
+        matrix(in, m);
+        if (in.byte() % 2 == 0)
+            RiTransform(m);
+        else
+            RiConcatTransform(m);
+        break;
+    }
+    case 25: {
+        const float x = number(in), y = number(in), z = number(in);
+        RiTranslate(x, y, z);
+        break;
+    }
+    case 26: {
+        const float x = number(in), y = number(in), z = number(in);
+        RiScale(x, y, z);
+        break;
+    }
+    case 27: {
+        const float a = number(in), x = number(in), y = number(in), z = number(in);
+        RiRotate(a, x, y, z);
+        break;
+    }
+    case 28: {
+        float s[7];
+        for (float& f : s)
+            f = number(in);
+        RiSkew(s[0], s[1], s[2], s[3], s[4], s[5], s[6]);
+        break;
+    }
+    case 29:
+        RiCoordinateSystem(token(in));
+        break;
+    case 30:
+        RiCoordSysTransform(token(in));
+        break;
+    case 31: {
+        const float r = number(in), z0 = number(in), z1 = number(in), t = number(in);
+        Pairs p = pairs(in, v);
+        if (in.byte() % 4 == 0)
+            RiSphere(r, z0, z1, t, p.n > 0 ? p.tokens[0] : RI_NULL, p.values[0], RI_NULL);
+        else
+            RiSphereV(r, z0, z1, t, p.n, p.tokens, p.values);
+        break;
+    }
+    case 32: {
+        const RtToken type = patch_type(in);
+        Pairs p = pairs(in, v);
+        RiPatchV(type, p.n, p.tokens, p.values);
+        break;
+    }
+    case 33: {
+        const RtToken type = patch_type(in);
+        RtInt nu = integer(in);
+        const RtToken uw = wrap(in);
+        RtInt nv = integer(in);
+        const RtToken vw = wrap(in);
+        Pairs p = pairs(in, v);
+        // counts beyond the buffer only without values to copy; and with
+        // control points, few patches: each is diced with the counts of the
+        // whole mesh, up to a million micropolygons when the mesh's coverage
+        // is huge
+        if (p.n > 0 && nu > 0 && nv > 0 && many_patches(type, nu, uw, nv, vw)) {
+            nu = bounded(nu, 4);
+            nv = bounded(nv, 4);
+        }
+        if (in.byte() % 4 == 0)
+            RiPatchMesh(type, nu, uw, nv, vw, p.n > 0 ? p.tokens[0] : RI_NULL, p.values[0],
+                        RI_NULL);
+        else
+            RiPatchMeshV(type, nu, uw, nv, vw, p.n, p.tokens, p.values);
+        break;
+    }
+    case 34: {
+        RtInt n = integer(in);
+        Pairs p = pairs(in, v);
+        if (p.n > 0)
+            n = bounded(n, kCap);
+        RiPolygonV(n, p.n, p.tokens, p.values);
+        break;
+    }
+    case 35: {
+        // up to 8 polygons of up to 8 vertices, indices into the point buffer
+        const RtInt npolys = static_cast<RtInt>(in.byte() % 11) - 2;
+        for (RtInt& c : v.counts)
+            c = static_cast<RtInt>(in.byte() % 11) - 2;
+        for (int i = 0; i < 64; ++i)
+            v.indices[i] = static_cast<RtInt>(in.byte() % (kCap + 1)) - 1;
+        const bool no_counts = in.byte() % 8 == 0;
+        Pairs p = pairs(in, v);
+        RiPointsPolygonsV(npolys, no_counts ? nullptr : v.counts, v.indices, p.n, p.tokens,
+                          p.values);
+        break;
+    }
+    case 36: {
+        // up to 8 curves of up to 32 vertices: 256 values at most
+        const RtToken type = token(in);
+        const RtInt ncurves = static_cast<RtInt>(in.byte() % 11) - 2;
+        for (RtInt& c : v.counts)
+            c = static_cast<RtInt>(in.byte() % 35) - 2;
+        const RtToken w = wrap(in);
+        Pairs p = pairs(in, v);
+        RiCurvesV(type, ncurves, v.counts, w, p.n, p.tokens, p.values);
+        break;
+    }
+    case 37: {
+        const RtToken name = in.pick(kStrings);
+        Pairs p = pairs(in, v);
+        RtLightHandle h = RiLightSourceV(name, p.n, p.tokens, p.values);
+        if (h != nullptr && v.nlights < 16)
+            v.lights[v.nlights++] = h;
+        break;
+    }
+    case 38:
+        if (v.nlights > 0)
+            RiIlluminate(v.lights[in.byte() % v.nlights], integer(in));
+        else
+            RiIlluminate(nullptr, integer(in));
+        break;
+    case 39: {
+        const RtToken name = in.pick(kStrings);
+        Pairs p = pairs(in, v);
+        if (in.byte() % 2 == 0)
+            RiSurfaceV(name, p.n, p.tokens, p.values);
+        else
+            RiDisplacementV(name, p.n, p.tokens, p.values);
+        break;
+    }
+    case 40: {
+        const char* name = in.pick(kStrings);
+        RiDeclare(name, in.pick(kDeclarations));
+        break;
+    }
+    case 41: {
+        const float f = number(in), w = number(in), h = number(in);
+        if (in.byte() % 2 == 0)
+            FrameCamera2(f, w, h);
+        else
+            FrameCamera(f, w, h);
+        break;
+    }
+    case 42: {
+        RtPoint from, dir;
+        point(in, from);
+        point(in, dir);
+        PlaceCamera(from, dir, number(in));
+        break;
+    }
+    default: {
+        RtPoint dir;
+        point(in, dir);
+        AimZ(dir);
+        break;
+    }
+    }
+}
+
+// Ends the run and releases what no Ri call releases (the lights) and the
+// counters, so every input starts from a fresh program's state.
+void reset() {
+    if (Engine_context_get(&engine, CONTEXT_SLOT_LEVEL) != CONTEXT_NONE)
+        RiEnd();
+    if (engine.rib_out != nullptr && engine.rib_out != stderr)
+        std::fclose(engine.rib_out);
+    engine.rib_out = nullptr;
+    for (LinkedList* n = LinkedList_find_first(engine.lights.objects); n != nullptr; n = n->next)
+        Light_free(static_cast<Object*>(n->data));
+    LinkedList_free(engine.lights.objects);
+    engine.lights = Scene{};
+    LinkedList_free(engine.world.objects);
+    engine.world = Scene{};
+}
+
+} // namespace
+
+// Blocks that stay allocated by design until the program ends: the names of
+// declared variables, which the copies in object and light lists share (as in
+// tests/lsan.supp), and the lights of a run that a later RiBegin forgot, whose
+// handles the client may still hold.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:var_name_copy\nleak:RiLightSourceV\n";
+}
+
+// The run's output is noise: the standard output and error stream are closed
+// for the calls (libFuzzer keeps its own reports and the sanitizers').
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static char close_fds[] = "-close_fd_mask=3";
+    // first, so that a flag given on the command line wins
+    static char* args[256];
+    int n = 0;
+    args[n++] = (*argv)[0];
+    args[n++] = close_fds;
+    for (int i = 1; i < *argc && n < 255; ++i)
+        args[n++] = (*argv)[i];
+    args[n] = nullptr;
+    *argc = n;
+    *argv = args;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Input in(data, size);
+    static Values v;
+    v.nlights = 0;
+    for (float& f : v.floats)
+        f = 0.0f;
+    // a palette of 16 numbers, tiled over the buffer
+    for (int i = 0; i < 16; ++i)
+        v.floats[i] = number(in);
+    for (int i = 16; i < kCap * 16 + 16; ++i)
+        v.floats[i] = v.floats[i % 16];
+    for (int calls = 0; calls < kMaxCalls && !in.done(); ++calls)
+        call(in, v);
+    reset();
+    return 0;
+}

@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of ri_calls_fuzz into fuzz/corpus/ri_calls/.
+
+Each seed is a short call sequence in the fuzz target's encoding: 16 palette
+numbers, then one byte per call followed by its arguments (see
+ri_calls_fuzz.cpp for the tables the bytes index)."""
+import os
+import struct
+
+F = {0: 0, 1: 1, -1: 2, 0.5: 3, 2: 4, 3: 5, 5: 6, 10: 7, 20: 8, 45: 9, 90: 10, 360: 11,
+     -360: 12, 0.001: 13, 1.33: 14, -0.5: 15,
+     # the hostile numbers: 224 + 7 + their index in the second table
+     1e-30: 232, 1e30: 233, 1e38: 234, -1e38: 235, 'max': 236, 'min': 237, 'denorm': 238,
+     'inf': 239, '-inf': 240, 'nan': 241}
+I = {0: 0, 1: 1, 2: 2, 3: 3, 4: 4, 5: 5, 7: 6, 10: 7, 12: 8, 16: 9, -1: 10, -2: 11, -4: 12,
+     'INT_MIN': 13, 'INT_MAX': 14, 46341: 15, 1001: 16, 65536: 17, -20000: 18, 8192: 19,
+     8200: 20, 640: 21, 100000: 22}
+TOK = {'P': 0, 'Cs': 1, 'N': 2, 'st': 3, 'null': 15}
+RATE = {4: 0, 8: 1, 20: 2, 1000: 3, -1: 4, 'nan': 5, 'inf': 6}
+
+
+def f(v):
+    if v in F:
+        return [F[v]]
+    return [224] + list(struct.pack('>f', v))
+
+
+def i(v):
+    if v in I:
+        return [I[v]]
+    return [224] + list(struct.pack('>i', v))
+
+
+def pairs(*tokens):
+    out = [len(tokens)]
+    for t in tokens:
+        out += [TOK[t], 0]
+    return out
+
+
+BEGIN = [0, 2]          # RIB text to /dev/null
+BEGIN_STDERR = [0, 0]
+END = [1]
+FRAME = lambda n: [2] + i(n)
+FRAME_END = [3]
+WORLD = [4]
+WORLD_END = [5]
+ATTR, ATTR_END, XF, XF_END = [6], [7], [8], [9]
+def FORMAT_SMALL(x, y, a): return [10, 1, x + 1, y + 1] + f(a)
+def FORMAT(x, y, a): return [10, 0] + i(x) + i(y) + f(a)
+def ASPECT(a): return [11] + f(a)
+def RATE_(r): return [19, RATE[r]]
+def TRANSLATE(x, y, z): return [25] + f(x) + f(y) + f(z)
+def ROTATE(a, x, y, z): return [27] + f(a) + f(x) + f(y) + f(z)
+def SPHERE(r, z0, z1, t, *toks): return [31] + f(r) + f(z0) + f(z1) + f(t) + pairs(*toks) + [1]
+def PATCH(bicubic, *toks): return [32, 1 if bicubic else 0] + pairs(*toks)
+def MESH(bicubic, nu, uper, nv, vper, *toks):
+    return ([33, 1 if bicubic else 0] + i(nu) + [0 if uper else 1] + i(nv) + [0 if vper else 1]
+            + pairs(*toks) + [1])
+def POLY(n, *toks): return [34] + i(n) + pairs(*toks)
+def POINTS_POLYS(npolys, counts, indices, *toks):
+    return ([35, npolys + 2] + [c + 2 for c in counts] + [x + 1 for x in indices] + [1]
+            + pairs(*toks))
+def CURVES(n, counts, *toks): return [36, 6, n + 2] + [c + 2 for c in counts] + [1] + pairs(*toks)
+def LIGHT(*toks): return [37, 7] + pairs(*toks)
+ILLUMINATE = [38, 0] + i(1)
+def DECLARE(name, decl): return [40, name, decl]
+def MATRIX(*vals): return [23] + sum((f(v) for v in vals), []) + [1]
+
+PALETTE = f(0) + f(1) + f(-1) + f(0.5) + f(2) + f(5) + f(10) + f(3) + f(1) * 8
+
+eight = [4] * 8
+sixty_four = list(range(64))
+seeds = {
+    'demo': BEGIN + DECLARE(3, 0) + RATE_(20) + FORMAT_SMALL(40, 30, -1) + LIGHT() + ILLUMINATE
+    + FRAME(0) + WORLD + ROTATE(45, 0, 1, 0) + TRANSLATE(0, 0, 5)
+    + MESH(True, 12, True, 10, False, 'P') + TRANSLATE(0, 0.5, 0) + SPHERE(0.5, -0.5, 0.5, 360)
+    + WORLD_END + FRAME_END + END,
+    'large-pictures': BEGIN + ASPECT(0.001) + WORLD + WORLD_END + FORMAT(8200, 8192, 1)
+    + WORLD + WORLD_END + FORMAT(8192, 8192, 1) + WORLD + WORLD_END + END,
+    'mesh-counts': BEGIN + WORLD + MESH(False, 'INT_MIN', False, 2, False)
+    + MESH(False, -2, False, -2, False, 'P') + MESH(False, -20000, False, -20000, False, 'P')
+    + MESH(False, 46341, False, 46341, False) + MESH(True, 'INT_MIN', True, 4, False)
+    + MESH(True, 1001, False, 1001, False) + WORLD_END + END,
+    'vertex-total': BEGIN + WORLD + POLY('INT_MAX') + POLY(1, 'P') + POLY('INT_MIN')
+    + WORLD_END + END,
+    'nesting': END + XF_END + WORLD_END + BEGIN + BEGIN + FRAME(1) + FRAME(2) + WORLD + FRAME(3)
+    + ATTR + XF_END + XF + ATTR_END + WORLD + FRAME_END + FRAME_END + ATTR_END + END + END
+    + BEGIN_STDERR + END,
+    'shapes': BEGIN + FORMAT_SMALL(32, 32, 1) + WORLD + TRANSLATE(0, 0, 5)
+    + POINTS_POLYS(2, [3, 3, 0, 0, 0, 0, 0, 0], sixty_four, 'P')
+    + CURVES(2, eight, 'P', 'Cs') + PATCH(True, 'P', 'Cs') + PATCH(False, 'P')
+    + POLY(4, 'P', 'Cs') + SPHERE(1, -1, 1, 360, 'Cs') + ATTR + RATE_('nan') + SPHERE(1, 0, 0, 90)
+    + ATTR_END + WORLD_END + END,
+    # blocks opened around a world block and closed inside it
+    'misnested': BEGIN + ATTR + WORLD + SPHERE(1, -1, 1, 360) + ATTR_END + XF + WORLD
+    + POLY(3, 'P') + XF_END + WORLD + WORLD_END + END,
+    # hostile geometry under a NaN rate, which gives one micropolygon: every
+    # stage sees NaN and infinite positions, but cheaply (with a usable rate,
+    # or a negative one over a negative coverage, such objects dice at the
+    # largest counts)
+    'hostile-floats': BEGIN + FORMAT_SMALL(16, 16, 'nan') + WORLD + RATE_('nan')
+    + MATRIX('nan', 0, 0, 0, 0, 'inf', 0, 0, 0, 0, 1e38, 0, 0, 0, 0, 1) + SPHERE('inf', 'nan', 1, 360)
+    + TRANSLATE(0, 0, 1e-30) + SPHERE(1e38, -1e38, 1e38, 'max') + PATCH(False, 'P')
+    + POLY(3, 'P') + WORLD_END + ASPECT('nan') + WORLD + WORLD_END + END,
+}
+
+here = os.path.dirname(os.path.abspath(__file__))
+out = os.path.join(here, 'corpus', 'ri_calls')
+os.makedirs(out, exist_ok=True)
+for name, calls in seeds.items():
+    with open(os.path.join(out, name), 'wb') as fh:
+        fh.write(bytes(PALETTE + calls))
