@@ -143,6 +143,34 @@ struct Light {
     const float* colour;
 };
 
+// sum += k * colour, component by component
+void add_light(float* sum, float k, const float* colour) {
+    sum[0] = sum[0] + k * colour[0];
+    sum[1] = sum[1] + k * colour[1];
+    sum[2] = sum[2] + k * colour[2];
+}
+
+// The diffuse weight of a light in unit direction Ln on the unit normal Nn.
+float diffuse_weight(const Point& Ln, const Point& Nn) {
+    const float k = ScalarProduct(&Ln.x, &Nn.x, 3);
+    return k > 0.0f ? k : 0.0f;
+}
+
+// The highlight's weight of a light in unit direction Ln seen from unit
+// direction V on the unit normal Nn, exponent e; false when light and eye are
+// opposite (no highlight).
+bool specular_weight(const Point& Ln, const Point& V, const Point& Nn, double e, float* k) {
+    const Point half = {Ln.x + V.x, Ln.y + V.y, Ln.z + V.z};
+    Point H;
+    if (!unit(&half, &H)) {
+        return false;
+    }
+    const float c = ScalarProduct(&Nn.x, &H.x, 3);
+    const double base = c > 0.0f ? static_cast<double>(c) : 0.0;
+    *k = static_cast<float>(std::pow(base, e));
+    return true;
+}
+
 // Diffuse and Specular of one vertex in one pass: the normal, the incident
 // direction and each light's direction are normalised once for both, by the
 // same operations in the same order as the two functions do, so the sums are
@@ -166,27 +194,11 @@ void diffuse_specular(const Light* lights, uint32_t nlights, const Point* N, con
         if (!unit(&L, &Ln)) {
             continue;
         }
-        float k = ScalarProduct(&Ln.x, &Nn.x, 3);
-        if (!(k > 0.0f)) {
-            k = 0.0f;
+        add_light(D, diffuse_weight(Ln, Nn), colour);
+        float ks = 0.0f;
+        if (lit_specular && specular_weight(Ln, V, Nn, e, &ks)) {
+            add_light(S, ks, colour);
         }
-        D[0] = D[0] + k * colour[0];
-        D[1] = D[1] + k * colour[1];
-        D[2] = D[2] + k * colour[2];
-        if (!lit_specular) {
-            continue;
-        }
-        const Point half = {Ln.x + V.x, Ln.y + V.y, Ln.z + V.z};
-        Point H;
-        if (!unit(&half, &H)) {
-            continue;
-        }
-        const float c = ScalarProduct(&Nn.x, &H.x, 3);
-        const double base = c > 0.0f ? static_cast<double>(c) : 0.0;
-        const float ks = static_cast<float>(std::pow(base, e));
-        S[0] = S[0] + ks * colour[0];
-        S[1] = S[1] + ks * colour[1];
-        S[2] = S[2] + ks * colour[2];
     }
 }
 
@@ -253,13 +265,7 @@ float* Diffuse(LinkedList* lights, const Point* N, const Point* P) {
         if (!unit(&L, &Ln)) {
             continue;
         }
-        float k = ScalarProduct(&Ln.x, &Nn.x, 3);
-        if (!(k > 0.0f)) {
-            k = 0.0f;
-        }
-        result[0] = result[0] + k * colour[0];
-        result[1] = result[1] + k * colour[1];
-        result[2] = result[2] + k * colour[2];
+        add_light(result, diffuse_weight(Ln, Nn), colour);
     }
     return result;
 }
@@ -286,18 +292,10 @@ float* Specular(LinkedList* lights, const Point* N, const Point* P, const Point*
         if (!unit(&L, &Ln)) {
             continue;
         }
-        const Point half = {Ln.x + V.x, Ln.y + V.y, Ln.z + V.z};
-        Point H;
-        // light and eye opposite: no highlight
-        if (!unit(&half, &H)) {
-            continue;
+        float k = 0.0f;
+        if (specular_weight(Ln, V, Nn, e, &k)) {
+            add_light(result, k, colour);
         }
-        const float c = ScalarProduct(&Nn.x, &H.x, 3);
-        const double base = c > 0.0f ? static_cast<double>(c) : 0.0;
-        const float k = static_cast<float>(std::pow(base, e));
-        result[0] = result[0] + k * colour[0];
-        result[1] = result[1] + k * colour[1];
-        result[2] = result[2] + k * colour[2];
     }
     return result;
 }

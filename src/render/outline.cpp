@@ -19,6 +19,57 @@ int32_t sign_of(int64_t v) {
     return v > 0 ? 1 : (v < 0 ? -1 : 0);
 }
 
+// Both differences of a line shorter than the image each way; a longer one is
+// reported on stderr. 64-bit differences: the end point may lie anywhere in
+// 32 bits.
+bool line_fits(uint32_t W, uint32_t H, int64_t dx, int64_t dy) {
+    if (static_cast<uint64_t>(dx < 0 ? -dx : dx) >= W) {
+        std::fprintf(stderr, "Bresenham(): dX = %lld\n", static_cast<long long>(dx));
+        return false;
+    }
+    if (static_cast<uint64_t>(dy < 0 ? -dy : dy) >= H) {
+        std::fprintf(stderr, "Bresenham(): dY = %lld\n", static_cast<long long>(dy));
+        return false;
+    }
+    return true;
+}
+
+// The steps of Bresenham from (x0, y0) by (dx, dy): visit(i, x, y) for each
+// point but the start, the end point last. Returns the number of points.
+template <class Visit>
+uint32_t line_steps(int32_t x0, int32_t y0, int64_t dx, int64_t dy, Visit visit) {
+    const int32_t sx = sign_of(dx);
+    const int32_t sy = sign_of(dy);
+    const uint32_t adx = magnitude(dx);
+    const uint32_t ady = magnitude(dy);
+    uint32_t major = ady;
+    uint32_t minor = adx;
+    int32_t step_x = 0;
+    int32_t step_y = sy;
+    if (ady < adx) {
+        major = adx;
+        minor = ady;
+        step_x = sx;
+        step_y = 0;
+    }
+    int64_t err = major >> 1;
+    int32_t x = x0;
+    int32_t y = y0;
+    for (uint32_t i = 0; i < major; ++i) {
+        err -= minor;
+        if (err >= 0) {
+            x += step_x;
+            y += step_y;
+        } else {
+            x += sx;
+            y += sy;
+            err += major;
+        }
+        visit(i, x, y);
+    }
+    return major;
+}
+
 // "I" as a varying vector of nverts values; an earlier one is reused.
 Point* declare_incident(Grid* grid) {
     Var* var = VarListFindByName(&grid->vars, "I");
@@ -40,54 +91,15 @@ uint32_t Bresenham(const Image* image, const double* colour, const int32_t* p0, 
     if (magnitude(x0) >= W || magnitude(y0) >= H) {
         return 0;
     }
-    // 64-bit differences: the end point may lie anywhere in 32 bits
     const int64_t dx = static_cast<int64_t>(p1[0]) - x0;
-    if (static_cast<uint64_t>(dx < 0 ? -dx : dx) >= W) {
-        std::fprintf(stderr, "Bresenham(): dX = %lld\n", static_cast<long long>(dx));
-        return 0;
-    }
     const int64_t dy = static_cast<int64_t>(p1[1]) - y0;
-    if (static_cast<uint64_t>(dy < 0 ? -dy : dy) >= H) {
-        std::fprintf(stderr, "Bresenham(): dY = %lld\n", static_cast<long long>(dy));
+    if (!line_fits(W, H, dx, dy)) {
         return 0;
     }
-    const int32_t sx = sign_of(dx);
-    const int32_t sy = sign_of(dy);
-    const uint32_t adx = magnitude(dx);
-    const uint32_t ady = magnitude(dy);
-    uint32_t major = 0;
-    uint32_t minor = 0;
-    int32_t step_x = 0;
-    int32_t step_y = 0;
-    if (ady < adx) {
-        major = adx;
-        minor = ady;
-        step_x = sx;
-    } else {
-        if (dy == 0) {
-            return 0;
-        }
-        major = ady;
-        minor = adx;
-        step_y = sy;
-    }
-    int64_t err = major >> 1;
-    int32_t x = x0;
-    int32_t y = y0;
-    for (uint32_t i = 0; i < major; ++i) {
-        err -= minor;
-        if (err >= 0) {
-            x += step_x;
-            y += step_y;
-        } else {
-            x += sx;
-            y += sy;
-            err += major;
-        }
+    return line_steps(x0, y0, dx, dy, [out](uint32_t i, int32_t x, int32_t y) {
         out[2 * i] = x;
         out[2 * i + 1] = y;
-    }
-    return major;
+    });
 }
 
 int32_t* Render_line_buffer(const Image* image) {
@@ -223,48 +235,17 @@ void Render_draw_line_word(Image* image, uint32_t word, const int32_t* p0, const
         }
         return;
     }
-    if (static_cast<uint64_t>(dx < 0 ? -dx : dx) >= W) {
-        std::fprintf(stderr, "Bresenham(): dX = %lld\n", static_cast<long long>(dx));
+    if (!line_fits(W, H, dx, dy)) {
         return;
-    }
-    if (static_cast<uint64_t>(dy < 0 ? -dy : dy) >= H) {
-        std::fprintf(stderr, "Bresenham(): dY = %lld\n", static_cast<long long>(dy));
-        return;
-    }
-    const int32_t sx = sign_of(dx);
-    const int32_t sy = sign_of(dy);
-    const uint32_t adx = magnitude(dx);
-    const uint32_t ady = magnitude(dy);
-    uint32_t major = ady;
-    uint32_t minor = adx;
-    int32_t step_x = 0;
-    int32_t step_y = sy;
-    if (ady < adx) {
-        major = adx;
-        minor = ady;
-        step_x = sx;
-        step_y = 0;
     }
     uint32_t* store = image->pPixelBuf;
-    int64_t err = major >> 1;
-    int32_t x = x0;
-    int32_t y = y0;
-    for (uint32_t i = 0; i < major; ++i) {
-        err -= minor;
-        if (err >= 0) {
-            x += step_x;
-            y += step_y;
-        } else {
-            x += sx;
-            y += sy;
-            err += major;
-        }
+    line_steps(x0, y0, dx, dy, [store, W, H, word](uint32_t, int32_t x, int32_t y) {
         const uint32_t ux = static_cast<uint32_t>(x);
         const uint32_t uy = static_cast<uint32_t>(y);
         if (ux < W && uy < H) {
             store[uy * W + ux] = word;
         }
-    }
+    });
 }
 
 void RenderGridPatches(const RenderContext* ctx, Object* obj) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "board/disasm.h"
+#include "../program_run.h"
 
 namespace {
 
@@ -245,6 +246,7 @@ class TempDir {
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     bool ok() const { return !path_.empty(); }
+    const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
 
   private:
@@ -260,39 +262,8 @@ void write_words(const std::string& path, const std::vector<uint32_t>& words) {
     }
 }
 
-std::string read_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::string shell_quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) {
-        if (c == '\'') {
-            q += "'\\''";
-        } else {
-            q += c;
-        }
-    }
-    return q + "'";
-}
-
-struct RunResult {
-    int status; // exit status, or -1 when the program did not exit normally
-    std::string out, err;
-};
-
 RunResult run(const TempDir& dir, const std::string& command) {
-    const std::string out = dir.file("stdout"), err = dir.file("stderr");
-    const int rc =
-        std::system((command + " >" + shell_quote(out) + " 2>" + shell_quote(err)).c_str());
-    RunResult r{-1, read_text(out), read_text(err)};
-    if (rc != -1 && WIFEXITED(rc)) {
-        r.status = WEXITSTATUS(rc);
-    }
-    return r;
+    return run_in(dir.path(), command);
 }
 
 constexpr uint32_t BASE = 0x40000000;
@@ -545,7 +516,7 @@ TEST(Disasm, AgreesWithObjdump) {
     write_words(bin, words);
     const RunResult r = run(dir, "mips-linux-gnu-objdump -D -z -b binary -m mips:3000 -EB "
                                  "--adjust-vma=0x40000000 " +
-                                     shell_quote(bin));
+                                     shell_quoted(bin));
     ASSERT_EQ(r.status, 0) << r.err;
 
     // lines of the form "40000000:\t00851021 \taddu\tv0,a0,a1"
@@ -592,12 +563,12 @@ class DisasmTool : public testing::Test {
     void SetUp() override { ASSERT_TRUE(dir.ok()); }
 
     RunResult tool(const std::string& args) {
-        return run(dir, shell_quote(MICROREYES_DISASM_TOOL) + " " + args);
+        return run(dir, shell_quoted(MICROREYES_DISASM_TOOL) + " " + args);
     }
     std::string words_file(const std::string& name, const std::vector<uint32_t>& words) {
         const std::string path = dir.file(name);
         write_words(path, words);
-        return shell_quote(path);
+        return shell_quoted(path);
     }
 
     TempDir dir;
@@ -650,15 +621,15 @@ TEST_F(DisasmTool, BadInvocationsExitTwo) {
         odd << "abcde";
     }
     std::filesystem::create_directory(dir.file("subdir"));
-    const std::string odd = shell_quote(dir.file("odd.bin"));
+    const std::string odd = shell_quoted(dir.file("odd.bin"));
     const std::string two = words_file("two.bin", {0, 0});
     const struct {
         std::string args;
         const char* says;
     } cases[] = {
         {"", "no file"},
-        {shell_quote(dir.file("missing.bin")), "cannot open"},
-        {shell_quote(dir.file("subdir")), "cannot read"},
+        {shell_quoted(dir.file("missing.bin")), "cannot open"},
+        {shell_quoted(dir.file("subdir")), "cannot read"},
         {odd, "not a multiple of 4"},
         {ok + " --base xyz", "bad address"},
         {ok + " --base 0x", "bad address"},

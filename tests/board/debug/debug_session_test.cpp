@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board_fixture.h"
 #include "board/image/emu_run.h"
 #include "board/sim/elf.h"
 
@@ -29,18 +30,6 @@ std::string hex8(uint32_t v) {
     char b[16];
     std::snprintf(b, sizeof b, "%08X", v);
     return b;
-}
-
-// serial port 0 ends its lines with carriage return, line feed
-std::string crlf(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') {
-            out += '\r';
-        }
-        out += c;
-    }
-    return out;
 }
 
 size_t count(const std::string& text, const std::string& part) {
@@ -85,26 +74,19 @@ std::vector<std::vector<Value>> displays(const std::string& out) {
     return all;
 }
 
-class DebugSession : public testing::Test {
+class DebugSession : public EmuProgramTest {
   protected:
+    DebugSession() : EmuProgramTest(kEmu, kImage) {}
+
     void SetUp() override {
-        if (!file_exists(kEmu)) {
-            GTEST_SKIP() << "microreyes-emu is not built";
-        }
-        if (!file_exists(kImage)) {
-            GTEST_SKIP() << kImage << " is missing: build it with make board";
+        EmuProgramTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
         const std::string bytes = read_file(kImage);
         std::string error;
         ASSERT_TRUE(sim::elf_parse(std::vector<uint8_t>(bytes.begin(), bytes.end()), elf_, error))
             << error;
-        dir_ = make_temp_dir();
-        ASSERT_FALSE(dir_.empty());
-    }
-    void TearDown() override {
-        if (!dir_.empty()) {
-            system(("rm -rf " + shell_quoted(dir_)).c_str());
-        }
     }
 
     uint32_t sym(const std::string& name) {
@@ -120,23 +102,13 @@ class DebugSession : public testing::Test {
     // Runs the case with `keys` typed after its name; the program ends with
     // status 0 once it has checked its code.
     RunResult run(const std::string& name, const std::string& keys) {
-        const std::string in = dir_ + "/input";
-        FILE* f = std::fopen(in.c_str(), "wb");
-        EXPECT_NE(f, nullptr);
-        if (f != nullptr) {
-            const std::string input = name + "\n" + keys;
-            std::fwrite(input.data(), 1, input.size(), f);
-            std::fclose(f);
-        }
-        RunResult r = run_in(dir_, shell_quoted(kEmu) + " " + shell_quoted(kImage) + " --input " +
-                                       shell_quoted(in) + " --max-instructions 50000000");
+        RunResult r = run_with_input(name + "\n" + keys, 50000000);
         EXPECT_EQ(r.status, 0) << r.out << r.err;
         EXPECT_NE(r.out.find(crlf("code checked\n")), std::string::npos) << r.out;
         return r;
     }
 
     sim::ElfImage elf_;
-    std::string dir_;
 };
 
 TEST_F(DebugSession, FirstStopMarksEveryNonZeroValueTheSecondOnlyWhatChanged) {

@@ -104,11 +104,9 @@ class BoardDemo : public testing::Test {
         }
     }
     void SetUp() override {
-        if (!file_exists(kEmu)) {
-            GTEST_SKIP() << "microreyes-emu is not built";
-        }
-        if (!file_exists(kImage)) {
-            GTEST_SKIP() << kImage << " is missing: build it with make board";
+        const std::string missing = emu_run_missing(kEmu, kImage);
+        if (!missing.empty()) {
+            GTEST_SKIP() << missing;
         }
         ASSERT_NE(g_runs, nullptr);
         ASSERT_EQ(g_runs->host.status, 0) << g_runs->host.err;
@@ -196,11 +194,9 @@ TEST_F(BoardDemo, OutputHasTheRecordedFingerprints) {
 
 // The filled demo's image: one run of its own.
 TEST(BoardFilledDemo, OutputHasTheRecordedFingerprints) {
-    if (!file_exists(kEmu)) {
-        GTEST_SKIP() << "microreyes-emu is not built";
-    }
-    if (!file_exists(kFilledImage)) {
-        GTEST_SKIP() << kFilledImage << " is missing: build it with make board";
+    const std::string missing = emu_run_missing(kEmu, kFilledImage);
+    if (!missing.empty()) {
+        GTEST_SKIP() << missing;
     }
     const std::string dir = make_temp_dir();
     ASSERT_FALSE(dir.empty());

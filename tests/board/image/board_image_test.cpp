@@ -17,38 +17,12 @@ const std::string kEmu = MICROREYES_EMU;
 // reader echoes what it reads with the same pair
 const std::string kHello = "argc 1 argv[0] \"This-MIPS-program\"\r\n";
 
-class BoardProgram : public testing::Test {
+class BoardProgram : public EmuProgramTest {
   protected:
-    void SetUp() override {
-        if (!file_exists(kEmu)) {
-            GTEST_SKIP() << "microreyes-emu is not built";
-        }
-        if (!file_exists(kImage)) {
-            GTEST_SKIP() << kImage << " is missing: build it with make board";
-        }
-        dir_ = make_temp_dir();
-        ASSERT_FALSE(dir_.empty());
-    }
-    void TearDown() override {
-        if (!dir_.empty()) {
-            system(("rm -rf " + shell_quoted(dir_)).c_str());
-        }
-    }
+    BoardProgram() : EmuProgramTest(kEmu, kImage) {}
 
     // Runs the case named by the first input line; the rest is its input.
-    RunResult run(const std::string& input) {
-        const std::string in = dir_ + "/input";
-        FILE* f = fopen(in.c_str(), "wb");
-        EXPECT_NE(f, nullptr);
-        if (f != nullptr) {
-            fwrite(input.data(), 1, input.size(), f);
-            fclose(f);
-        }
-        return run_in(dir_, shell_quoted(kEmu) + " " + shell_quoted(kImage) + " --input " +
-                                shell_quoted(in) + " --max-instructions 200000000");
-    }
-
-    std::string dir_;
+    RunResult run(const std::string& input) { return run_with_input(input, 200000000); }
 };
 
 // The eight hexadecimal digits that follow `label` in text, or "".

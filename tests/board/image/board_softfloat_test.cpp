@@ -42,21 +42,14 @@ TEST(BoardSoftFloat, RoutinesOnTheEmulatorGiveTheHostsHardwareResults) {
 #if !defined(__x86_64__)
     GTEST_SKIP() << "the reference is the x86-64 host's SSE arithmetic";
 #else
-    if (!file_exists(kEmu)) {
-        GTEST_SKIP() << "microreyes-emu is not built";
-    }
-    if (!file_exists(kImage)) {
-        GTEST_SKIP() << kImage << " is missing: build it with make board";
+    const std::string missing = emu_run_missing(kEmu, kImage);
+    if (!missing.empty()) {
+        GTEST_SKIP() << missing;
     }
     const std::string dir = make_temp_dir();
     ASSERT_FALSE(dir.empty());
-    const std::string input = dir + "/input";
-    FILE* f = fopen(input.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fprintf(f, "softfloat\n%u\n", kRandom);
-    fclose(f);
-    const RunResult r = run_in(dir, shell_quoted(kEmu) + " " + shell_quoted(kImage) + " --input " +
-                                        shell_quoted(input) + " --max-instructions 2000000000");
+    const RunResult r = emu_run_with_input(
+        dir, kEmu, kImage, "softfloat\n" + std::to_string(kRandom) + "\n", 2000000000);
     system(("rm -rf " + shell_quoted(dir)).c_str());
     ASSERT_EQ(r.status, 0) << r.out.substr(0, 2000) << r.err.substr(0, 2000);
 

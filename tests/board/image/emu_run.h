@@ -1,61 +1,77 @@
-// Runs a program for the board-image tests: input from a file, standard
-// output and error captured, exit status returned.
+// Runs board programs on microreyes-emu for the board-image tests: why a run
+// cannot be made, a run with prepared serial input, and a fixture that gives
+// each test a fresh folder for it.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <fstream>
-#include <sstream>
+#include <cstdint>
 #include <string>
+#include <utility>
 
-struct RunResult {
-    int status = -1; // exit status, -1 when the program did not end normally
-    std::string out;
-    std::string err;
-};
+#include "../../program_run.h"
 
-inline std::string read_file(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
+// Why `image` cannot be run on the emulator `emu`, "" when it can.
+inline std::string emu_run_missing(const std::string& emu, const std::string& image) {
+    if (!file_exists(emu)) {
+        return "microreyes-emu is not built";
+    }
+    if (!file_exists(image)) {
+        return image + " is missing: build it with make board";
+    }
+    return "";
 }
 
-inline std::string shell_quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) {
-        if (c == '\'') {
-            q += "'\\''";
-        } else {
-            q += c;
+// Runs `image` in `dir` with `input` (written to dir/input) on serial port
+// 0's receiver, stopped with status 3 after `max_instructions`. A run whose
+// input cannot be written has status -1 and says so in `err`.
+inline RunResult emu_run_with_input(const std::string& dir, const std::string& emu,
+                                    const std::string& image, const std::string& input,
+                                    uint64_t max_instructions) {
+    const std::string in = dir + "/input";
+    FILE* f = fopen(in.c_str(), "wb");
+    bool written = f != nullptr && fwrite(input.data(), 1, input.size(), f) == input.size();
+    if (f != nullptr && fclose(f) != 0) {
+        written = false;
+    }
+    if (!written) {
+        RunResult r;
+        r.err = "cannot write " + in;
+        return r;
+    }
+    return run_in(dir, shell_quoted(emu) + " " + shell_quoted(image) + " --input " +
+                           shell_quoted(in) + " --max-instructions " +
+                           std::to_string(max_instructions));
+}
+
+// A test of one board program: skipped where the emulator or the image is
+// missing, with a folder of its own that is removed afterwards.
+class EmuProgramTest : public testing::Test {
+  protected:
+    EmuProgramTest(std::string emu, std::string image)
+        : emu_(std::move(emu)), image_(std::move(image)) {}
+
+    void SetUp() override {
+        const std::string missing = emu_run_missing(emu_, image_);
+        if (!missing.empty()) {
+            GTEST_SKIP() << missing;
+        }
+        dir_ = make_temp_dir();
+        ASSERT_FALSE(dir_.empty());
+    }
+    void TearDown() override {
+        if (!dir_.empty()) {
+            system(("rm -rf " + shell_quoted(dir_)).c_str());
         }
     }
-    return q + "'";
-}
 
-// A fresh folder below the system's temporary folder.
-inline std::string make_temp_dir() {
-    char pattern[] = "/tmp/microreyes-board-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return dir != nullptr ? dir : "";
-}
+    RunResult run_with_input(const std::string& input, uint64_t max_instructions) {
+        RunResult r = emu_run_with_input(dir_, emu_, image_, input, max_instructions);
+        EXPECT_NE(r.status, -1) << r.err;
+        return r;
+    }
 
-// Runs `command` (already quoted) with stdout and stderr to files in dir.
-inline RunResult run_in(const std::string& dir, const std::string& command) {
-    const std::string out = dir + "/stdout";
-    const std::string err = dir + "/stderr";
-    const int rc =
-        system((command + " > " + shell_quoted(out) + " 2> " + shell_quoted(err)).c_str());
-    RunResult r;
-    r.status = rc != -1 && WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    r.out = read_file(out);
-    r.err = read_file(err);
-    return r;
-}
-
-inline bool file_exists(const std::string& path) {
-    return !path.empty() && access(path.c_str(), R_OK) == 0;
-}
+    std::string emu_, image_, dir_;
+};

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../../png_readback.h"
+#include "../../program_run.h"
 
 #ifndef MICROREYES_DEMO_LAUNCHER
 #error "MICROREYES_DEMO_LAUNCHER must name the launcher program"
@@ -28,18 +29,6 @@ namespace fs = std::filesystem;
 
 constexpr int kFrames = 25;
 
-struct LauncherRun {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -48,21 +37,9 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
-std::string quoted(const std::string& s) {
-    return "'" + s + "'";
-}
-
-// Runs the launcher with `args` in `dir`, standard output and error to files.
-LauncherRun run_launcher(const fs::path& dir, const std::string& args) {
-    const std::string cmd = "cd " + quoted(dir.string()) + " && " +
-                            quoted(MICROREYES_DEMO_LAUNCHER) + " " + args +
-                            " > stdout.txt 2> stderr.txt";
-    LauncherRun r;
-    const int rc = std::system(cmd.c_str());
-    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    r.out = slurp(dir / "stdout.txt");
-    r.err = slurp(dir / "stderr.txt");
-    return r;
+// Runs the launcher with `args` in `dir`.
+RunResult run_launcher(const fs::path& dir, const std::string& args) {
+    return run_in(dir.string(), shell_quoted(MICROREYES_DEMO_LAUNCHER) + " " + args);
 }
 
 using Png = PngReadBack;
@@ -81,7 +58,7 @@ std::string frame_png(int n) {
 class DemoRun : public ::testing::Environment {
   public:
     static inline fs::path dir;
-    static inline LauncherRun run;
+    static inline RunResult run;
     static inline std::vector<std::string> out, err;
 
     void SetUp() override {
@@ -327,7 +304,7 @@ TEST(DemoE2E, FramesAreOutlinesInTheTwoColoursUpright) {
 }
 
 TEST(DemoE2E, FilledOptionReachesTheRenderer) {
-    const LauncherRun r = run_launcher(DemoRun::dir, "--filled --frames filled");
+    const RunResult r = run_launcher(DemoRun::dir, "--filled --frames filled");
     ASSERT_EQ(r.status, 0) << r.err.substr(0, 2000);
     EXPECT_NE(r.out.find("Frame # 24\n"), std::string::npos);
     size_t frames = 0;
@@ -352,26 +329,26 @@ TEST(DemoE2E, FilledOptionReachesTheRenderer) {
 TEST(DemoE2E, LauncherOptionErrorsExitWith2) {
     const fs::path& dir = DemoRun::dir;
     {
-        const LauncherRun r = run_launcher(dir, "--help");
+        const RunResult r = run_launcher(dir, "--help");
         EXPECT_EQ(r.status, 0);
         EXPECT_NE(r.out.find("--frames DIR"), std::string::npos) << r.out;
         EXPECT_EQ(r.out.find("FrameBegin"), std::string::npos);
     }
     {
-        const LauncherRun r = run_launcher(dir, "--bogus");
+        const RunResult r = run_launcher(dir, "--bogus");
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find("--bogus"), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
     }
     {
-        const LauncherRun r = run_launcher(dir, "--frames");
+        const RunResult r = run_launcher(dir, "--frames");
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find("--frames"), std::string::npos) << r.err;
     }
     {
         // a directory below a plain file cannot be made
         std::ofstream(dir / "plain-file") << "x";
-        const LauncherRun r = run_launcher(dir, "--frames plain-file/sub");
+        const RunResult r = run_launcher(dir, "--frames plain-file/sub");
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find("plain-file/sub"), std::string::npos) << r.err;
         EXPECT_EQ(r.out.find("Frame #"), std::string::npos) << "rendered anyway";

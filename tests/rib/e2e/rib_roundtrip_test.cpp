@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../../png_readback.h"
+#include "../../program_run.h"
 
 #if !defined(MICROREYES_DEMO_LAUNCHER) || !defined(MICROREYES_RENDER)
 #error "MICROREYES_DEMO_LAUNCHER and MICROREYES_RENDER must name the programs"
@@ -25,44 +26,16 @@ namespace fs = std::filesystem;
 
 constexpr int kFrames = 25;
 
-struct ProgramRun {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void spit(const fs::path& p, const std::string& text) {
     std::ofstream out(p, std::ios::binary);
     out << text;
 }
 
-std::string quoted(const std::string& s) {
-    return "'" + s + "'";
+RunResult demo(const fs::path& dir, const std::string& args) {
+    return run_in(dir.string(), shell_quoted(MICROREYES_DEMO_LAUNCHER) + " " + args);
 }
-
-// Runs `program args` in `dir`; standard output and error go to files.
-ProgramRun run(const fs::path& dir, const std::string& program, const std::string& args) {
-    const std::string cmd = "cd " + quoted(dir.string()) + " && " + quoted(program) + " " + args +
-                            " > stdout.txt 2> stderr.txt";
-    ProgramRun r;
-    const int rc = std::system(cmd.c_str());
-    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    r.out = slurp(dir / "stdout.txt");
-    r.err = slurp(dir / "stderr.txt");
-    return r;
-}
-
-ProgramRun demo(const fs::path& dir, const std::string& args) {
-    return run(dir, MICROREYES_DEMO_LAUNCHER, args);
-}
-ProgramRun render(const fs::path& dir, const std::string& args) {
-    return run(dir, MICROREYES_RENDER, args);
+RunResult render(const fs::path& dir, const std::string& args) {
+    return run_in(dir.string(), shell_quoted(MICROREYES_RENDER) + " " + args);
 }
 
 std::string frame_png(int n) {
@@ -99,7 +72,7 @@ std::string statistics(const std::string& out) {
 class RoundTrip : public ::testing::Environment {
   public:
     static inline fs::path dir;
-    static inline ProgramRun demo_run, render_run, exact_demo_run, exact_render_run;
+    static inline RunResult demo_run, render_run, exact_demo_run, exact_render_run;
 
     void SetUp() override {
         std::string tmpl = (fs::temp_directory_path() / "microreyes-rib-XXXXXX").string();
@@ -130,11 +103,11 @@ TEST(RibRoundTrip, RunsSucceed) {
 }
 
 TEST(RibRoundTrip, EchoOfTheEchoIsTheSameByteForByte) {
-    const std::string demo_rib = slurp(RoundTrip::dir / "demo.rib");
+    const std::string demo_rib = read_file(RoundTrip::dir / "demo.rib");
     ASSERT_NE(demo_rib.find("Display \"R:\\ri000.tif\" \"framebuffer\" \"rgba\"\n"),
               std::string::npos);
-    EXPECT_TRUE(demo_rib == slurp(RoundTrip::dir / "echo.rib"));
-    const std::string exact_rib = slurp(RoundTrip::dir / "exact.rib");
+    EXPECT_TRUE(demo_rib == read_file(RoundTrip::dir / "echo.rib"));
+    const std::string exact_rib = read_file(RoundTrip::dir / "exact.rib");
     ASSERT_NE(exact_rib.find("FrameAspectRatio 1.33333337\n"), std::string::npos);
     EXPECT_TRUE(exact_rib == RoundTrip::exact_render_run.err);
 }
@@ -173,17 +146,17 @@ TEST(RibRoundTrip, DefaultEchoGivesFramesThatDifferOnlyInAFewEdgePixels) {
 // The README's example and its picture.
 TEST(RibRender, ReadmeExampleGivesItsPicture) {
     const fs::path docs = fs::path(MICROREYES_SOURCE_DIR) / "docs";
-    const std::string rib = slurp(docs / "sphere.rib");
+    const std::string rib = read_file(docs / "sphere.rib");
     std::string indented;
     std::istringstream lines(rib);
     int count = 0;
     for (std::string line; std::getline(lines, line); ++count)
         indented += "    " + line + "\n";
     EXPECT_EQ(count, 5);
-    EXPECT_NE(slurp(fs::path(MICROREYES_SOURCE_DIR) / "README.md").find(indented),
+    EXPECT_NE(read_file(fs::path(MICROREYES_SOURCE_DIR) / "README.md").find(indented),
               std::string::npos);
-    const ProgramRun r =
-        render(RoundTrip::dir, quoted((docs / "sphere.rib").string()) + " --frames sphere");
+    const RunResult r =
+        render(RoundTrip::dir, shell_quoted((docs / "sphere.rib").string()) + " --frames sphere");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(differing_pixels(docs / "rib-sphere.png", RoundTrip::dir / "sphere" / frame_png(0)),
@@ -232,13 +205,13 @@ TEST(RibRender, CommandLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        const ProgramRun r = render(dir, c.args);
+        const RunResult r = render(dir, c.args);
         EXPECT_EQ(r.status, c.status);
         EXPECT_TRUE(std::regex_match(r.err, std::regex(c.err))) << r.err;
         EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out.substr(0, 400);
     }
-    EXPECT_EQ(slurp(dir / "echo2.rib"), slurp(dir / "echo1.rib"));
-    EXPECT_EQ(slurp(dir / "echo1.rib"),
+    EXPECT_EQ(read_file(dir / "echo2.rib"), read_file(dir / "echo1.rib"));
+    EXPECT_EQ(read_file(dir / "echo1.rib"),
               "ShadingRate 20\nWorldBegin\nSphere 1 -1 1 360\nWorldEnd\n");
 }
 
