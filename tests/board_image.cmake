@@ -19,7 +19,7 @@ target_compile_definitions(microreyes_tests PRIVATE
 
 add_executable(board_image_tests ${BOARD_IMAGE_TEST_SOURCES})
 target_link_libraries(board_image_tests PRIVATE GTest::gtest GTest::gtest_main PNG::PNG)
-target_include_directories(board_image_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_include_directories(board_image_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
 if(TARGET microreyes-emu)
   set(_board_emu "$<TARGET_FILE:microreyes-emu>")
   add_dependencies(board_image_tests microreyes-emu)

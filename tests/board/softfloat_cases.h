@@ -11,30 +11,15 @@
 #pragma once
 
 #include <stdint.h>
-#include <string.h>
+
+#include "board/softfloat/internal.h"
 
 namespace sfcases {
 
-inline uint32_t bits(float f) {
-    uint32_t u;
-    memcpy(&u, &f, sizeof u);
-    return u;
-}
-inline uint64_t bits(double d) {
-    uint64_t u;
-    memcpy(&u, &d, sizeof u);
-    return u;
-}
-inline float f32(uint32_t u) {
-    float f;
-    memcpy(&f, &u, sizeof f);
-    return f;
-}
-inline double f64(uint64_t u) {
-    double d;
-    memcpy(&d, &u, sizeof d);
-    return d;
-}
+// bit patterns of floats and doubles: the routines' own helpers
+using softfloat::bits_of;
+using softfloat::double_of;
+using softfloat::float_of;
 
 // splitmix64: small, fast, and the same sequence everywhere.
 struct Rng {
@@ -321,16 +306,24 @@ template <class Fn> StreamDigest from64_stream(Fn fn, uint64_t seed, uint64_t n)
 // eq32 ... unord64 as bool, and the conversions.
 template <class R, class Emit> void all_streams(uint64_t n, Emit emit) {
     const auto b32 = [](float (*fn)(float, float)) {
-        return [fn](uint32_t a, uint32_t b) -> uint64_t { return bits(fn(f32(a), f32(b))); };
+        return [fn](uint32_t a, uint32_t b) -> uint64_t {
+            return bits_of(fn(float_of(a), float_of(b)));
+        };
     };
     const auto b64 = [](double (*fn)(double, double)) {
-        return [fn](uint64_t a, uint64_t b) -> uint64_t { return bits(fn(f64(a), f64(b))); };
+        return [fn](uint64_t a, uint64_t b) -> uint64_t {
+            return bits_of(fn(double_of(a), double_of(b)));
+        };
     };
     const auto c32 = [](bool (*fn)(float, float)) {
-        return [fn](uint32_t a, uint32_t b) -> uint64_t { return fn(f32(a), f32(b)) ? 1 : 0; };
+        return [fn](uint32_t a, uint32_t b) -> uint64_t {
+            return fn(float_of(a), float_of(b)) ? 1 : 0;
+        };
     };
     const auto c64 = [](bool (*fn)(double, double)) {
-        return [fn](uint64_t a, uint64_t b) -> uint64_t { return fn(f64(a), f64(b)) ? 1 : 0; };
+        return [fn](uint64_t a, uint64_t b) -> uint64_t {
+            return fn(double_of(a), double_of(b)) ? 1 : 0;
+        };
     };
     emit("mulsf3", binary32_stream(b32(R::mul32), Op::Mul, 0xb0a4d001u, n));
     emit("addsf3", binary32_stream(b32(R::add32), Op::Add, 0xb0a4d002u, n));
@@ -354,36 +347,41 @@ template <class R, class Emit> void all_streams(uint64_t n, Emit emit) {
     emit("gtdf2", compare64_stream(c64(R::gt64), 0xb0a4d025u, n));
     emit("gedf2", compare64_stream(c64(R::ge64), 0xb0a4d026u, n));
     emit("unorddf2", compare64_stream(c64(R::unord64), 0xb0a4d027u, n));
-    emit("negsf2", from32_stream([](uint32_t u) -> uint64_t { return bits(R::neg32(f32(u))); }, n));
+    emit("negsf2",
+         from32_stream([](uint32_t u) -> uint64_t { return bits_of(R::neg32(float_of(u))); }, n));
     emit("extendsfdf2",
-         from32_stream([](uint32_t u) -> uint64_t { return bits(R::extend(f32(u))); }, n));
+         from32_stream([](uint32_t u) -> uint64_t { return bits_of(R::extend(float_of(u))); }, n));
     emit("fixsfsi",
          from32_stream(
-             [](uint32_t u) -> uint64_t { return static_cast<uint32_t>(R::fix32(f32(u))); }, n));
+             [](uint32_t u) -> uint64_t { return static_cast<uint32_t>(R::fix32(float_of(u))); },
+             n));
     emit("fixunssfsi",
-         from32_stream([](uint32_t u) -> uint64_t { return R::fixuns32(f32(u)); }, n));
-    emit(
-        "floatsisf",
-        from32_stream(
-            [](uint32_t u) -> uint64_t { return bits(R::floatsi32(static_cast<int32_t>(u))); }, n));
+         from32_stream([](uint32_t u) -> uint64_t { return R::fixuns32(float_of(u)); }, n));
+    emit("floatsisf",
+         from32_stream(
+             [](uint32_t u) -> uint64_t { return bits_of(R::floatsi32(static_cast<int32_t>(u))); },
+             n));
     emit("floatunsisf",
-         from32_stream([](uint32_t u) -> uint64_t { return bits(R::floatunsi32(u)); }, n));
-    emit(
-        "floatsidf",
-        from32_stream(
-            [](uint32_t u) -> uint64_t { return bits(R::floatsi64(static_cast<int32_t>(u))); }, n));
+         from32_stream([](uint32_t u) -> uint64_t { return bits_of(R::floatunsi32(u)); }, n));
+    emit("floatsidf",
+         from32_stream(
+             [](uint32_t u) -> uint64_t { return bits_of(R::floatsi64(static_cast<int32_t>(u))); },
+             n));
     emit("floatunsidf",
-         from32_stream([](uint32_t u) -> uint64_t { return bits(R::floatunsi64(u)); }, n));
-    emit("negdf2", from64_stream([](uint64_t u) -> uint64_t { return bits(R::neg64(f64(u))); },
-                                 0xb0a4d031u, n));
-    emit("truncdfsf2", from64_stream([](uint64_t u) -> uint64_t { return bits(R::trunc(f64(u))); },
-                                     0xb0a4d032u, n));
+         from32_stream([](uint32_t u) -> uint64_t { return bits_of(R::floatunsi64(u)); }, n));
+    emit("negdf2",
+         from64_stream([](uint64_t u) -> uint64_t { return bits_of(R::neg64(double_of(u))); },
+                       0xb0a4d031u, n));
+    emit("truncdfsf2",
+         from64_stream([](uint64_t u) -> uint64_t { return bits_of(R::trunc(double_of(u))); },
+                       0xb0a4d032u, n));
     emit("fixdfsi",
          from64_stream(
-             [](uint64_t u) -> uint64_t { return static_cast<uint32_t>(R::fix64(f64(u))); },
+             [](uint64_t u) -> uint64_t { return static_cast<uint32_t>(R::fix64(double_of(u))); },
              0xb0a4d033u, n));
     emit("fixunsdfsi",
-         from64_stream([](uint64_t u) -> uint64_t { return R::fixuns64(f64(u)); }, 0xb0a4d034u, n));
+         from64_stream([](uint64_t u) -> uint64_t { return R::fixuns64(double_of(u)); },
+                       0xb0a4d034u, n));
 }
 
 } // namespace sfcases

@@ -110,7 +110,8 @@ TEST_P(Binary32, EdgePairsMatchHardware) {
     std::vector<uint32_t> e = edges32();
     for (uint32_t a : e) {
         for (uint32_t b : e) {
-            uint32_t got = bits(c.soft(f32(a), f32(b))), want = bits(c.hard(f32(a), f32(b)));
+            uint32_t got = bits_of(c.soft(float_of(a), float_of(b))),
+                     want = bits_of(c.hard(float_of(a), float_of(b)));
             if (got != want) {
                 bad.add(FMT32, a, b, got, want);
             }
@@ -131,7 +132,8 @@ TEST_P(Binary32, RandomOperandsMatchHardware) {
         if (i & 1) {
             std::swap(a, b);
         }
-        uint32_t got = bits(c.soft(f32(a), f32(b))), want = bits(c.hard(f32(a), f32(b)));
+        uint32_t got = bits_of(c.soft(float_of(a), float_of(b))),
+                 want = bits_of(c.hard(float_of(a), float_of(b)));
         if (got != want) {
             bad.add(FMT32, a, b, got, want);
         }
@@ -145,7 +147,8 @@ TEST_P(Binary64, EdgePairsMatchHardware) {
     std::vector<uint64_t> e = edges64();
     for (uint64_t a : e) {
         for (uint64_t b : e) {
-            uint64_t got = bits(c.soft(f64(a), f64(b))), want = bits(c.hard(f64(a), f64(b)));
+            uint64_t got = bits_of(c.soft(double_of(a), double_of(b))),
+                     want = bits_of(c.hard(double_of(a), double_of(b)));
             if (got != want) {
                 bad.add(FMT64, a, b, got, want);
             }
@@ -165,7 +168,8 @@ TEST_P(Binary64, RandomOperandsMatchHardware) {
         if (i & 1) {
             std::swap(a, b);
         }
-        uint64_t got = bits(c.soft(f64(a), f64(b))), want = bits(c.hard(f64(a), f64(b)));
+        uint64_t got = bits_of(c.soft(double_of(a), double_of(b))),
+                 want = bits_of(c.hard(double_of(a), double_of(b)));
         if (got != want) {
             bad.add(FMT64, a, b, got, want);
         }
@@ -220,7 +224,8 @@ TEST_P(Compare, SinglePrecisionMatchesHardware) {
     const CompareCase& c = GetParam();
     Mismatches bad;
     auto check = [&](uint32_t a, uint32_t b) {
-        bool got = c.holds(c.soft32(f32(a), f32(b))), want = c.relation32(f32(a), f32(b));
+        bool got = c.holds(c.soft32(float_of(a), float_of(b))),
+             want = c.relation32(float_of(a), float_of(b));
         if (got != want) {
             bad.add(FMT32, a, b, got, want);
         }
@@ -246,7 +251,8 @@ TEST_P(Compare, DoublePrecisionMatchesHardware) {
     const CompareCase& c = GetParam();
     Mismatches bad;
     auto check = [&](uint64_t a, uint64_t b) {
-        bool got = c.holds(c.soft64(f64(a), f64(b))), want = c.relation64(f64(a), f64(b));
+        bool got = c.holds(c.soft64(double_of(a), double_of(b))),
+             want = c.relation64(double_of(a), double_of(b));
         if (got != want) {
             bad.add(FMT64, a, b, got, want);
         }
@@ -284,24 +290,24 @@ struct From32Case {
 };
 
 const From32Case FROM32[] = {
-    {"extendsfdf2", [](uint32_t u) { return bits(softfloat_extendsfdf2(f32(u))); },
-     [](uint32_t u) { return bits(static_cast<double>(f32(u))); }},
+    {"extendsfdf2", [](uint32_t u) { return bits_of(softfloat_extendsfdf2(float_of(u))); },
+     [](uint32_t u) { return bits_of(static_cast<double>(float_of(u))); }},
     {"fixsfsi",
-     [](uint32_t u) { return uint64_t{static_cast<uint32_t>(softfloat_fixsfsi(f32(u)))}; },
-     [](uint32_t u) { return uint64_t{static_cast<uint32_t>(hw_fix32(f32(u)))}; }},
-    {"fixunssfsi", [](uint32_t u) { return uint64_t{softfloat_fixunssfsi(f32(u))}; },
-     [](uint32_t u) { return uint64_t{hw_fixuns32(f32(u))}; }},
-    {"negsf2", [](uint32_t u) { return uint64_t{bits(softfloat_negsf2(f32(u)))}; },
-     [](uint32_t u) { return uint64_t{bits(-f32(u))}; }},
+     [](uint32_t u) { return uint64_t{static_cast<uint32_t>(softfloat_fixsfsi(float_of(u)))}; },
+     [](uint32_t u) { return uint64_t{static_cast<uint32_t>(hw_fix32(float_of(u)))}; }},
+    {"fixunssfsi", [](uint32_t u) { return uint64_t{softfloat_fixunssfsi(float_of(u))}; },
+     [](uint32_t u) { return uint64_t{hw_fixuns32(float_of(u))}; }},
+    {"negsf2", [](uint32_t u) { return uint64_t{bits_of(softfloat_negsf2(float_of(u)))}; },
+     [](uint32_t u) { return uint64_t{bits_of(-float_of(u))}; }},
     {"floatsisf",
-     [](uint32_t u) { return uint64_t{bits(softfloat_floatsisf(static_cast<int32_t>(u)))}; },
-     [](uint32_t u) { return uint64_t{bits(static_cast<float>(static_cast<int32_t>(u)))}; }},
-    {"floatunsisf", [](uint32_t u) { return uint64_t{bits(softfloat_floatunsisf(u))}; },
-     [](uint32_t u) { return uint64_t{bits(static_cast<float>(u))}; }},
-    {"floatsidf", [](uint32_t u) { return bits(softfloat_floatsidf(static_cast<int32_t>(u))); },
-     [](uint32_t u) { return bits(static_cast<double>(static_cast<int32_t>(u))); }},
-    {"floatunsidf", [](uint32_t u) { return bits(softfloat_floatunsidf(u)); },
-     [](uint32_t u) { return bits(static_cast<double>(u)); }},
+     [](uint32_t u) { return uint64_t{bits_of(softfloat_floatsisf(static_cast<int32_t>(u)))}; },
+     [](uint32_t u) { return uint64_t{bits_of(static_cast<float>(static_cast<int32_t>(u)))}; }},
+    {"floatunsisf", [](uint32_t u) { return uint64_t{bits_of(softfloat_floatunsisf(u))}; },
+     [](uint32_t u) { return uint64_t{bits_of(static_cast<float>(u))}; }},
+    {"floatsidf", [](uint32_t u) { return bits_of(softfloat_floatsidf(static_cast<int32_t>(u))); },
+     [](uint32_t u) { return bits_of(static_cast<double>(static_cast<int32_t>(u))); }},
+    {"floatunsidf", [](uint32_t u) { return bits_of(softfloat_floatunsidf(u)); },
+     [](uint32_t u) { return bits_of(static_cast<double>(u)); }},
 };
 
 void PrintTo(const From32Case& c, std::ostream* os) {
@@ -351,15 +357,15 @@ struct From64Case {
 };
 
 const From64Case FROM64[] = {
-    {"truncdfsf2", [](uint64_t u) { return uint64_t{bits(softfloat_truncdfsf2(f64(u)))}; },
-     [](uint64_t u) { return uint64_t{bits(static_cast<float>(f64(u)))}; }},
+    {"truncdfsf2", [](uint64_t u) { return uint64_t{bits_of(softfloat_truncdfsf2(double_of(u)))}; },
+     [](uint64_t u) { return uint64_t{bits_of(static_cast<float>(double_of(u)))}; }},
     {"fixdfsi",
-     [](uint64_t u) { return uint64_t{static_cast<uint32_t>(softfloat_fixdfsi(f64(u)))}; },
-     [](uint64_t u) { return uint64_t{static_cast<uint32_t>(hw_fix64(f64(u)))}; }},
-    {"fixunsdfsi", [](uint64_t u) { return uint64_t{softfloat_fixunsdfsi(f64(u))}; },
-     [](uint64_t u) { return uint64_t{hw_fixuns64(f64(u))}; }},
-    {"negdf2", [](uint64_t u) { return bits(softfloat_negdf2(f64(u))); },
-     [](uint64_t u) { return bits(-f64(u)); }},
+     [](uint64_t u) { return uint64_t{static_cast<uint32_t>(softfloat_fixdfsi(double_of(u)))}; },
+     [](uint64_t u) { return uint64_t{static_cast<uint32_t>(hw_fix64(double_of(u)))}; }},
+    {"fixunsdfsi", [](uint64_t u) { return uint64_t{softfloat_fixunsdfsi(double_of(u))}; },
+     [](uint64_t u) { return uint64_t{hw_fixuns64(double_of(u))}; }},
+    {"negdf2", [](uint64_t u) { return bits_of(softfloat_negdf2(double_of(u))); },
+     [](uint64_t u) { return bits_of(-double_of(u)); }},
 };
 
 void PrintTo(const From64Case& c, std::ostream* os) {
