@@ -5,9 +5,7 @@
 set(BOARD_DEBUG_PROGRAM ${CMAKE_CURRENT_SOURCE_DIR}/board/debug/debug_program.cpp)
 set(BOARD_DEBUG_TEST ${CMAKE_CURRENT_SOURCE_DIR}/board/debug/debug_session_test.cpp)
 
-get_target_property(_microreyes_test_sources microreyes_tests SOURCES)
-list(REMOVE_ITEM _microreyes_test_sources ${BOARD_DEBUG_PROGRAM} ${BOARD_DEBUG_TEST})
-set_target_properties(microreyes_tests PROPERTIES SOURCES "${_microreyes_test_sources}")
+microreyes_exclude_from_unit_tests(${BOARD_DEBUG_PROGRAM} ${BOARD_DEBUG_TEST})
 
 add_executable(board_debug_tests ${BOARD_DEBUG_TEST})
 target_link_libraries(board_debug_tests PRIVATE microreyes GTest::gtest GTest::gtest_main util)

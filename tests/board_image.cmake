@@ -9,9 +9,7 @@ set(BOARD_IMAGE_TEST_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/board/image/board_image
     ${CMAKE_CURRENT_SOURCE_DIR}/board/image/board_link_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/board/image/board_softfloat_test.cpp)
 
-get_target_property(_microreyes_test_sources microreyes_tests SOURCES)
-list(REMOVE_ITEM _microreyes_test_sources ${BOARD_IMAGE_PROGRAM} ${BOARD_IMAGE_TEST_SOURCES})
-set_target_properties(microreyes_tests PROPERTIES SOURCES "${_microreyes_test_sources}")
+microreyes_exclude_from_unit_tests(${BOARD_IMAGE_PROGRAM} ${BOARD_IMAGE_TEST_SOURCES})
 
 add_dependencies(microreyes_tests microreyes-imagecheck)
 target_compile_definitions(microreyes_tests PRIVATE

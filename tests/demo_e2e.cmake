@@ -4,9 +4,7 @@
 # it runs once, under its own time limit, after the launcher is built.
 set(DEMO_E2E_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/demo/e2e/demo_e2e_test.cpp)
 
-get_target_property(_microreyes_test_sources microreyes_tests SOURCES)
-list(REMOVE_ITEM _microreyes_test_sources ${DEMO_E2E_SOURCES})
-set_target_properties(microreyes_tests PROPERTIES SOURCES "${_microreyes_test_sources}")
+microreyes_exclude_from_unit_tests(${DEMO_E2E_SOURCES})
 
 add_executable(demo_e2e ${DEMO_E2E_SOURCES})
 target_link_libraries(demo_e2e PRIVATE GTest::gtest PNG::PNG)

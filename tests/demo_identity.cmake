@@ -4,9 +4,7 @@
 # the end-to-end run, so the launcher is built first and runs once per mode.
 set(DEMO_IDENTITY_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/demo/identity/demo_identity_test.cpp)
 
-get_target_property(_microreyes_test_sources microreyes_tests SOURCES)
-list(REMOVE_ITEM _microreyes_test_sources ${DEMO_IDENTITY_SOURCES})
-set_target_properties(microreyes_tests PROPERTIES SOURCES "${_microreyes_test_sources}")
+microreyes_exclude_from_unit_tests(${DEMO_IDENTITY_SOURCES})
 
 add_executable(demo_identity ${DEMO_IDENTITY_SOURCES})
 target_link_libraries(demo_identity PRIVATE GTest::gtest GTest::gtest_main PNG::PNG)

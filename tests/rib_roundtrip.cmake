@@ -3,9 +3,7 @@
 # after both launchers are built.
 set(RIB_ROUNDTRIP_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/rib/e2e/rib_roundtrip_test.cpp)
 
-get_target_property(_microreyes_test_sources microreyes_tests SOURCES)
-list(REMOVE_ITEM _microreyes_test_sources ${RIB_ROUNDTRIP_SOURCES})
-set_target_properties(microreyes_tests PROPERTIES SOURCES "${_microreyes_test_sources}")
+microreyes_exclude_from_unit_tests(${RIB_ROUNDTRIP_SOURCES})
 
 add_executable(rib_roundtrip ${RIB_ROUNDTRIP_SOURCES})
 target_link_libraries(rib_roundtrip PRIVATE GTest::gtest PNG::PNG)
