@@ -157,6 +157,24 @@ TEST_F(EmuApp, FramesAreTakenAtImageFreeAndCountedByStats) {
     EXPECT_EQ(r.err.find("frame 2: "), std::string::npos) << r.err;
 }
 
+TEST_F(EmuApp, FramesOfAnImageWithoutImageFreeAreTakenWhenTheScreenMoves) {
+    REQUIRE_PROGRAMS();
+    const fs::path frames = dir / "frames";
+    const Result r = run(quote(program("frames_nohook")) + " --frames " + quote(frames.string()));
+    EXPECT_EQ(r.status, 0) << r.err;
+    const PngReadBack f0 = read_png_rgb((frames / "frame-000.png").string());
+    const PngReadBack f1 = read_png_rgb((frames / "frame-001.png").string());
+    ASSERT_TRUE(f0.ok);
+    ASSERT_TRUE(f1.ok);
+    EXPECT_FALSE(fs::exists(frames / "frame-002.png"));
+    using Rgb = std::tuple<int, int, int>;
+    // the first store as it was when the screen left it, the second at the end
+    EXPECT_EQ(f0.at(0, 599), Rgb(255, 0, 0));
+    EXPECT_EQ(f0.at(799, 599), Rgb(255, 0, 0));
+    EXPECT_EQ(f1.at(0, 599), Rgb(0, 0, 255));
+    EXPECT_EQ(f1.at(1, 599), Rgb(0, 0, 0));
+}
+
 TEST_F(EmuApp, TraceShowsEachInstructionDisassembled) {
     REQUIRE_PROGRAMS();
     const Result r = run(quote(program("hello")) + " --trace --max-instructions 3");
