@@ -43,8 +43,7 @@ endforeach()
 # everything but the simulated board, the host launcher's options and the
 # board-only start-up (linked into each program below)
 file(GLOB_RECURSE MICROREYES_BOARD_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
-list(FILTER MICROREYES_BOARD_SOURCES EXCLUDE REGEX "/src/board/(sim|start)/")
-list(FILTER MICROREYES_BOARD_SOURCES EXCLUDE REGEX "/src/demo/launcher_options\\.cpp$")
+list(FILTER MICROREYES_BOARD_SOURCES EXCLUDE REGEX "/src/(board/(sim|start)|emu|host)/")
 # The soft-float routines are objects of every program, not archive members:
 # a member is only taken for a name still undefined when the archive is
 # searched, so the C library's calls (strtod, printf) would otherwise get the

@@ -29,7 +29,7 @@ inline void hw_address_release(const void*) {}
 inline void* hw_pointer(uint32_t addr) {
     return reinterpret_cast<void*>(static_cast<uintptr_t>(addr));
 }
-inline uint32_t hw_address(const void* p) {
+inline uint32_t hw_address_unmapped(const void* p) {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
 }
 inline uint32_t hw_extent(uint32_t addr) {
@@ -130,7 +130,7 @@ void* hw_pointer(uint32_t addr);
 // The board address of an object without mapping it: on the board the
 // pointer itself; on the host the address of a pointer into board memory or
 // a mapped object, and the low 32 bits of any other pointer.
-uint32_t hw_address(const void* p);
+uint32_t hw_address_unmapped(const void* p);
 // How many bytes from a board address on may be used through hw_pointer: on
 // the board everything up to the top of the address space; on the host the
 // rest of board memory or of the mapped object, 0 where hw_pointer is null.

@@ -145,7 +145,7 @@ char* board_end() {
 
 void* sbrk(int increment) {
     if (heap_end == 0) {
-        heap_end = hw_address(board_end());
+        heap_end = hw_address_unmapped(board_end());
     }
     uint32_t next = heap_end + static_cast<uint32_t>(increment);
     // beyond the stack top, or past the top of the address space

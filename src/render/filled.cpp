@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/stopwatch.h"
 #include "core/var.h"
 #include "grid/shade.h"
 #include "render/drivers.h"

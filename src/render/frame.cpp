@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/stopwatch.h"
 #include "core/jmalloc.h"
 #include "core/linkedlist.h"
 #include "grid/grid.h"

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/stopwatch.h"
 #include "core/var.h"
 #include "grid/shade.h"
 #include "render/drivers.h"

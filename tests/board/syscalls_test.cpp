@@ -196,7 +196,7 @@ TEST_F(Syscalls, TimeServicesReadTheTimer) {
 
 TEST_F(Syscalls, HeapStartsAtEndAndStopsAtTheStack) {
     char* end = board_end();
-    EXPECT_EQ(hw_address(end), sim::HOST_PROGRAM_END);
+    EXPECT_EQ(hw_address_unmapped(end), sim::HOST_PROGRAM_END);
     EXPECT_EQ(board::sbrk(0), end);
     EXPECT_EQ(board::sbrk(16), end);
     EXPECT_EQ(board::sbrk(0), end + 16);

@@ -16,6 +16,11 @@
 
 namespace sim {
 
+// The exception vector of the processor (general exceptions, BEV clear).
+inline constexpr uint32_t EMU_VECTOR = 0x40000080;
+// PRId: an R3000A (implementation 2, revision 0x30)
+inline constexpr uint32_t EMU_PRID = 0x00000230;
+
 // ---- the whole board ----
 
 // A fresh board: memory, CPU/CP0 state, every device, every hook and mapping.
@@ -23,12 +28,6 @@ void reset();
 
 // ---- the host process ----
 
-// Keeps released heap memory in the process for reuse. At fine shading rates
-// the renderer allocates and releases its grids, some 100 MB, every frame; the
-// host's allocator would give each large block back to the kernel when it is
-// released and have it faulted in, page by page, on the next frame, which
-// costs more than the rendering. The board's heap keeps its memory anyway.
-void keep_host_heap();
 
 // ---- the bus of 32-bit board addresses ----
 

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "board/sim/devices.h"
-#include "board/sim/emu.h"
+#include "emu/cp0.h"
+#include "emu/emu.h"
 #include "board/sim/sim.h"
 
 namespace sim {
@@ -358,14 +359,15 @@ const Decoded* decode_at(Emu& e, uint32_t off) {
     return &e.dcache[off >> 2];
 }
 
-} // namespace
-
-namespace detail {
-
-void emu_code_written(uint32_t addr) {
+// A word of board memory was written from outside the processor.
+void code_written(uint32_t addr) {
     Emu& e = emu();
     invalidate_word(e, (addr & ~3u) - RAM_BASE);
 }
+
+} // namespace
+
+namespace detail {
 
 void emu_interrupts_changed() {
     emu().limit = 0;
@@ -907,25 +909,17 @@ template <bool Trace> static void run_stretch(Emu& e) {
 void emu_reset() {
     reset();
     memory_use_board_layout();
+    detail::memory_set_code_write_hook(code_written);
     set_stall_limit(0);
     Emu& e = emu();
     madvise(e.dcache, size_t{RAM_SIZE} / 4 * sizeof(Decoded), MADV_DONTNEED);
-    std::fill(e.code_pages.begin(), e.code_pages.end(), uint8_t{0});
-    e.image.clear();
-    e.hooks.clear();
-    e.trace = nullptr;
-    e.poll = nullptr;
-    e.poll_interval = DEFAULT_STRETCH;
-    e.next_poll = 0;
-    e.icount = 0;
-    e.limit = 0;
-    e.stop = false;
-    e.halted = false;
-    e.status = 0;
-    e.ran_off = false;
-    e.ran_off_at = 0;
-    e.debug_key = false;
-    e.debug_key_taken = false;
+    // everything from the struct's defaults but the two caches' storage
+    Decoded* const dcache = e.dcache;
+    std::vector<uint8_t> code_pages = std::move(e.code_pages);
+    std::fill(code_pages.begin(), code_pages.end(), uint8_t{0});
+    e = Emu{};
+    e.dcache = dcache;
+    e.code_pages = std::move(code_pages);
     emu_set_pc(RAM_BASE);
     timer_use_clock([] { return emu().icount / EMU_INSTRUCTIONS_PER_US; });
 }
