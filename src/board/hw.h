@@ -6,6 +6,12 @@
 
 #include <stdint.h>
 
+#include "board/regs.h"
+
+// Bytes of program memory from the program's start to the stack top: the most
+// any one purpose (a frame's buffers) can have on the board.
+inline constexpr uint64_t HW_PROGRAM_MEMORY_BYTES = board::STACK_TOP - board::PROGRAM_BASE;
+
 #if defined(__mips__)
 
 // The board: registers and memory are where their addresses say; coprocessor

@@ -205,15 +205,16 @@ void invalidate_all(Emu& e) {
     }
 }
 
-uint8_t u8(uint32_t v) {
+// A 5-bit register field (the low bits of v).
+uint8_t reg_field(uint32_t v) {
     return static_cast<uint8_t>(v & 0x1f);
 }
 
 Decoded decode_word(uint32_t pc, uint32_t w) {
     const uint32_t opcode = w >> 26;
-    const uint8_t rs = u8(w >> 21);
-    const uint8_t rt = u8(w >> 16);
-    const uint8_t rd = u8(w >> 11);
+    const uint8_t rs = reg_field(w >> 21);
+    const uint8_t rt = reg_field(w >> 16);
+    const uint8_t rd = reg_field(w >> 11);
     const uint32_t sa = (w >> 6) & 0x1f;
     const uint32_t simm =
         static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(w & 0xffff)));
@@ -990,9 +991,6 @@ void emu_stop() {
 
 uint64_t emu_instructions() {
     return emu().icount;
-}
-bool emu_halted() {
-    return emu().halted;
 }
 int emu_halt_status() {
     return emu().status;

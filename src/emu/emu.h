@@ -79,7 +79,6 @@ EmuStop emu_run(uint64_t max_instructions);
 void emu_stop();
 
 uint64_t emu_instructions();
-bool emu_halted();
 int emu_halt_status();
 // True when the run ended on a zero word outside the image; its address.
 bool emu_ran_off_image();

@@ -6,6 +6,7 @@
 #include "core/var.h"
 #include "render/drivers.h"
 #include "render/frame.h"
+#include "render/screen.h"
 #include "render_fixture.h"
 #include "scene/patchmesh.h"
 

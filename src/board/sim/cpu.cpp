@@ -13,7 +13,6 @@ struct Machine {
     Cpu cpu;
     std::vector<CacheOp> cache_ops;
     bool halted = false;
-    int status = 0;
     int running = 0; // nesting of run()
 };
 
@@ -61,7 +60,6 @@ int run(const std::function<int()>& program) {
 void halt(int status) {
     Machine& m = machine();
     m.halted = true;
-    m.status = status;
     if (m.running > 0) {
         throw HaltSignal{status};
     }
@@ -70,9 +68,6 @@ void halt(int status) {
 
 bool halted() {
     return machine().halted;
-}
-int halt_status() {
-    return machine().status;
 }
 
 namespace detail {
@@ -99,7 +94,6 @@ void cpu_reset() {
     m.cpu.prid = EMU_PRID;
     m.cache_ops.clear();
     m.halted = false;
-    m.status = 0;
 }
 
 } // namespace detail

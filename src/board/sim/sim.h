@@ -156,7 +156,6 @@ int run(const std::function<int()>& program);
 // this unwinds back to run(); outside it ends the host process.
 [[noreturn]] void halt(int status);
 bool halted();
-int halt_status();
 
 // ---- timer ----
 
@@ -170,7 +169,6 @@ void timer_use_virtual(uint64_t start_us = 0, uint32_t step_us = 1);
 void timer_use_clock(std::function<uint64_t()> now_us);
 // The timer's time in microseconds now (does not advance the virtual clock).
 uint64_t timer_now_us();
-void timer_advance(uint64_t us); // virtual clock only
 
 // ---- serial ports 0 and 1 ----
 
@@ -192,8 +190,6 @@ void uart_echo(int port, std::FILE* stream);
 // nothing waits in the receiver; it may queue bytes with uart_receive, which
 // that very read then sees (null: none, the default).
 void uart_set_rx_empty_hook(int port, std::function<void()> hook);
-// Bytes waiting in the port's receiver.
-size_t uart_rx_waiting(int port);
 
 // ---- video interface and character screen ----
 
