@@ -60,7 +60,9 @@ add_library(microreyes_board STATIC ${MICROREYES_BOARD_IMAGE_SOURCES})
 target_include_directories(microreyes_board PUBLIC ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/src)
 
 set(MICROREYES_BOARD_START
-    ${CMAKE_SOURCE_DIR}/src/board/start/start.S ${CMAKE_SOURCE_DIR}/src/board/start/runtime.cpp)
+    ${CMAKE_SOURCE_DIR}/src/board/start/start.S ${CMAKE_SOURCE_DIR}/src/board/start/runtime.cpp
+    ${CMAKE_SOURCE_DIR}/src/board/start/platform.cpp
+    ${CMAKE_SOURCE_DIR}/src/board/start/syscalls_export.cpp)
 set(MICROREYES_BOARD_LD ${CMAKE_SOURCE_DIR}/src/board/start/board.ld)
 
 # the post-link check is a host program: the project's disassembler over the

@@ -13,7 +13,7 @@
 #include "host/frames.h"
 #include "host/host_heap.h"
 #include "board/sim/sim.h"
-#include "board/syscalls.h"
+#include "board/sim/host_start.h"
 
 namespace sim {
 
