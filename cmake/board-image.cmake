@@ -66,7 +66,7 @@ set(MICROREYES_BOARD_START
 set(MICROREYES_BOARD_LD ${CMAKE_SOURCE_DIR}/src/board/start/board.ld)
 
 # the post-link check is a host program: the project's disassembler over the
-# image's executable sections
+# image's executable sections (its command line needs CLI11's headers)
 find_program(MICROREYES_HOST_CXX NAMES c++ g++ clang++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 set(MICROREYES_IMAGECHECK ${CMAKE_BINARY_DIR}/host/microreyes-imagecheck)
 add_custom_command(
@@ -74,9 +74,10 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
   COMMAND ${MICROREYES_HOST_CXX} -std=c++20 -O1 -I${CMAKE_SOURCE_DIR}/src
           ${CMAKE_SOURCE_DIR}/apps/microreyes-imagecheck.cpp ${CMAKE_SOURCE_DIR}/src/board/disasm.cpp
-          -o ${MICROREYES_IMAGECHECK}
+          ${CMAKE_SOURCE_DIR}/src/host/cli.cpp -o ${MICROREYES_IMAGECHECK}
   DEPENDS ${CMAKE_SOURCE_DIR}/apps/microreyes-imagecheck.cpp ${CMAKE_SOURCE_DIR}/src/board/disasm.cpp
-          ${CMAKE_SOURCE_DIR}/src/board/disasm.h
+          ${CMAKE_SOURCE_DIR}/src/board/disasm.h ${CMAKE_SOURCE_DIR}/src/host/cli.cpp
+          ${CMAKE_SOURCE_DIR}/src/host/cli.h
   COMMENT "host tool microreyes-imagecheck")
 add_custom_target(microreyes_imagecheck DEPENDS ${MICROREYES_IMAGECHECK})
 

@@ -107,6 +107,7 @@ set(MICROREYES_EMU_SOURCES
 
 # host output and launch (host only)
 set(MICROREYES_HOST_SOURCES
+    ${CMAKE_SOURCE_DIR}/src/host/cli.cpp
     ${CMAKE_SOURCE_DIR}/src/host/frames.cpp
     ${CMAKE_SOURCE_DIR}/src/host/host_heap.cpp
     ${CMAKE_SOURCE_DIR}/src/host/launch.cpp
