@@ -7,6 +7,9 @@
 //   cli.value("--frames", o.frames_dir, "DIR", "write ...");  // const char* option
 //   cli.app.add_flag("--stats", o.stats, "print ...");        // any CLI11 option
 //   if (const int status = cli.parse(argc, argv); status >= 0) return status;
+//
+// A missing or bad value reads "option --frames needs a directory": the noun
+// comes from the option's type_name (DIR, FILE, ADDR, N; others "a value").
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -16,15 +19,9 @@
 #include <map>
 #include <string>
 
-namespace host {
+#include "host/exit_status.h"
 
-// The exit statuses of every host program. A program run on the emulated
-// board may also end with its own status; see each program's --help.
-inline constexpr int EXIT_OK = 0;
-inline constexpr int EXIT_FAILED = 1;  // a failure while running (output not written, ...)
-inline constexpr int EXIT_REFUSED = 2; // a bad command line, or an input or place refused
-inline constexpr int EXIT_LIMIT = 3;   // the emulator's instruction limit was reached
-inline constexpr int EXIT_INTERRUPTED = 130; // ended by Ctrl-C (128 + SIGINT)
+namespace host {
 
 // Accepts decimal digits only, of a number that fits 64 bits (CLI11 alone
 // would take 010 as octal and -5 as a huge unsigned number); it drops
