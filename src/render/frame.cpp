@@ -16,6 +16,7 @@
 #include "render/frame.h"
 #include "render/render.h"
 #include "render/samples.h"
+#include "render/screen.h"
 #include "ri.h"
 #include "ri/engine.h"
 #include "scene/object.h"
