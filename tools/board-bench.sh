@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The board's figures: runs the demo images on the board emulator with
 # --stats and prints the emulated instructions of each frame, their mean,
-# least and most, and the start-up, for the outline demo and the filled one.
+# least and most, and the start-up, for the outline demo and the filled one,
+# and the image's size.
 # Instruction counts are deterministic: one run of each is the measurement.
 #
 # usage: tools/board-bench.sh EMULATOR BOARD_BUILD_DIR
@@ -23,6 +24,18 @@ for mode in outline filled; do
     echo "board-bench: $image did not run to its end" >&2
     exit 1
   }
+  # the image's size: code and constants, initialised and zero-initialised
+  # data, and the ELF file with its symbols
+  if size=$(mips-linux-gnu-size -A "$image" 2>/dev/null); then
+    echo "$size" | awk -v file="$(wc -c < "$image")" -v name="$(basename "$image")" '
+      $1 == ".text" || $1 == ".rodata" { code += $2 }
+      $1 == ".data" || $1 == ".sdata" { data += $2 }
+      $1 == ".bss" || $1 == ".sbss" { bss += $2 }
+      END {
+        printf "%s: %.0f KB of code and constants, %.0f KB of initialised and %.0f KB of zero-initialised data (%.0f KB as an ELF file with symbols)\n",
+               name, code / 1024, data / 1024, bss / 1024, file / 1024
+      }'
+  fi
   echo "$stats" | awk -v mode="$mode" '
     /before the first frame/ { start = $NF }
     /: frame [0-9]+:/ { n++; c = $(NF - 1); sum += c; f[n] = c
