@@ -81,15 +81,31 @@ const StandardVar Engine_standard_vars[ENGINE_STANDARD_VARS] = {
 namespace {
 // The RIB file Engine_init opened; the error stream is never closed.
 FILE* opened_rib = nullptr;
+
+// Declaration names are never released, since copies of a variable share its
+// name; the standard names of the first job are kept and every later job
+// declares its standard variables with them, so jobs do not add up.
+char* kept_names[ENGINE_STANDARD_VARS] = {};
+
+void keep_standard_name(int i, Var* v) {
+    if (kept_names[i] == nullptr) {
+        kept_names[i] = v->name;
+        return;
+    }
+    jfree(v->name);
+    v->name = kept_names[i];
+}
 } // namespace
 
-void Engine_init(Engine* e, const char* name) {
+bool Engine_init(Engine* e, const char* name) {
     e->context_stack = nullptr;
     e->context = nullptr;
-    Engine_context_push(e);
+    if (!Engine_context_push(e))
+        return false;
 
     // declarations made before RiBegin are dropped; their names stay allocated
     VarListFree(&e->declared);
+    VarListIndex(&e->declared);
 
     e->rib_out = stderr;
     opened_rib = nullptr;
@@ -98,17 +114,27 @@ void Engine_init(Engine* e, const char* name) {
         opened_rib = e->rib_out;
     }
 
-    for (const StandardVar& sv : Engine_standard_vars) {
+    bool complete = true;
+    for (int i = 0; i < ENGINE_STANDARD_VARS; ++i) {
+        const StandardVar& sv = Engine_standard_vars[i];
         Var* v = VarListDeclare(&e->declared, sv.name, sv.vclass, sv.type);
+        if (v != nullptr)
+            keep_standard_name(i, v);
         *sv.var = v;
         *sv.token = v != nullptr ? v->name : nullptr;
+        complete = complete && v != nullptr;
     }
     Engine_context_set(e, CONTEXT_NONE, CONTEXT_SLOT_LEVEL);
+    return complete;
 }
 
 void Engine_free(Engine* e) {
     if (Engine_context_get(e, CONTEXT_SLOT_LEVEL) == CONTEXT_NONE)
         return;
+    Engine_release(e);
+}
+
+void Engine_release(Engine* e) {
     e->context_stack = Stack_free(e->context_stack);
     e->context = nullptr;
     VarListFree(&e->declared);
@@ -136,10 +162,14 @@ void Engine_context_set(Engine* e, uint32_t value, uint32_t slot) {
     e->context->slot[slot] = value;
 }
 
-void Engine_context_push(Engine* e) {
+bool Engine_context_push(Engine* e) {
     void* current = e->context;
-    e->context_stack = Stack_push(e->context_stack, &current, sizeof(ContextRecord));
+    Stack* top = Stack_push(e->context_stack, &current, sizeof(ContextRecord));
+    if (top == e->context_stack)
+        return false;
+    e->context_stack = top;
     e->context = static_cast<ContextRecord*>(current);
+    return true;
 }
 
 void Engine_context_pop(Engine* e) {

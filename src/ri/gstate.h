@@ -56,12 +56,19 @@ struct GraphicsState {
     Matrix* current_matrix; // always &xform->matrix[xform_index]
 };
 
-void GS_init(GraphicsState* gs);
+// False when the heap cannot hold the three bottom records; GS_free then
+// releases what was made.
+bool GS_init(GraphicsState* gs);
 void GS_free(GraphicsState* gs);
 void GS_xform_set(GraphicsState* gs, int32_t index);
-void GS_xform_push(GraphicsState* gs);
+// The pushes return false, with nothing changed, when the heap cannot hold
+// the new record.
+bool GS_xform_push(GraphicsState* gs);
 void GS_xform_pop(GraphicsState* gs);
-void GS_attr_push(GraphicsState* gs);
+bool GS_attr_push(GraphicsState* gs);
 void GS_attr_pop(GraphicsState* gs);
-void GS_opt_push(GraphicsState* gs);
+bool GS_opt_push(GraphicsState* gs);
 void GS_opt_pop(GraphicsState* gs);
+// Takes back the pushes of a call that then failed, down to the given tops:
+// nothing can point to those records yet, so they are released.
+void GS_unpush(GraphicsState* gs, Stack* options, Stack* attributes, Stack* xform);
