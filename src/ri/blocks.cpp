@@ -119,6 +119,7 @@ RtVoid RiFrameEnd(void) {
     }
     Engine_DeleteScene(&engine);
     Engine_context_pop(&engine);
+    Engine_release_records(&engine);
     Ribgen_FrameEnd(&engine);
 }
 
@@ -164,6 +165,7 @@ RtVoid RiWorldEnd(void) {
     restore_options(saved.option_stack);
     restore_attributes(saved.attribute_stack);
     restore_xform(saved.xform_stack);
+    Engine_release_records(&engine);
     Ribgen_WorldEnd(&engine);
 }
 

@@ -3,6 +3,7 @@
 #include "ri/engine.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 
 #include "core/jmalloc.h"
 #include "ri.h"
@@ -183,4 +184,55 @@ void Engine_context_pop(Engine* e) {
         jfree(popped->record);
         jfree(popped);
     }
+}
+
+namespace {
+int compare_addresses(const void* a, const void* b) {
+    const uintptr_t x = *static_cast<const uintptr_t*>(a);
+    const uintptr_t y = *static_cast<const uintptr_t*>(b);
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+size_t add_scene_refs(const Scene* scene, uintptr_t* refs, size_t at) {
+    for (LinkedList* n = LinkedList_find_first(scene->objects); n != nullptr; n = n->next) {
+        const Object* o = static_cast<const Object*>(n->data);
+        if (refs != nullptr) {
+            refs[at] = reinterpret_cast<uintptr_t>(o->attr);
+            refs[at + 1] = reinterpret_cast<uintptr_t>(o->xform);
+        }
+        at += 2;
+    }
+    return at;
+}
+
+size_t add_context_refs(const Engine* e, uintptr_t* refs, size_t at) {
+    for (const Stack* s = e->context_stack; s != nullptr; s = s->below) {
+        const auto* c = static_cast<const ContextRecord*>(s->record);
+        const SavedTops* const tops[3] = {&c->world, &c->attribute, &c->transform};
+        for (const SavedTops* t : tops) {
+            if (refs != nullptr) {
+                refs[at] = reinterpret_cast<uintptr_t>(t->option_stack);
+                refs[at + 1] = reinterpret_cast<uintptr_t>(t->attribute_stack);
+                refs[at + 2] = reinterpret_cast<uintptr_t>(t->xform_stack);
+            }
+            at += 3;
+        }
+    }
+    return at;
+}
+} // namespace
+
+void Engine_release_records(Engine* e) {
+    // what still points into the graphics state: the objects and lights, and
+    // the stack tops the open blocks will return to
+    const size_t n = add_context_refs(e, nullptr, add_scene_refs(&e->lights, nullptr,
+                                                                 add_scene_refs(&e->world, nullptr, 0)));
+    auto* refs = static_cast<uintptr_t*>(malloc(n * sizeof(uintptr_t) + 1));
+    // without the working array nothing is released this time
+    if (refs == nullptr)
+        return;
+    add_context_refs(e, refs, add_scene_refs(&e->lights, refs, add_scene_refs(&e->world, refs, 0)));
+    qsort(refs, n, sizeof(uintptr_t), compare_addresses);
+    GS_release_unreferenced(refs, n);
+    free(refs);
 }

@@ -81,6 +81,9 @@ void Engine_release(Engine* e);
 // Closes the RIB file that Engine_init opened, if rib_out is still that file;
 // rib_out becomes null. False when its text could not all be written.
 bool Engine_rib_close(Engine* e);
+// Releases the popped graphics-state records that no object, light or open
+// block points to (at the end of each world and frame block).
+void Engine_release_records(Engine* e);
 uint32_t Engine_context_get(Engine* e, uint32_t slot);
 void Engine_context_set(Engine* e, uint32_t value, uint32_t slot);
 // False, with nothing changed, when the heap cannot hold the record.

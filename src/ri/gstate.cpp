@@ -1,7 +1,10 @@
 // The graphics state: defaults, the three record stacks and their pushes and
 // pops. Records popped during a job may still be pointed to by objects and
-// lights, so they are kept (on the retired list) until GS_free ends the job.
+// lights, so they are kept on the retired list until nothing points to them
+// (GS_release_unreferenced) or GS_free ends the job.
 #include "ri/gstate.h"
+
+#include <stdlib.h>
 
 #include "core/jmalloc.h"
 #include "core/linkedlist.h"
@@ -177,4 +180,44 @@ void GS_unpush(GraphicsState* gs, Stack* options, Stack* attributes, Stack* xfor
     gs->xform_stack = drop_to(gs->xform_stack, xform, &current);
     gs->xform = static_cast<TransformRecord*>(current);
     GS_xform_set(gs, gs->xform_index);
+}
+
+namespace {
+// Whether a sorted array holds an address in [from, from + size).
+bool holds_within(const uintptr_t* sorted, size_t n, uintptr_t from, size_t size) {
+    size_t lo = 0;
+    size_t hi = n;
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (sorted[mid] < from)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo < n && sorted[lo] - from < size;
+}
+} // namespace
+
+void GS_release_unreferenced(const uintptr_t* refs, size_t n) {
+    LinkedList* n_node = LinkedList_find_first(retired);
+    while (n_node != nullptr) {
+        Stack* node = *static_cast<Stack**>(n_node->data);
+        const bool kept =
+            holds_within(refs, n, reinterpret_cast<uintptr_t>(node), sizeof(Stack)) ||
+            (node->record != nullptr &&
+             holds_within(refs, n, reinterpret_cast<uintptr_t>(node->record), node->size));
+        if (kept) {
+            n_node = n_node->next;
+            continue;
+        }
+        if (node->record != nullptr)
+            jfree(node->record);
+        jfree(node);
+        LinkedList* next = n_node->next;
+        LinkedList* rest = LinkedList_del(n_node);
+        // the handle is the last node: it moves back when the last one goes
+        if (n_node == retired)
+            retired = rest;
+        n_node = next;
+    }
 }

@@ -4,6 +4,7 @@
 // (apart from the few in-place calls).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/stack.h"
@@ -72,3 +73,6 @@ void GS_opt_pop(GraphicsState* gs);
 // Takes back the pushes of a call that then failed, down to the given tops:
 // nothing can point to those records yet, so they are released.
 void GS_unpush(GraphicsState* gs, Stack* options, Stack* attributes, Stack* xform);
+// Releases the popped records and their stack nodes that no address of
+// `refs` (sorted, ascending) points into; the others stay retired.
+void GS_release_unreferenced(const uintptr_t* refs, size_t n);
