@@ -347,7 +347,13 @@ int main(int argc, char** argv) {
         }
     }
 
-    sim::emu_reset();
+    try {
+        sim::emu_reset();
+    } catch (const std::exception& e) {
+        // the board's memory is one reservation of address space, which a limit may refuse
+        std::fprintf(stderr, "microreyes-emu: %s\n", e.what());
+        return EXIT_REFUSED;
+    }
     sim::elf_load(bytes, image);
     sim::emu_set_pc(image.entry);
 

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -75,7 +76,15 @@ int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv)
                       const char* frames_dir) {
     FrameSink sink{program, frames_dir != nullptr ? fs::path(frames_dir) : fs::path(), {}};
     keep_host_heap();
-    reset();
+    // the board's memory is one reservation of address space, which a limit
+    // on it (ulimit -v) may refuse
+    try {
+        reset();
+    } catch (const std::runtime_error&) {
+        fprintf(stderr, "%s: cannot reserve the board's memory (1 GB of address space)\n",
+                program);
+        return LAUNCH_EXIT_MEMORY;
+    }
     if (frames_dir != nullptr)
         video_set_release_hook([&sink](const Frame& frame) { sink.take(frame); });
 

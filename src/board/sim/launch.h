@@ -12,6 +12,9 @@ inline constexpr int LAUNCH_EXIT_USAGE = 2;
 // be written.
 inline constexpr int LAUNCH_EXIT_OUTPUT = 1;
 
+// Exit status of a launcher when the board's memory cannot be reserved.
+inline constexpr int LAUNCH_EXIT_MEMORY = 1;
+
 // Makes `dir` if needed and proves that files can be written in it; on
 // failure writes "<program>: cannot ..." on the error stream.
 bool launch_prepare_frames_dir(const char* program, const char* dir);
@@ -21,7 +24,8 @@ bool launch_prepare_frames_dir(const char* program, const char* dir);
 // frames_dir/frame-NNN.png and all of them to contact-sheet.png. Returns
 // main_fn's result, LAUNCH_EXIT_USAGE when a frame could not be written, or
 // LAUNCH_EXIT_OUTPUT (after "<program>: cannot write output: ...") when the
-// standard output or error stream could not.
+// standard output or error stream could not, LAUNCH_EXIT_MEMORY (after
+// "<program>: cannot reserve the board's memory ...") before running.
 int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv),
                       const char* frames_dir);
 

@@ -215,6 +215,31 @@ TEST(RibRender, CommandLine) {
               "ShadingRate 20\nWorldBegin\nSphere 1 -1 1 360\nWorldEnd\n");
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ROUNDTRIP_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ROUNDTRIP_UNDER_ASAN 1
+#endif
+#endif
+
+// Under a limit of the address space below the board's memory the run is
+// refused with one line, not aborted.
+TEST(RibRender, AddressSpaceTooSmallForTheBoard) {
+#if defined(ROUNDTRIP_UNDER_ASAN)
+    GTEST_SKIP() << "the sanitizers' own reservations do not run under an address-space limit";
+#else
+    const fs::path dir = RoundTrip::dir;
+    spit(dir / "limit.rib", "ShadingRate 20 WorldBegin\nSphere 1 -1 1 360\nWorldEnd\n");
+    const RunResult r =
+        run_in(dir.string(), "ulimit -v 1000000 && " + shell_quoted(MICROREYES_RENDER) + " limit.rib");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "microreyes-render: cannot reserve the board's memory (1 GB of address "
+                     "space)\n");
+    EXPECT_EQ(r.out, "");
+#endif
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
