@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
         char usage[1024];
         Launcher_usage("microreyes-demo", usage, sizeof usage);
         fputs(usage, stdout);
-        return 0;
+        return sim::tool_output_ok("microreyes-demo") ? 0 : sim::LAUNCH_EXIT_OUTPUT;
     }
     case LAUNCHER_ERROR:
         fprintf(stderr, "microreyes-demo: %s (try --help)\n", error);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/disasm.h"
+#include "host/tool.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ bool read_file(const char* path, std::vector<unsigned char>& data) {
 } // namespace
 
 int main(int argc, char** argv) {
+    sim::tool_watch_signals("microreyes-disasm");
     const char* path = nullptr;
     const char* base_text = nullptr;
     bool options_done = false;
@@ -101,7 +103,7 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (!options_done && arg == "--help") {
             usage(stdout);
-            return 0;
+            return sim::tool_output_ok("microreyes-disasm") ? 0 : 1;
         }
         if (!options_done && arg == "--") {
             options_done = true;
@@ -149,7 +151,7 @@ int main(int argc, char** argv) {
     }
 
     std::vector<unsigned char> data;
-    if (!read_file(path, data)) {
+    if (!sim::tool_input_readable("microreyes-disasm", path) || !read_file(path, data)) {
         return EXIT_USAGE;
     }
     if (data.size() % 4 != 0) {
@@ -174,9 +176,5 @@ int main(int argc, char** argv) {
         std::printf("%08x: %08x  %s\n", static_cast<unsigned>(pc), static_cast<unsigned>(word),
                     text);
     }
-    if (std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "microreyes-disasm: cannot write output: %s\n", std::strerror(errno));
-        return 1;
-    }
-    return 0;
+    return sim::tool_output_ok("microreyes-disasm") ? 0 : 1;
 }

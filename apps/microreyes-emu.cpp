@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "board/disasm.h"
 #include "board/sim/elf.h"
 #include "board/sim/emu.h"
+#include "board/sim/launch.h"
 #include "board/sim/png.h"
 #include "board/sim/sim.h"
 
@@ -244,49 +246,19 @@ struct SerialInput {
 // ---- frames and statistics ----
 
 struct Frames {
-    fs::path dir;
+    std::unique_ptr<sim::FrameFolder> folder; // with --frames
     bool enabled = false;
-    std::vector<sim::RgbImage> images;
-    bool failed = false;
 
     void capture() {
         sim::Frame f;
         if (!enabled || !sim::video_snapshot(f)) {
             return;
         }
-        const size_t number = images.size();
-        images.push_back(
-            sim::rgb_from_pixel_words(f.words.data(), f.words.size(), f.width, f.height));
-        char name[32];
-        std::snprintf(name, sizeof name, "frame-%03zu.png", number);
-        const fs::path path = dir / name;
-        if (!sim::write_png(path.string(), images.back())) {
-            std::fprintf(stderr, "microreyes-emu: cannot write %s\n", path.c_str());
-            failed = true;
-        }
+        folder->add(sim::rgb_from_pixel_words(f.words.data(), f.words.size(), f.width, f.height));
     }
-
-    void finish() {
-        if (images.empty()) {
-            return;
-        }
-        const fs::path path = dir / "contact-sheet.png";
-        if (!sim::write_png(path.string(), sim::contact_sheet(images))) {
-            std::fprintf(stderr, "microreyes-emu: cannot write %s\n", path.c_str());
-            failed = true;
-        }
-    }
+    void finish() { folder->finish(); }
+    bool failed() const { return enabled && folder->failed(); }
 };
-
-bool prepare_dir(const fs::path& dir) {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec || !fs::is_directory(dir)) {
-        std::fprintf(stderr, "microreyes-emu: cannot create directory %s\n", dir.c_str());
-        return false;
-    }
-    return true;
-}
 
 bool read_file(const char* path, std::vector<uint8_t>& bytes, std::string& error) {
     std::ifstream in(path, std::ios::binary);
@@ -310,7 +282,7 @@ int main(int argc, char** argv) {
     const int parsed = parse(argc, argv, o, error);
     if (parsed == 1) {
         std::fputs(USAGE, stdout);
-        return 0;
+        return sim::tool_output_ok("microreyes-emu") ? 0 : sim::LAUNCH_EXIT_OUTPUT;
     }
     if (parsed < 0) {
         std::fprintf(stderr, "microreyes-emu: %s\n%s", error.c_str(), USAGE);
@@ -319,6 +291,9 @@ int main(int argc, char** argv) {
 
     std::vector<uint8_t> bytes;
     sim::ElfImage image;
+    if (!sim::tool_input_readable("microreyes-emu", o.image)) {
+        return EXIT_REFUSED;
+    }
     if (!read_file(o.image, bytes, error) || !sim::elf_parse(bytes, image, error)) {
         std::fprintf(stderr, "microreyes-emu: %s: %s\n", o.image, error.c_str());
         return EXIT_REFUSED;
@@ -338,13 +313,14 @@ int main(int argc, char** argv) {
     input.blocking = fstat(input.fd, &st) == 0 && S_ISREG(st.st_mode);
     input.terminal = isatty(input.fd) != 0;
 
+    // a folder that cannot be written in is refused before anything runs
     Frames frames;
     if (o.frames_dir != nullptr) {
-        frames.dir = o.frames_dir;
-        frames.enabled = true;
-        if (!prepare_dir(frames.dir)) {
+        if (!sim::launch_prepare_frames_dir("microreyes-emu", o.frames_dir)) {
             return EXIT_REFUSED;
         }
+        frames.folder = std::make_unique<sim::FrameFolder>("microreyes-emu", o.frames_dir);
+        frames.enabled = true;
     }
 
     try {
@@ -410,10 +386,18 @@ int main(int argc, char** argv) {
         }
     });
 
+    sim::tool_watch_signals("microreyes-emu", [&frames] {
+        restore_terminal();
+        if (frames.enabled) {
+            frames.finish();
+        }
+    });
     sim::EmuStop why = sim::EmuStop::Stopped;
     try {
         why = sim::emu_run(o.max_instructions);
+        sim::tool_unwatch_signals();
     } catch (const std::exception& e) {
+        sim::tool_unwatch_signals();
         std::fflush(stdout);
         restore_terminal();
         std::setvbuf(stderr, nullptr, _IONBF, 0);
@@ -448,6 +432,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    int status = EXIT_REFUSED;
     switch (why) {
     case sim::EmuStop::Halted:
         if (sim::emu_ran_off_image()) {
@@ -456,16 +441,23 @@ int main(int argc, char** argv) {
                          " (outside the image); status %d\n",
                          sim::emu_ran_off_address(), sim::emu_halt_status());
         }
-        return frames.failed ? EXIT_REFUSED : sim::emu_halt_status();
+        status = frames.failed() ? EXIT_REFUSED : sim::emu_halt_status();
+        break;
     case sim::EmuStop::Limit:
         std::fprintf(stderr,
                      "microreyes-emu: stopped after %" PRIu64 " instructions at %08" PRIX32 "\n",
                      total, sim::cpu().pc);
-        return EXIT_LIMIT;
+        status = EXIT_LIMIT;
+        break;
     case sim::EmuStop::Stopped:
         std::fprintf(stderr, "microreyes-emu: interrupted with Ctrl-C at %08" PRIX32 "\n",
                      sim::cpu().pc);
-        return EXIT_INTERRUPTED;
+        status = EXIT_INTERRUPTED;
+        break;
     }
-    return EXIT_REFUSED;
+    // a run whose output did not all arrive has failed, however it ended
+    if (!sim::tool_output_ok("microreyes-emu")) {
+        return sim::LAUNCH_EXIT_OUTPUT;
+    }
+    return status;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "board/disasm.h"
+#include "host/tool.h"
 
 namespace {
 
@@ -83,11 +84,15 @@ const char* reject_reason(uint32_t pc, uint32_t word, std::string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    sim::tool_watch_signals("microreyes-imagecheck");
     if (argc != 2) {
         fprintf(stderr, "usage: microreyes-imagecheck IMAGE.elf\n");
         return 2;
     }
     const char* path = argv[1];
+    if (!sim::tool_input_readable("microreyes-imagecheck", path)) {
+        return 2;
+    }
     FILE* f = fopen(path, "rb");
     if (f == nullptr) {
         fprintf(stderr, "microreyes-imagecheck: cannot open %s\n", path);
@@ -151,9 +156,11 @@ int main(int argc, char** argv) {
     }
     if (bad > 0) {
         printf("%s: %d instruction(s) the board cannot run\n", path, bad);
+        sim::tool_output_ok("microreyes-imagecheck");
         return 1;
     }
     printf("%s: %llu instructions, all MIPS-I, no floating point\n", path,
            static_cast<unsigned long long>(checked));
-    return 0;
+    // the verdict is the output: one that did not arrive is no success
+    return sim::tool_output_ok("microreyes-imagecheck") ? 0 : 1;
 }

@@ -69,8 +69,10 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
   COMMAND ${MICROREYES_HOST_CXX} -std=c++20 -O1 -I${CMAKE_SOURCE_DIR}/src
           ${CMAKE_SOURCE_DIR}/apps/microreyes-imagecheck.cpp ${CMAKE_SOURCE_DIR}/src/board/disasm.cpp
+          ${CMAKE_SOURCE_DIR}/src/host/tool.cpp
           -o ${MICROREYES_IMAGECHECK}
   DEPENDS ${CMAKE_SOURCE_DIR}/apps/microreyes-imagecheck.cpp ${CMAKE_SOURCE_DIR}/src/board/disasm.cpp
+          ${CMAKE_SOURCE_DIR}/src/host/tool.cpp
           ${CMAKE_SOURCE_DIR}/src/board/disasm.h
   COMMENT "host tool microreyes-imagecheck")
 add_custom_target(microreyes_imagecheck DEPENDS ${MICROREYES_IMAGECHECK})

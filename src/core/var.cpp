@@ -105,7 +105,8 @@ bool index_place(Var* v) {
 // heap cannot hold it or a variable has no name, so lookups walk the list.
 bool index_rebuild(uint32_t more) {
     uint32_t n = 0;
-    for (LinkedList* node = LinkedList_find_first(*name_index.list); node != nullptr; node = node->next)
+    for (LinkedList* node = LinkedList_find_first(*name_index.list); node != nullptr;
+         node = node->next)
         ++n;
     uint32_t capacity = 64;
     while (capacity < 2u * (n + more) && capacity < 0x80000000u)
@@ -149,8 +150,7 @@ Var* index_find(const char* name) {
     Var* first_match = nullptr;
     const uint32_t hash = fold_hash(name);
     uint32_t at = hash & (name_index.capacity - 1);
-    for (NameSlot slot = name_index.slots[at]; slot.var != nullptr;
-         slot = name_index.slots[at]) {
+    for (NameSlot slot = name_index.slots[at]; slot.var != nullptr; slot = name_index.slots[at]) {
         if (slot.hash == hash) {
             if (slot.var->name == name)
                 return slot.var;

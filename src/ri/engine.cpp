@@ -225,8 +225,8 @@ size_t add_context_refs(const Engine* e, uintptr_t* refs, size_t at) {
 void Engine_release_records(Engine* e) {
     // what still points into the graphics state: the objects and lights, and
     // the stack tops the open blocks will return to
-    const size_t n = add_context_refs(e, nullptr, add_scene_refs(&e->lights, nullptr,
-                                                                 add_scene_refs(&e->world, nullptr, 0)));
+    const size_t n = add_context_refs(
+        e, nullptr, add_scene_refs(&e->lights, nullptr, add_scene_refs(&e->world, nullptr, 0)));
     auto* refs = static_cast<uintptr_t*>(malloc(n * sizeof(uintptr_t) + 1));
     // without the working array nothing is released this time
     if (refs == nullptr)

@@ -81,8 +81,8 @@ Object* object_array(uint32_t count, const char* call) {
 // Initialises `count` objects with `init`; on a record that cannot be had,
 // releases those made and returns false.
 template <typename Init>
-bool init_all(Object* objs, uint32_t count, int32_t* counter, Init init,
-              void (*release)(Object*), const char* call) {
+bool init_all(Object* objs, uint32_t count, int32_t* counter, Init init, void (*release)(Object*),
+              const char* call) {
     for (uint32_t i = 0; i < count; ++i) {
         init(&objs[i]);
         if (objs[i].data == nullptr) {
@@ -134,8 +134,7 @@ RtVoid RiSphereV(RtFloat radius, RtFloat zmin, RtFloat zmax, RtFloat thetamax, R
     Sphere_init(&obj, ++pW->spheres, radius, zmin, zmax, thetamax);
     if (!have_record(&obj, &pW->spheres, "RiSphere"))
         return;
-    if (!copy_params(&obj, n, tokens, values, 1, "RiSphere", Sphere_free, &pW->spheres,
-                     "RiSphere"))
+    if (!copy_params(&obj, n, tokens, values, 1, "RiSphere", Sphere_free, &pW->spheres, "RiSphere"))
         return;
     if (!add_or_release(&obj, Sphere_free, &pW->spheres, "RiSphere"))
         return;
@@ -193,8 +192,8 @@ RtVoid RiPatchMeshV(RtToken type, RtInt nu, RtToken uwrap, RtInt nv, RtToken vwr
         return;
     const uint32_t count = Params_nonneg(points);
     // the message names RiPatch(), as it always has
-    if (!copy_params(&obj, n, tokens, values, count, "RiPatch", Patchmesh_free,
-                     &pW->patchmeshes, "RiPatchMesh"))
+    if (!copy_params(&obj, n, tokens, values, count, "RiPatch", Patchmesh_free, &pW->patchmeshes,
+                     "RiPatchMesh"))
         return;
     if (!add_or_release(&obj, Patchmesh_free, &pW->patchmeshes, "RiPatchMesh"))
         return;
@@ -217,8 +216,8 @@ RtVoid RiPolygonV(RtInt nvertices, RtInt n, RtToken tokens[], RtPointer values[]
     Polygon_init(&obj, ++pW->polygons, nvertices);
     if (!have_record(&obj, &pW->polygons, "RiPolygon"))
         return;
-    if (!copy_params(&obj, n, tokens, values, Params_nonneg(nvertices), "RiPolygon",
-                     Polygon_free, &pW->polygons, "RiPolygon"))
+    if (!copy_params(&obj, n, tokens, values, Params_nonneg(nvertices), "RiPolygon", Polygon_free,
+                     &pW->polygons, "RiPolygon"))
         return;
     if (!add_or_release(&obj, Polygon_free, &pW->polygons, "RiPolygon"))
         return;
@@ -257,8 +256,8 @@ RtVoid RiPointsPolygonsV(RtInt npolys, RtInt nvertices[], RtInt vertices[], RtIn
         return;
     if (!init_all(
             polys, count, &pW->polygons,
-            [&](Object* o) { Polygon_init(o, ++pW->polygons, nvertices[o - polys]); },
-            Polygon_free, "RiPointsPolygons")) {
+            [&](Object* o) { Polygon_init(o, ++pW->polygons, nvertices[o - polys]); }, Polygon_free,
+            "RiPointsPolygons")) {
         jfree(polys);
         return;
     }

@@ -73,8 +73,8 @@ bool Params_copy(Object* obj, RtInt n, RtToken tokens[], RtPointer values[], uin
             return false;
         }
         Var* v = VarListAdd(&obj->vars, decl);
-        if (v == nullptr || (VarSet(v, values != nullptr ? values[i] : nullptr, count) == nullptr &&
-                             count > 0)) {
+        if (v == nullptr ||
+            (VarSet(v, values != nullptr ? values[i] : nullptr, count) == nullptr && count > 0)) {
             if (no_memory != nullptr)
                 *no_memory = true;
             else

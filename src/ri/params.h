@@ -32,7 +32,7 @@ bool ParamList_ok(const ParamList* pl, const char* call);
 // ABI we build for; the pairs that follow are pointers and are read as such.
 #if defined(__clang__)
 #define RI_GATHER_VA_START(ap, last)                                                               \
-    _Pragma("clang diagnostic push") _Pragma("clang diagnostic ignored \"-Wvarargs\"")            \
+    _Pragma("clang diagnostic push") _Pragma("clang diagnostic ignored \"-Wvarargs\"")             \
         va_start(ap, last);                                                                        \
     _Pragma("clang diagnostic pop")
 #else

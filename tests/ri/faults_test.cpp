@@ -81,11 +81,12 @@ struct Call {
 TEST_F(Faults, EachAllocationOfACallMayFail) {
     RtColor red = {1, 0, 0};
     const Call calls[] = {
-        {"RiSphere", true,
-         [] { RiSphere(1.0f, -1.0f, 1.0f, 360.0f, RI_CS, widths, RI_NULL); }},
+        {"RiSphere", true, [] { RiSphere(1.0f, -1.0f, 1.0f, 360.0f, RI_CS, widths, RI_NULL); }},
         {"RiPatch", true, [] { RiPatch(RI_BILINEAR, RI_P, quad, RI_NULL); }},
         {"RiPatchMesh", true,
-         [] { RiPatchMesh(RI_BICUBIC, 4, RI_NONPERIODIC, 4, RI_NONPERIODIC, RI_P, mesh, RI_NULL); }},
+         [] {
+             RiPatchMesh(RI_BICUBIC, 4, RI_NONPERIODIC, 4, RI_NONPERIODIC, RI_P, mesh, RI_NULL);
+         }},
         {"RiPolygon", true, [] { RiPolygon(4, RI_P, quad, RI_NULL); }},
         {"RiPointsPolygons", true,
          [] { RiPointsPolygons(2, two_quads, indices, RI_P, quad, RI_NULL); }},
@@ -211,7 +212,8 @@ TEST_F(Faults, NullArraysAreRefusedWithOneLine) {
         const RtToken p = RI_P;
         testing::internal::CaptureStderr();
         c.call();
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(c.name) + "(): Null array!\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string(c.name) + "(): Null array!\n");
         EXPECT_EQ(Rib(), rib);
         before.ExpectSame(Snapshot::Take());
         EXPECT_EQ(RI_P, p);

@@ -1,57 +1,21 @@
-// Host launch of a board program on the simulated board.
+// Host launch of a board program on the simulated board, and the frame
+// folder of the programs that write frames.
 #include "board/sim/launch.h"
 
-#include <errno.h>
 #include <stdio.h>
-#include <string.h>
 
-#include <filesystem>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <system_error>
-#include <vector>
+#include <utility>
 
-#include "board/sim/png.h"
 #include "board/sim/sim.h"
 #include "board/syscalls.h"
 
 namespace sim {
-namespace {
 
 namespace fs = std::filesystem;
-
-// Collects the frames the video interface showed, one per released store.
-struct FrameSink {
-    const char* program;
-    fs::path dir;
-    std::vector<RgbImage> frames;
-    bool failed = false;
-
-    void take(const Frame& frame) {
-        const size_t number = frames.size();
-        frames.push_back(rgb_from_pixel_words(frame.words.data(), frame.words.size(), frame.width,
-                                              frame.height));
-        char name[32];
-        snprintf(name, sizeof name, "frame-%03zu.png", number);
-        const fs::path path = dir / name;
-        if (!write_png(path.string(), frames.back())) {
-            fprintf(stderr, "%s: cannot write %s\n", program, path.c_str());
-            failed = true;
-        }
-    }
-
-    void finish() {
-        if (frames.empty())
-            return;
-        const fs::path path = dir / "contact-sheet.png";
-        if (!write_png(path.string(), contact_sheet(frames))) {
-            fprintf(stderr, "%s: cannot write %s\n", program, path.c_str());
-            failed = true;
-        }
-    }
-};
-
-} // namespace
 
 bool launch_prepare_frames_dir(const char* program, const char* dir_name) {
     const fs::path dir = dir_name;
@@ -72,45 +36,68 @@ bool launch_prepare_frames_dir(const char* program, const char* dir_name) {
     return true;
 }
 
+FrameFolder::FrameFolder(const char* program, fs::path dir)
+    : program_(program), dir_(std::move(dir)) {}
+
+void FrameFolder::add(const RgbImage& frame) {
+    std::lock_guard<std::mutex> hold(tool_files_lock());
+    char name[32];
+    snprintf(name, sizeof name, "frame-%03zu.png", tiles_.size());
+    tiles_.push_back(contact_tile(frame));
+    const fs::path path = dir_ / name;
+    if (!write_png(path.string(), frame)) {
+        fprintf(stderr, "%s: cannot write %s\n", program_, path.c_str());
+        failed_ = true;
+    }
+}
+
+void FrameFolder::finish() {
+    if (tiles_.empty())
+        return;
+    const fs::path path = dir_ / "contact-sheet.png";
+    if (!write_png(path.string(), contact_sheet_of_tiles(tiles_))) {
+        fprintf(stderr, "%s: cannot write %s\n", program_, path.c_str());
+        failed_ = true;
+    }
+}
+
 int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv),
                       const char* frames_dir) {
-    FrameSink sink{program, frames_dir != nullptr ? fs::path(frames_dir) : fs::path(), {}};
+    FrameFolder folder(program, frames_dir != nullptr ? fs::path(frames_dir) : fs::path());
     keep_host_heap();
     // the board's memory is one reservation of address space, which a limit
     // on it (ulimit -v) may refuse
     try {
         reset();
     } catch (const std::runtime_error&) {
-        fprintf(stderr, "%s: cannot reserve the board's memory (1 GB of address space)\n",
-                program);
+        fprintf(stderr, "%s: cannot reserve the board's memory (1 GB of address space)\n", program);
         return LAUNCH_EXIT_MEMORY;
     }
-    if (frames_dir != nullptr)
-        video_set_release_hook([&sink](const Frame& frame) { sink.take(frame); });
+    if (frames_dir != nullptr) {
+        video_set_release_hook([&folder](const Frame& frame) {
+            folder.add(rgb_from_pixel_words(frame.words.data(), frame.words.size(), frame.width,
+                                            frame.height));
+        });
+    }
+    tool_watch_signals(program, [&folder, frames_dir] {
+        if (frames_dir != nullptr)
+            folder.finish();
+    });
 
     // the board's start-up on the simulated board: initialisation, then the
     // program with the one start-up argument, then exit with its result
     const int result = board::board_host_main(main_fn);
-    // output that did not reach its stream is a failed run (a write that
-    // failed before the flush left no errno behind: an I/O error)
-    errno = 0;
-    const bool out_failed = fflush(stdout) != 0 || ferror(stdout) != 0;
-    const int out_errno = errno != 0 ? errno : EIO;
-    errno = 0;
-    const bool err_failed = fflush(stderr) != 0 || ferror(stderr) != 0;
-    const int err_errno = errno != 0 ? errno : EIO;
+    tool_unwatch_signals();
+    const bool output_ok = tool_output_ok(program);
 
     if (frames_dir != nullptr) {
         video_set_release_hook(nullptr);
-        sink.finish();
-        if (sink.failed)
+        folder.finish();
+        if (folder.failed())
             return LAUNCH_EXIT_USAGE;
     }
-    if (out_failed || err_failed) {
-        fprintf(stderr, "%s: cannot write output: %s\n", program,
-                strerror(out_failed ? out_errno : err_errno));
+    if (!output_ok)
         return LAUNCH_EXIT_OUTPUT;
-    }
     return result;
 }
 
