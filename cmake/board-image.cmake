@@ -40,10 +40,11 @@ foreach(_dir ${_board_cxx_include} ${_board_cxx_include}/${MICROREYES_BOARD_CROS
   add_compile_options("SHELL:-isystem ${_dir}")
 endforeach()
 
-# everything but the simulated board, the host launcher's options and the
+# everything but the simulated board, the host-only code, the launcher's options and the
 # board-only start-up (linked into each program below)
 file(GLOB_RECURSE MICROREYES_BOARD_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
 list(FILTER MICROREYES_BOARD_SOURCES EXCLUDE REGEX "/src/board/(sim|start)/")
+list(FILTER MICROREYES_BOARD_SOURCES EXCLUDE REGEX "/src/host/")
 list(FILTER MICROREYES_BOARD_SOURCES EXCLUDE REGEX "/src/demo/launcher_options\\.cpp$")
 # The soft-float routines are objects of every program, not archive members:
 # a member is only taken for a name still undefined when the archive is
