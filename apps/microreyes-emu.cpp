@@ -1,48 +1,14 @@
-// The board emulator's front end: loads a board program image (a 32-bit
-// big-endian MIPS ELF executable) and runs it on the emulated processor.
-// Serial port 0 is the standard output, the character screen's text the
-// error stream, the standard input (or --input FILE) feeds serial port 0's
-// receiver; the frames the video interface shows may be written as PNG.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
-
+// The board emulator's command line: runs a board program image on the
+// emulated board with the run policy of emu/run.h.
 #include <cerrno>
-#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <deque>
-#include <exception>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
 #include <string>
-#include <system_error>
-#include <vector>
 
-#include "board/disasm.h"
-#include "board/sim/elf.h"
-#include "board/sim/emu.h"
-#include "board/sim/launch.h"
-#include "board/sim/png.h"
-#include "board/sim/sim.h"
+#include "emu/run.h"
+#include "host/tool.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-constexpr int EXIT_REFUSED = 2;
-constexpr int EXIT_LIMIT = 3;
-constexpr int EXIT_INTERRUPTED = 130;
-constexpr uint8_t KEY_CTRL_C = 0x03;
-// how often (in instructions, about 5 ms of host time) the output is flushed
-// and a terminal is looked at for keys
-constexpr uint64_t POLL_INTERVAL = uint64_t{1} << 19;
 
 const char* const USAGE =
     "usage: microreyes-emu IMAGE [--frames DIR] [--input FILE] [--max-instructions N]\n"
@@ -57,14 +23,7 @@ const char* const USAGE =
     "Serial port 0 is the standard output, the character screen the error stream.\n"
     "Ctrl-T on the keyboard is the board's debug key; Ctrl-C ends the emulator.\n";
 
-struct Options {
-    const char* image = nullptr;
-    const char* frames_dir = nullptr;
-    const char* input = nullptr;
-    uint64_t max_instructions = UINT64_MAX;
-    bool stats = false;
-    bool trace = false;
-};
+using Options = sim::EmuRunOptions;
 
 // 0: run; 1: help printed; -1: bad command line (message in error)
 int parse(int argc, char** argv, Options& o, std::string& error) {
@@ -119,161 +78,6 @@ int parse(int argc, char** argv, Options& o, std::string& error) {
     return 0;
 }
 
-// ---- the terminal ----
-
-struct Terminal {
-    bool raw = false;
-    termios saved{};
-};
-Terminal g_term;
-
-void restore_terminal() {
-    if (g_term.raw) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &g_term.saved);
-        g_term.raw = false;
-    }
-}
-
-void on_signal(int sig) {
-    restore_terminal();
-    signal(sig, SIG_DFL);
-    raise(sig);
-}
-
-// Single keys reach the board without Enter; the terminal is restored however
-// the emulator ends.
-void make_terminal_raw() {
-    if (tcgetattr(STDIN_FILENO, &g_term.saved) != 0) {
-        return;
-    }
-    termios raw = g_term.saved;
-    cfmakeraw(&raw);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
-        return;
-    }
-    g_term.raw = true;
-    std::atexit(restore_terminal);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT}) {
-        signal(sig, on_signal);
-    }
-}
-
-// ---- serial input ----
-
-// Serial port 0's receiver is fed from `fd`. A byte is offered when the
-// program looks at the empty receiver a third time in a row without sending
-// anything in between (it is waiting for input); a single look, like the
-// start-up's flush of pending input, or the status reads of sending a byte
-// find nothing, so input prepared in advance is not thrown away. The debug key
-// raises interrupt line 2 instead of being received: at once from a terminal,
-// in its place in the stream otherwise. From a terminal in raw mode Ctrl-C
-// ends the emulator.
-struct SerialInput {
-    int fd = -1;
-    bool blocking = false; // a regular file: read when needed, deterministically
-    bool terminal = false;
-    bool eof = false;
-    bool interrupted = false;
-    std::deque<uint8_t> pending;
-    int looks = 0;
-    uint64_t sent_at_last_look = 0;
-
-    // Reads what is there (without waiting unless `blocking`).
-    void fill() {
-        if (fd < 0 || eof) {
-            return;
-        }
-        if (!blocking) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 0) <= 0 || (p.revents & (POLLIN | POLLHUP)) == 0) {
-                return;
-            }
-        }
-        uint8_t buf[4096];
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n <= 0) {
-            if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-                eof = true;
-            }
-            return;
-        }
-        for (ssize_t i = 0; i < n; ++i) {
-            const uint8_t b = buf[i];
-            if (terminal && g_term.raw && b == KEY_CTRL_C) {
-                interrupted = true;
-                sim::emu_stop();
-                return;
-            }
-            if (terminal && b == sim::EMU_DEBUG_KEY) {
-                sim::emu_debug_key();
-                continue;
-            }
-            pending.push_back(b);
-        }
-    }
-
-    void on_empty_look() {
-        const uint64_t sent = sim::uart_sent_count(0);
-        if (sent != sent_at_last_look) {
-            sent_at_last_look = sent;
-            looks = 0;
-        }
-        if (++looks < 3) {
-            return;
-        }
-        looks = 0;
-        std::fflush(stdout);
-        std::fflush(stderr);
-        if (pending.empty()) {
-            fill();
-        }
-        if (pending.empty()) {
-            return;
-        }
-        const uint8_t b = pending.front();
-        pending.pop_front();
-        if (b == sim::EMU_DEBUG_KEY) {
-            sim::emu_debug_key();
-            return;
-        }
-        const char c = static_cast<char>(b);
-        sim::uart_receive(0, std::string_view(&c, 1));
-    }
-};
-
-// ---- frames and statistics ----
-
-struct Frames {
-    std::unique_ptr<sim::FrameFolder> folder; // with --frames
-    bool enabled = false;
-
-    void capture() {
-        sim::Frame f;
-        if (!enabled || !sim::video_snapshot(f)) {
-            return;
-        }
-        folder->add(sim::rgb_from_pixel_words(f.words.data(), f.words.size(), f.width, f.height));
-    }
-    void finish() { folder->finish(); }
-    bool failed() const { return enabled && folder->failed(); }
-};
-
-bool read_file(const char* path, std::vector<uint8_t>& bytes, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = std::strerror(errno);
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "cannot read";
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -282,182 +86,12 @@ int main(int argc, char** argv) {
     const int parsed = parse(argc, argv, o, error);
     if (parsed == 1) {
         std::fputs(USAGE, stdout);
-        return sim::tool_output_ok("microreyes-emu") ? 0 : sim::LAUNCH_EXIT_OUTPUT;
+        return sim::tool_output_ok("microreyes-emu") ? 0 : 1;
     }
     if (parsed < 0) {
         std::fprintf(stderr, "microreyes-emu: %s\n%s", error.c_str(), USAGE);
-        return EXIT_REFUSED;
+        return sim::EMU_EXIT_REFUSED;
     }
 
-    std::vector<uint8_t> bytes;
-    sim::ElfImage image;
-    if (!sim::tool_input_readable("microreyes-emu", o.image)) {
-        return EXIT_REFUSED;
-    }
-    if (!read_file(o.image, bytes, error) || !sim::elf_parse(bytes, image, error)) {
-        std::fprintf(stderr, "microreyes-emu: %s: %s\n", o.image, error.c_str());
-        return EXIT_REFUSED;
-    }
-
-    SerialInput input;
-    if (o.input != nullptr) {
-        input.fd = ::open(o.input, O_RDONLY);
-        if (input.fd < 0) {
-            std::fprintf(stderr, "microreyes-emu: %s: %s\n", o.input, std::strerror(errno));
-            return EXIT_REFUSED;
-        }
-    } else {
-        input.fd = STDIN_FILENO;
-    }
-    struct stat st {};
-    input.blocking = fstat(input.fd, &st) == 0 && S_ISREG(st.st_mode);
-    input.terminal = isatty(input.fd) != 0;
-
-    // a folder that cannot be written in is refused before anything runs
-    Frames frames;
-    if (o.frames_dir != nullptr) {
-        if (!sim::launch_prepare_frames_dir("microreyes-emu", o.frames_dir)) {
-            return EXIT_REFUSED;
-        }
-        frames.folder = std::make_unique<sim::FrameFolder>("microreyes-emu", o.frames_dir);
-        frames.enabled = true;
-    }
-
-    try {
-        sim::emu_reset();
-    } catch (const std::exception& e) {
-        // the board's memory is one reservation of address space, which a limit may refuse
-        std::fprintf(stderr, "microreyes-emu: %s\n", e.what());
-        return EXIT_REFUSED;
-    }
-    sim::elf_load(bytes, image);
-    sim::emu_set_pc(image.entry);
-
-    // the board's streams, with no bytes added; flushed as the program runs
-    static char out_buf[1 << 16];
-    static char err_buf[1 << 16];
-    std::setvbuf(stdout, out_buf, _IOFBF, sizeof out_buf);
-    std::setvbuf(stderr, err_buf, _IOFBF, sizeof err_buf);
-    sim::uart_echo(0, stdout);
-    sim::video_echo(stderr);
-    sim::uart_set_rx_empty_hook(0, [&input] { input.on_empty_look(); });
-
-    // Frames: the board frees each frame's store and makes the next one at
-    // the same address before pointing the screen at it, so the picture is
-    // taken when the program enters ImageFree (a C or C++ symbol); an image
-    // without that function
-    // has its frames taken when the screen is pointed at a new store.
-    uint32_t image_free = 0;
-    const bool has_image_free = sim::elf_function(image, "ImageFree", image_free);
-    if (frames.enabled && has_image_free) {
-        sim::emu_set_pc_hook(image_free, [&frames] { frames.capture(); });
-    }
-    // statistics: a frame ends when frame-buffer address 0 gets a new store
-    std::vector<uint64_t> frame_marks;
-    sim::video_set_fb_write_hook([&](int reg, uint32_t) {
-        if (reg != 0) {
-            return;
-        }
-        if (frames.enabled && !has_image_free) {
-            frames.capture();
-        }
-        frame_marks.push_back(sim::emu_instructions());
-    });
-
-    if (o.trace) {
-        sim::emu_set_trace([](uint32_t pc, uint32_t word) {
-            char text[TDIS_TEXT_SIZE];
-            tdisasm(text, pc, word, 0, nullptr, nullptr, nullptr);
-            std::fprintf(stderr, "%08" PRIX32 ": %08" PRIX32 "  %s\n", pc, word, text);
-        });
-    }
-
-    if (input.terminal && o.input == nullptr) {
-        make_terminal_raw();
-    }
-    sim::emu_set_poll(POLL_INTERVAL, [&input] {
-        std::fflush(stdout);
-        std::fflush(stderr);
-        // what was sent is on the standard output already: keep no copy
-        sim::uart_clear_sent(0);
-        sim::uart_clear_sent(1);
-        if (input.terminal) {
-            input.fill();
-        }
-    });
-
-    sim::tool_watch_signals("microreyes-emu", [&frames] {
-        restore_terminal();
-        if (frames.enabled) {
-            frames.finish();
-        }
-    });
-    sim::EmuStop why = sim::EmuStop::Stopped;
-    try {
-        why = sim::emu_run(o.max_instructions);
-        sim::tool_unwatch_signals();
-    } catch (const std::exception& e) {
-        sim::tool_unwatch_signals();
-        std::fflush(stdout);
-        restore_terminal();
-        std::setvbuf(stderr, nullptr, _IONBF, 0);
-        std::fprintf(stderr, "microreyes-emu: %s\n", e.what());
-        return EXIT_REFUSED;
-    }
-    std::fflush(stdout);
-    std::fflush(stderr);
-    restore_terminal();
-    std::setvbuf(stderr, nullptr, _IONBF, 0);
-
-    if (frames.enabled && !has_image_free) {
-        frames.capture(); // the last frame stays on the screen
-    }
-    if (frames.enabled) {
-        frames.finish();
-    }
-    const uint64_t total = sim::emu_instructions();
-    if (o.stats) {
-        std::fprintf(stderr, "microreyes-emu: %" PRIu64 " instructions\n", total);
-        uint64_t from = 0;
-        for (size_t i = 0; i <= frame_marks.size(); ++i) {
-            const uint64_t to = i < frame_marks.size() ? frame_marks[i] : total;
-            if (i == 0) {
-                std::fprintf(stderr, "microreyes-emu: before the first frame: %" PRIu64 "\n",
-                             to - from);
-            } else {
-                std::fprintf(stderr, "microreyes-emu: frame %zu: %" PRIu64 " instructions\n", i - 1,
-                             to - from);
-            }
-            from = to;
-        }
-    }
-
-    int status = EXIT_REFUSED;
-    switch (why) {
-    case sim::EmuStop::Halted:
-        if (sim::emu_ran_off_image()) {
-            std::fprintf(stderr,
-                         "microreyes-emu: nothing to execute at %08" PRIX32
-                         " (outside the image); status %d\n",
-                         sim::emu_ran_off_address(), sim::emu_halt_status());
-        }
-        status = frames.failed() ? EXIT_REFUSED : sim::emu_halt_status();
-        break;
-    case sim::EmuStop::Limit:
-        std::fprintf(stderr,
-                     "microreyes-emu: stopped after %" PRIu64 " instructions at %08" PRIX32 "\n",
-                     total, sim::cpu().pc);
-        status = EXIT_LIMIT;
-        break;
-    case sim::EmuStop::Stopped:
-        std::fprintf(stderr, "microreyes-emu: interrupted with Ctrl-C at %08" PRIX32 "\n",
-                     sim::cpu().pc);
-        status = EXIT_INTERRUPTED;
-        break;
-    }
-    // a run whose output did not all arrive has failed, however it ended
-    if (!sim::tool_output_ok("microreyes-emu")) {
-        return sim::LAUNCH_EXIT_OUTPUT;
-    }
-    return status;
+    return sim::emu_run_image(o);
 }

@@ -477,6 +477,11 @@ TEST_F(Reliability, PoppedRecordsAreReleasedWhenNothingPointsToThem) {
     static RtColor green = {0, 1, 0};
     auto job = [this](int blocks) {
         Begin();
+        // a light of the whole job, made in a block of its own
+        RiAttributeBegin();
+        RiColor(green);
+        RiLightSource("pointlight", RI_NULL);
+        RiAttributeEnd();
         RiFrameBegin(1);
         RiWorldBegin();
         for (int i = 0; i < blocks; ++i) {
@@ -485,18 +490,17 @@ TEST_F(Reliability, PoppedRecordsAreReleasedWhenNothingPointsToThem) {
             RiTranslate(0.0f, 0.0f, 1.0f);
             RiAttributeEnd();
         }
-        RiAttributeBegin();
-        RiColor(green);
-        RiLightSource("pointlight", RI_NULL);
-        RiAttributeEnd();
         testing::internal::CaptureStdout();
         RiWorldEnd();
         testing::internal::GetCapturedStdout();
         RiFrameEnd();
         const int32_t left = nmallocs;
         // the light still reads its own attributes
-        const Object* light = static_cast<Object*>(LinkedList_get(engine.lights.objects));
-        EXPECT_EQ(light->attr->color[1], 1.0f);
+        EXPECT_NE(engine.lights.objects, nullptr);
+        if (engine.lights.objects != nullptr) {
+            const Object* light = static_cast<Object*>(LinkedList_get(engine.lights.objects));
+            EXPECT_EQ(light->attr->color[1], 1.0f);
+        }
         RiEnd();
         Reset();
         return left;

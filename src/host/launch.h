@@ -1,24 +1,16 @@
 // Host launch of a board program: resets the simulated board, plays the
 // board's start-up around the program's main, and writes every frame the
 // screen showed as a PNG (plus a contact sheet of them all). Shared by the
-// host programs that run a renderer job on the simulated board; the frame
-// folder serves the emulator too.
+// host programs that run a renderer job on the simulated board.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <functional>
-#include <vector>
-
-#include "board/sim/png.h"
 #include "host/tool.h"
 
 namespace sim {
 
-// Exit status of a launcher when its frame folder cannot be made or written.
-inline constexpr int LAUNCH_EXIT_USAGE = 2;
+// Exit status of a launcher that refuses to run (a bad command line, a frame
+// folder that cannot be made) or whose frames could not be written.
+inline constexpr int LAUNCH_EXIT_REFUSED = 2;
 // Exit status of a launcher whose standard output or error stream could not
 // be written.
 inline constexpr int LAUNCH_EXIT_OUTPUT = 1;
@@ -29,30 +21,10 @@ inline constexpr int LAUNCH_EXIT_MEMORY = 1;
 // failure writes "<program>: cannot ..." on the error stream.
 bool launch_prepare_frames_dir(const char* program, const char* dir);
 
-// The frames of a run in a prepared folder: frame-NNN.png as each comes, and
-// contact-sheet.png of all of them at the end (or at an interruption). Only
-// the sheet's tiles are kept, not the frames.
-class FrameFolder {
-  public:
-    FrameFolder(const char* program, std::filesystem::path dir);
-    // Writes the next frame-NNN.png; "<program>: cannot write PATH" on failure.
-    void add(const RgbImage& frame);
-    // Writes the contact sheet of the frames so far, if any.
-    void finish();
-    bool failed() const { return failed_; }
-    size_t frames() const { return tiles_.size(); }
-
-  private:
-    const char* program_;
-    std::filesystem::path dir_;
-    std::vector<RgbImage> tiles_;
-    bool failed_ = false;
-};
-
 // Runs `main_fn` with the start-up's one argument on a freshly reset board.
 // With a `frames_dir` (already prepared), every released frame is written to
 // frames_dir/frame-NNN.png and all of them to contact-sheet.png. Returns
-// main_fn's result, LAUNCH_EXIT_USAGE when a frame could not be written,
+// main_fn's result, LAUNCH_EXIT_REFUSED when a frame could not be written,
 // LAUNCH_EXIT_OUTPUT (after "<program>: cannot write output: ...") when the
 // standard output or error stream could not, LAUNCH_EXIT_MEMORY (after
 // "<program>: cannot reserve the board's memory ...") before running.

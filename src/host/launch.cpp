@@ -1,17 +1,17 @@
-// Host launch of a board program on the simulated board, and the frame
-// folder of the programs that write frames.
-#include "board/sim/launch.h"
+// Host launch of a board program on the simulated board.
+#include "host/launch.h"
 
 #include <stdio.h>
 
-#include <mutex>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <system_error>
-#include <utility>
 
+#include "board/sim/host_start.h"
 #include "board/sim/sim.h"
-#include "board/syscalls.h"
+#include "host/frames.h"
+#include "host/host_heap.h"
 
 namespace sim {
 
@@ -36,52 +36,24 @@ bool launch_prepare_frames_dir(const char* program, const char* dir_name) {
     return true;
 }
 
-FrameFolder::FrameFolder(const char* program, fs::path dir)
-    : program_(program), dir_(std::move(dir)) {}
-
-void FrameFolder::add(const RgbImage& frame) {
-    std::lock_guard<std::mutex> hold(tool_files_lock());
-    char name[32];
-    snprintf(name, sizeof name, "frame-%03zu.png", tiles_.size());
-    tiles_.push_back(contact_tile(frame));
-    const fs::path path = dir_ / name;
-    if (!write_png(path.string(), frame)) {
-        fprintf(stderr, "%s: cannot write %s\n", program_, path.c_str());
-        failed_ = true;
-    }
-}
-
-void FrameFolder::finish() {
-    if (tiles_.empty())
-        return;
-    const fs::path path = dir_ / "contact-sheet.png";
-    if (!write_png(path.string(), contact_sheet_of_tiles(tiles_))) {
-        fprintf(stderr, "%s: cannot write %s\n", program_, path.c_str());
-        failed_ = true;
-    }
-}
-
 int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv),
                       const char* frames_dir) {
-    FrameFolder folder(program, frames_dir != nullptr ? fs::path(frames_dir) : fs::path());
+    FrameSink sink{program, frames_dir != nullptr ? fs::path(frames_dir) : fs::path(), {}};
     keep_host_heap();
     // the board's memory is one reservation of address space, which a limit
     // on it (ulimit -v) may refuse
     try {
         reset();
     } catch (const std::runtime_error&) {
-        fprintf(stderr, "%s: cannot reserve the board's memory (1 GB of address space)\n", program);
+        fprintf(stderr, "%s: cannot reserve the board's memory (1 GB of address space)\n",
+                program);
         return LAUNCH_EXIT_MEMORY;
     }
-    if (frames_dir != nullptr) {
-        video_set_release_hook([&folder](const Frame& frame) {
-            folder.add(rgb_from_pixel_words(frame.words.data(), frame.words.size(), frame.width,
-                                            frame.height));
-        });
-    }
-    tool_watch_signals(program, [&folder, frames_dir] {
+    if (frames_dir != nullptr)
+        video_set_release_hook([&sink](const Frame& frame) { sink.take(frame); });
+    tool_watch_signals(program, [&sink, frames_dir] {
         if (frames_dir != nullptr)
-            folder.finish();
+            sink.finish();
     });
 
     // the board's start-up on the simulated board: initialisation, then the
@@ -92,9 +64,9 @@ int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv)
 
     if (frames_dir != nullptr) {
         video_set_release_hook(nullptr);
-        folder.finish();
-        if (folder.failed())
-            return LAUNCH_EXIT_USAGE;
+        sink.finish();
+        if (sink.failed)
+            return LAUNCH_EXIT_REFUSED;
     }
     if (!output_ok)
         return LAUNCH_EXIT_OUTPUT;
