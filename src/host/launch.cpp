@@ -45,8 +45,7 @@ int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv)
     try {
         reset();
     } catch (const std::runtime_error&) {
-        fprintf(stderr, "%s: cannot reserve the board's memory (1 GB of address space)\n",
-                program);
+        fprintf(stderr, "%s: cannot reserve the board's memory (1 GB of address space)\n", program);
         return LAUNCH_EXIT_MEMORY;
     }
     if (frames_dir != nullptr)
