@@ -299,6 +299,8 @@ const From32Case FROM32[] = {
      [](uint32_t u) { return uint64_t{hw_fixuns32(float_of(u))}; }},
     {"negsf2", [](uint32_t u) { return uint64_t{bits_of(softfloat_negsf2(float_of(u)))}; },
      [](uint32_t u) { return uint64_t{bits_of(-float_of(u))}; }},
+    {"sqrtf", [](uint32_t u) { return uint64_t{bits_of(softfloat_sqrtf(float_of(u)))}; },
+     [](uint32_t u) { return uint64_t{bits_of(hw_sqrt32(float_of(u)))}; }},
     {"floatsisf",
      [](uint32_t u) { return uint64_t{bits_of(softfloat_floatsisf(static_cast<int32_t>(u)))}; },
      [](uint32_t u) { return uint64_t{bits_of(static_cast<float>(static_cast<int32_t>(u)))}; }},
@@ -412,7 +414,7 @@ TEST(SoftFloat, NeedsAnX86Host) {
 // Compiled for the board, the routines must call nothing: no other support
 // routine (a float operation slipped into them would call itself on the
 // board, a 64-bit shift a routine of its own), and they must carry the
-// compiler's names.
+// compiler's names (the square root the C library's).
 TEST(SoftFloatBoard, CompiledForTheBoardTheyCallNothingAndCarryTheSupportNames) {
     if (std::system("mips-linux-gnu-g++ --version >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "mips-linux-gnu-g++ not found (Debian package g++-mips-linux-gnu)";
@@ -452,7 +454,7 @@ TEST(SoftFloatBoard, CompiledForTheBoardTheyCallNothingAndCarryTheSupportNames) 
           "__eqdf2",       "__nedf2",       "__ltdf2",       "__ledf2",      "__gtdf2",
           "__gedf2",       "__unorddf2",    "__extendsfdf2", "__truncdfsf2", "__fixsfsi",
           "__fixdfsi",     "__fixunssfsi",  "__fixunsdfsi",  "__floatsisf",  "__floatsidf",
-          "__floatunsisf", "__floatunsidf", "__negsf2",      "__negdf2"}) {
+          "__floatunsisf", "__floatunsidf", "__negsf2",      "__negdf2",    "sqrtf"}) {
         EXPECT_NE(defined.find(std::string(" T ") + name + "\n"), std::string::npos) << name;
     }
 }
