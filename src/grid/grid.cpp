@@ -48,6 +48,7 @@ static float grid_step(uint32_t n) {
 bool Grid_create(Grid* grid, uint32_t nu, uint32_t nv) {
     grid->vars = nullptr;
     grid->faces = nullptr;
+    grid->derivs_current = false;
     // vertex indices are 32-bit; a grid beyond them, or one whose flags the
     // heap cannot supply, is left empty (a count of 2^32 vertices along one
     // side is beyond them too, and would carry the product past 64 bits)
@@ -168,6 +169,7 @@ void normals(const Point* dpdu, const Point* dpdv, Point* N, uint32_t from, uint
 } // namespace
 
 void Grid_assign_derivs(Grid* grid) {
+    grid->derivs_current = false;
     const uint32_t nu = grid->nu;
     const uint32_t nv = grid->nv;
     const Point* P = grid_find_points(grid, "P");
@@ -188,6 +190,7 @@ void Grid_assign_derivs(Grid* grid) {
 }
 
 void Grid_calc_normal(Grid* grid, const char* name) {
+    grid->derivs_current = false;
     const Point* dpdu = grid_find_points(grid, "dpdu");
     const Point* dpdv = grid_find_points(grid, "dpdv");
     if (dpdu == nullptr || dpdv == nullptr)
@@ -199,6 +202,7 @@ void Grid_calc_normal(Grid* grid, const char* name) {
 }
 
 void Grid_derivs_and_normal(Grid* grid, const char* name) {
+    grid->derivs_current = false;
     const uint32_t nu = grid->nu;
     const uint32_t nv = grid->nv;
     const Point* P = grid_find_points(grid, "P");
@@ -231,6 +235,7 @@ void Grid_derivs_and_normal(Grid* grid, const char* name) {
         dpdv_row(P, dpdv, nu, nv, r, inv_v);
         normals(dpdu, dpdv, N, r * nu, (r + 1) * nu);
     }
+    grid->derivs_current = std::strcmp(name, "Ng") == 0;
 }
 
 void Grid_CopyVarByName(Grid* grid, const char* dst, const char* src) {
@@ -251,8 +256,10 @@ void Grid_CopyVarByName(Grid* grid, const char* dst, const char* src) {
         return;
     }
     size_t bytes = static_cast<size_t>(s->count) * s->elem_size;
-    if (bytes != 0 && d->data != s->data)
+    if (bytes != 0 && d->data != s->data) {
         std::memcpy(d->data, s->data, bytes);
+        grid->derivs_current = false;
+    }
 }
 
 void Grid_free(Grid* grid) {

@@ -133,6 +133,9 @@ void Render_grid_to_world(const RenderContext* ctx, Object* obj, Point* world_po
     if (P == nullptr) {
         return;
     }
+    // the positions move to world space: their derivatives are no longer
+    // the grid's
+    grid->derivs_current = false;
     Point* I = declare_incident(grid);
     // without "I" there is nothing to cull against: every micropolygon stays
     if (I == nullptr) {
