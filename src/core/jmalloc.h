@@ -17,5 +17,8 @@ extern LinkedList* pMallocs;
 void* jmalloc(size_t size);
 // Callers never pass null.
 void jfree(void* p);
+// The block goes to another owner, who releases it with free(): it is no
+// longer outstanding.
+void jdisown(void* p);
 // Prints "Memory leak : %d bytes, n=%d, count=%d\n" on the standard output.
 void jstats();

@@ -78,6 +78,12 @@ int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv)
     reset();
     if (frames_dir != nullptr)
         video_set_release_hook([&sink](const Frame& frame) { sink.take(frame); });
+    // the error stream (the RIB echo) is buffered and written at the end of
+    // each frame, when the screen's store is released, and at the end
+    static char err_buffer[1 << 16];
+    fflush(stderr);
+    setvbuf(stderr, err_buffer, _IOFBF, sizeof err_buffer);
+    video_set_release_notice([] { fflush(stderr); });
 
     // the board's start-up on the simulated board: initialisation, then the
     // program with the one start-up argument, then exit with its result
@@ -90,6 +96,8 @@ int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv)
     errno = 0;
     const bool err_failed = fflush(stderr) != 0 || ferror(stderr) != 0;
     const int err_errno = errno != 0 ? errno : EIO;
+    video_set_release_notice(nullptr);
+    setvbuf(stderr, nullptr, _IONBF, 0);
 
     if (frames_dir != nullptr) {
         video_set_release_hook(nullptr);
