@@ -149,8 +149,10 @@ void Render_grid_to_world(const RenderContext* ctx, Object* obj, Point* world_po
     const Point* Ng = obj->attr->sides == 1
                           ? static_cast<const Point*>(VarGetByName(&grid->vars, "Ng"))
                           : nullptr;
+    // object transforms are full of zeros and ones
+    const MatrixShape shape = MatrixShapeOf(Mo);
     for (uint32_t i = 0; i < n; ++i) {
-        MultiplyMatrixVector2(Mo, &P[i], &P[i]);
+        MultiplyMatrixVector2Shaped(Mo, shape, &P[i], &P[i]);
         if (world_positions != nullptr) {
             world_positions[i] = P[i];
         }
@@ -161,9 +163,8 @@ void Render_grid_to_world(const RenderContext* ctx, Object* obj, Point* world_po
             continue;
         }
         // the normal is a direction: no translation
-        const Vector4 normal = {Ng[i].x, Ng[i].y, Ng[i].z, 0.0f};
-        Vector4 world_normal;
-        MultiplyMatrixVector(Mo, &normal, &world_normal);
+        Point world_normal;
+        MultiplyMatrixDirectionShaped(Mo, shape, &Ng[i], &world_normal);
         if (ScalarProduct(&I[i].x, &world_normal.x, 3) < 0.0f) {
             grid->faces[i].visible = 0;
         }
