@@ -26,11 +26,18 @@ static_assert(sizeof(Matrix) == 64);
 
 // Shortcuts that give the very bits of the operations they stand for. A
 // board without a floating-point unit pays a routine call for each
-// operation, so these are worth their integer tests there:
+// operation, so these are worth their integer tests there (and only there:
+// with hardware arithmetic the branches cost more than they save):
 // - 0 + t is t, but +0 for a zero t (t a product, so never a signalling NaN);
 // - s + z for a zero z is s for any s but a zero (the sign may change) and a
 //   signalling NaN (the sum quiets it);
 // - m * v is a zero when one is a zero and both are finite; 1 * v is v.
+#if defined(__mips_soft_float) || defined(__SOFTFP__)
+inline constexpr bool kSoftFloat = true;
+#else
+inline constexpr bool kSoftFloat = false;
+#endif
+
 namespace matrix_detail {
 
 inline uint32_t bits_of(float f) {
@@ -49,6 +56,13 @@ inline bool keeps_zero_sum(float s) {
 // 0 + t for a product t
 inline float zero_plus(float t) {
     return bits_of(t) << 1 == 0 ? 0.0f : t;
+}
+inline float first_sum(float t) {
+    if constexpr (kSoftFloat) {
+        return zero_plus(t);
+    } else {
+        return 0.0f + t;
+    }
 }
 // s + m * v; zero: m * v is a zero; one: m is 1 and v finite
 inline float add_term(float s, float m, float v, bool zero, bool one) {
@@ -70,7 +84,7 @@ inline float ScalarProduct(const float* a, const float* b, uint32_t n) {
     if (n == 0) {
         return 0.0f;
     }
-    float sum = matrix_detail::zero_plus(a[0] * b[0]);
+    float sum = matrix_detail::first_sum(a[0] * b[0]);
     for (uint32_t i = 1; i < n; i++) {
         sum = sum + a[i] * b[i];
     }
@@ -79,7 +93,7 @@ inline float ScalarProduct(const float* a, const float* b, uint32_t n) {
 
 // The sum of squares in single precision, its square root in double.
 inline float Norm(const float* v, uint32_t n) {
-    float sum = n > 0 ? matrix_detail::zero_plus(v[0] * v[0]) : 0.0f;
+    float sum = n > 0 ? matrix_detail::first_sum(v[0] * v[0]) : 0.0f;
     for (uint32_t i = 1; i < n; i++) {
         sum = sum + v[i] * v[i];
     }
@@ -95,13 +109,26 @@ inline void MultiplyMatrixVector(const Matrix* M, const Vector4* v, Vector4* out
     const float in[4] = {v->x, v->y, v->z, v->w};
     float res[4];
     for (int i = 0; i < 4; i++) {
-        float sum = matrix_detail::zero_plus(M->m[i][0] * in[0]);
+        float sum = matrix_detail::first_sum(M->m[i][0] * in[0]);
         for (int k = 1; k < 4; k++) {
             sum = sum + M->m[i][k] * in[k];
         }
         res[i] = sum;
     }
     *out = Vector4{res[0], res[1], res[2], res[3]};
+}
+
+void MultiplyVectorMatrix(const Vector4* v, const Matrix* M, Vector4* out);
+
+// Affine transform with an implied w of 1; out may be p.
+inline void MultiplyMatrixVector2(const Matrix* M, const Point* p, Point* out) {
+    float res[3];
+    for (int i = 0; i < 3; i++) {
+        res[i] = ((M->m[i][3] + M->m[i][2] * p->z) + M->m[i][1] * p->y) + M->m[i][0] * p->x;
+    }
+    out->x = res[0];
+    out->y = res[1];
+    out->z = res[2];
 }
 
 // Which entries of a matrix are zeros (either sign), which are 1 and which
@@ -125,10 +152,16 @@ inline MatrixShape MatrixShapeOf(const Matrix* M) {
 }
 
 // MultiplyMatrixVector2 with the shape of M: the same bits, the products of
-// zero and one entries skipped where that is exact. out may be p.
+// zero and one entries skipped where that is exact (Skip). out may be p.
+template <bool Skip = kSoftFloat>
 inline void MultiplyMatrixVector2Shaped(const Matrix* M, const MatrixShape& shape,
                                         const Point* p, Point* out) {
     using namespace matrix_detail;
+    if constexpr (!Skip) {
+        (void)shape;
+        MultiplyMatrixVector2(M, p, out);
+        return;
+    }
     const float x = p->x, y = p->y, z = p->z;
     const bool finite = is_finite(bits_of(x)) && is_finite(bits_of(y)) && is_finite(bits_of(z));
     const uint32_t zero = finite ? shape.zero : 0;
@@ -148,9 +181,18 @@ inline void MultiplyMatrixVector2Shaped(const Matrix* M, const MatrixShape& shap
 
 // The first three rows of MultiplyMatrixVector of (d, 0), a direction, with
 // the shape of M: the same bits.
+template <bool Skip = kSoftFloat>
 inline void MultiplyMatrixDirectionShaped(const Matrix* M, const MatrixShape& shape,
                                           const Point* d, Point* out) {
     using namespace matrix_detail;
+    if constexpr (!Skip) {
+        (void)shape;
+        const Vector4 v = {d->x, d->y, d->z, 0.0f};
+        Vector4 r;
+        MultiplyMatrixVector(M, &v, &r);
+        *out = Point{r.x, r.y, r.z};
+        return;
+    }
     const float x = d->x, y = d->y, z = d->z;
     const bool finite = is_finite(bits_of(x)) && is_finite(bits_of(y)) && is_finite(bits_of(z));
     const uint32_t zero = finite ? shape.zero : 0;
@@ -163,19 +205,6 @@ inline void MultiplyMatrixDirectionShaped(const Matrix* M, const MatrixShape& sh
         sum = add_term(sum, M->m[i][1], y, zero & (b << 1), one & (b << 1));
         sum = add_term(sum, M->m[i][2], z, zero & (b << 2), one & (b << 2));
         res[i] = add_term(sum, M->m[i][3], 0.0f, shape.finite & (b << 3), false);
-    }
-    out->x = res[0];
-    out->y = res[1];
-    out->z = res[2];
-}
-
-void MultiplyVectorMatrix(const Vector4* v, const Matrix* M, Vector4* out);
-
-// Affine transform with an implied w of 1; out may be p.
-inline void MultiplyMatrixVector2(const Matrix* M, const Point* p, Point* out) {
-    float res[3];
-    for (int i = 0; i < 3; i++) {
-        res[i] = ((M->m[i][3] + M->m[i][2] * p->z) + M->m[i][1] * p->y) + M->m[i][0] * p->x;
     }
     out->x = res[0];
     out->y = res[1];

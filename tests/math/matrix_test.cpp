@@ -355,13 +355,13 @@ TEST(MatrixShape, ShapedTransformsGiveThePlainBits) {
         const Point p = {pick(), pick(), pick()};
         const MatrixShape shape = MatrixShapeOf(&M);
         Point got;
-        MultiplyMatrixVector2Shaped(&M, shape, &p, &got);
+        MultiplyMatrixVector2Shaped<true>(&M, shape, &p, &got);
         for (int i = 0; i < 3; i++) {
             const float r = ((M.m[i][3] + M.m[i][2] * p.z) + M.m[i][1] * p.y) + M.m[i][0] * p.x;
             const float g = i == 0 ? got.x : (i == 1 ? got.y : got.z);
             mismatches += differ(g, r);
         }
-        MultiplyMatrixDirectionShaped(&M, shape, &p, &got);
+        MultiplyMatrixDirectionShaped<true>(&M, shape, &p, &got);
         for (int i = 0; i < 3; i++) {
             const float r =
                 (((0.0f + M.m[i][0] * p.x) + M.m[i][1] * p.y) + M.m[i][2] * p.z) + M.m[i][3] * 0.0f;
@@ -376,6 +376,8 @@ TEST(MatrixShape, ShapedTransformsGiveThePlainBits) {
         mismatches += differ(full.x, r0);
         const float q[3] = {pick(), pick(), pick()};
         mismatches += differ(ScalarProduct(&p.x, q, 3), plain_scalar(&p.x, q));
+        const float t = p.x * q[0];
+        mismatches += differ(matrix_detail::zero_plus(t), 0.0f + t);
         ASSERT_EQ(mismatches, 0) << "trial " << trial;
     }
 }
