@@ -179,38 +179,6 @@ inline void MultiplyMatrixVector2Shaped(const Matrix* M, const MatrixShape& shap
     out->z = res[2];
 }
 
-// The first three rows of MultiplyMatrixVector of (d, 0), a direction, with
-// the shape of M: the same bits.
-template <bool Skip = kSoftFloat>
-inline void MultiplyMatrixDirectionShaped(const Matrix* M, const MatrixShape& shape,
-                                          const Point* d, Point* out) {
-    using namespace matrix_detail;
-    if constexpr (!Skip) {
-        (void)shape;
-        const Vector4 v = {d->x, d->y, d->z, 0.0f};
-        Vector4 r;
-        MultiplyMatrixVector(M, &v, &r);
-        *out = Point{r.x, r.y, r.z};
-        return;
-    }
-    const float x = d->x, y = d->y, z = d->z;
-    const bool finite = is_finite(bits_of(x)) && is_finite(bits_of(y)) && is_finite(bits_of(z));
-    const uint32_t zero = finite ? shape.zero : 0;
-    const uint32_t one = finite ? shape.one : 0;
-    float res[3];
-    for (int i = 0; i < 3; i++) {
-        const uint32_t b = 1u << (i * 4);
-        // (((0 + m0 x) + m1 y) + m2 z) + m3 0
-        float sum = zero & b ? 0.0f : zero_plus(one & b ? x : M->m[i][0] * x);
-        sum = add_term(sum, M->m[i][1], y, zero & (b << 1), one & (b << 1));
-        sum = add_term(sum, M->m[i][2], z, zero & (b << 2), one & (b << 2));
-        res[i] = add_term(sum, M->m[i][3], 0.0f, shape.finite & (b << 3), false);
-    }
-    out->x = res[0];
-    out->y = res[1];
-    out->z = res[2];
-}
-
 void TransposeMatrix(const Matrix* src, Matrix* dst);
 void NewTranslationMatrix(const Point* t, Matrix* M);
 void TranslationMatrix(const Matrix* M, Matrix* T);
@@ -219,6 +187,26 @@ void RotationMatrix(const Matrix* M, Matrix* R);
 void InverseRotationMatrix(const Matrix* M, Matrix* R);
 // Inverse of a rigid transformation (rotation and translation only).
 void InverseMatrix(const Matrix* M, Matrix* inv);
+// The cofactor matrix of M's 3 x 3 part (det(A) times the inverse transpose of
+// A): it carries a normal of a surface under M, as the cross product of the
+// carried derivatives. out's translation is 0 and its last row (0, 0, 0, 1);
+// out must be distinct from M.
+void CofactorMatrix(const Matrix* M, Matrix* out);
+// Normal n carried by the cofactor matrix C (its 3 x 3 part); out may be n.
+inline void MultiplyCofactorNormal(const Matrix* C, const Point* n, Point* out) {
+    float res[3];
+    for (int i = 0; i < 3; i++) {
+        res[i] = (C->m[i][0] * n->x + C->m[i][1] * n->y) + C->m[i][2] * n->z;
+    }
+    out->x = res[0];
+    out->y = res[1];
+    out->z = res[2];
+}
+// The point x with M x = p for an affine M (bottom row 0, 0, 0, 1), by the
+// cofactors of its 3 x 3 part; false, and out untouched, when that part is
+// singular. InverseTransformPoint(Mc, origin) is where camera matrix Mc's eye
+// lies.
+bool InverseTransformPoint(const Matrix* M, const Point* p, Point* out);
 void PointCopy(Point* dst, const Point* src);
 void PointSwapXY(Point* p);
 void PointSwapXZ(Point* p);
