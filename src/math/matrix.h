@@ -202,6 +202,42 @@ inline void MultiplyCofactorNormal(const Matrix* C, const Point* n, Point* out) 
     out->y = res[1];
     out->z = res[2];
 }
+// MultiplyCofactorNormal with the shape of C (MatrixShapeOf): the same bits,
+// the products of zero and one entries skipped where that is exact (Skip).
+// out may be n.
+template <bool Skip = kSoftFloat>
+inline void MultiplyCofactorNormalShaped(const Matrix* C, const MatrixShape& shape,
+                                         const Point* n, Point* out) {
+    using namespace matrix_detail;
+    if constexpr (!Skip) {
+        (void)shape;
+        MultiplyCofactorNormal(C, n, out);
+        return;
+    }
+    const float x = n->x, y = n->y, z = n->z;
+    const bool finite = is_finite(bits_of(x)) && is_finite(bits_of(y)) && is_finite(bits_of(z));
+    const uint32_t zero = finite ? shape.zero : 0;
+    const uint32_t one = finite ? shape.one : 0;
+    float res[3];
+    for (int i = 0; i < 3; i++) {
+        const uint32_t b = 1u << (i * 4);
+        // (c0 x + c1 y) + c2 z; a zero entry's product is the zero of the
+        // operands' signs
+        float sum;
+        if (zero & b) {
+            const uint32_t sign = (bits_of(C->m[i][0]) ^ bits_of(x)) & 0x80000000u;
+            __builtin_memcpy(&sum, &sign, sizeof sum);
+        } else {
+            sum = one & b ? x : C->m[i][0] * x;
+        }
+        sum = add_term(sum, C->m[i][1], y, zero & (b << 1), one & (b << 1));
+        res[i] = add_term(sum, C->m[i][2], z, zero & (b << 2), one & (b << 2));
+    }
+    out->x = res[0];
+    out->y = res[1];
+    out->z = res[2];
+}
+
 // The point x with M x = p for an affine M (bottom row 0, 0, 0, 1), by the
 // cofactors of its 3 x 3 part; false, and out untouched, when that part is
 // singular. InverseTransformPoint(Mc, origin) is where camera matrix Mc's eye

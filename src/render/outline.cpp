@@ -157,6 +157,7 @@ void Render_grid_to_world(const RenderContext* ctx, Object* obj, Point* world_po
     const bool one_sided = obj->attr->sides == 1;
     // object transforms are full of zeros and ones
     const MatrixShape shape = MatrixShapeOf(Mo);
+    const MatrixShape cofactor_shape = MatrixShapeOf(&cofactor);
     for (uint32_t i = 0; i < n; ++i) {
         MultiplyMatrixVector2Shaped(Mo, shape, &P[i], &P[i]);
         if (world_positions != nullptr) {
@@ -168,7 +169,7 @@ void Render_grid_to_world(const RenderContext* ctx, Object* obj, Point* world_po
         if (Ng == nullptr) {
             continue;
         }
-        MultiplyCofactorNormal(&cofactor, &Ng[i], &Ng[i]);
+        MultiplyCofactorNormalShaped(&cofactor, cofactor_shape, &Ng[i], &Ng[i]);
         // "I" runs from the eye to the surface: a normal along it faces away
         if (one_sided && ScalarProduct(&I[i].x, &Ng[i].x, 3) > 0.0f) {
             grid->faces[i].visible = 0;

@@ -413,6 +413,12 @@ TEST(MatrixShape, ShapedTransformsGiveThePlainBits) {
             const float g = i == 0 ? got.x : (i == 1 ? got.y : got.z);
             mismatches += differ(g, r);
         }
+        MultiplyCofactorNormalShaped<true>(&M, shape, &p, &got);
+        for (int i = 0; i < 3; i++) {
+            const float r = (M.m[i][0] * p.x + M.m[i][1] * p.y) + M.m[i][2] * p.z;
+            const float g = i == 0 ? got.x : (i == 1 ? got.y : got.z);
+            mismatches += differ(g, r);
+        }
         const Vector4 v = {p.x, p.y, p.z, pick()};
         Vector4 full;
         MultiplyMatrixVector(&M, &v, &full);
