@@ -44,14 +44,17 @@ constexpr uint64_t POLL_INTERVAL = uint64_t{1} << 19;
 
 const char* const USAGE =
     "usage: microreyes-emu IMAGE [--frames DIR] [--input FILE] [--max-instructions N]\n"
-    "                            [--stats] [--trace]\n"
+    "                            [--stats] [--trace FILE] [--hazards]\n"
     "Runs a board program image (32-bit big-endian MIPS ELF) on the emulated board.\n"
     "  --frames DIR            write every frame the screen shows as DIR/frame-NNN.png\n"
     "                          and a contact sheet DIR/contact-sheet.png\n"
     "  --input FILE            feed serial port 0 from FILE instead of the standard input\n"
     "  --max-instructions N    stop with status 3 after N instructions\n"
     "  --stats                 print the instruction counts, in all and per frame\n"
-    "  --trace                 print every instruction executed on the error stream\n"
+    "  --trace FILE            write every instruction executed to FILE (- for the\n"
+    "                          error stream)\n"
+    "  --hazards               report each place that reads a register in a load's\n"
+    "                          delay slot (it sees the old value), once\n"
     "Serial port 0 is the standard output, the character screen the error stream.\n"
     "Ctrl-T on the keyboard is the board's debug key; Ctrl-C ends the emulator.\n";
 
@@ -61,7 +64,8 @@ struct Options {
     const char* input = nullptr;
     uint64_t max_instructions = UINT64_MAX;
     bool stats = false;
-    bool trace = false;
+    const char* trace = nullptr;
+    bool hazards = false;
 };
 
 // 0: run; 1: help printed; -1: bad command line (message in error)
@@ -99,7 +103,10 @@ int parse(int argc, char** argv, Options& o, std::string& error) {
         } else if (a == "--stats") {
             o.stats = true;
         } else if (a == "--trace") {
-            o.trace = true;
+            if (!value(o.trace))
+                return -1;
+        } else if (a == "--hazards") {
+            o.hazards = true;
         } else if (!a.empty() && a[0] == '-') {
             error = "unknown option " + a;
             return -1;
@@ -302,6 +309,25 @@ bool read_file(const char* path, std::vector<uint8_t>& bytes, std::string& error
     return true;
 }
 
+// "symbol+0xN" for the nearest symbol at or below addr ("?" if none).
+std::string where(const sim::ElfImage& image, uint32_t addr) {
+    const std::string* best = nullptr;
+    uint32_t best_value = 0;
+    for (const auto& [name, value] : image.symbols) {
+        if (value <= addr && (best == nullptr || value > best_value) && !name.empty() &&
+            name[0] != '.' && name[0] != '$') {
+            best = &name;
+            best_value = value;
+        }
+    }
+    if (best == nullptr) {
+        return "?";
+    }
+    char off[16];
+    std::snprintf(off, sizeof off, "+0x%" PRIx32, addr - best_value);
+    return *best + (addr == best_value ? "" : off);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -382,13 +408,22 @@ int main(int argc, char** argv) {
         frame_marks.push_back(sim::emu_instructions());
     });
 
-    if (o.trace) {
-        sim::emu_set_trace([](uint32_t pc, uint32_t word) {
+    // the trace has a file of its own, so that the screen's text on the
+    // error stream does not break into its lines
+    FILE* trace = nullptr;
+    if (o.trace != nullptr) {
+        trace = std::strcmp(o.trace, "-") == 0 ? stderr : std::fopen(o.trace, "w");
+        if (trace == nullptr) {
+            std::fprintf(stderr, "microreyes-emu: %s: %s\n", o.trace, std::strerror(errno));
+            return EXIT_REFUSED;
+        }
+        sim::emu_set_trace([trace](uint32_t pc, uint32_t word) {
             char text[TDIS_TEXT_SIZE];
             tdisasm(text, pc, word, 0, nullptr, nullptr, nullptr);
-            std::fprintf(stderr, "%08" PRIX32 ": %08" PRIX32 "  %s\n", pc, word, text);
+            std::fprintf(trace, "%08" PRIX32 ": %08" PRIX32 "  %s\n", pc, word, text);
         });
     }
+    sim::emu_check_hazards(o.hazards);
 
     if (input.terminal && o.input == nullptr) {
         make_terminal_raw();
@@ -418,6 +453,17 @@ int main(int argc, char** argv) {
     std::fflush(stderr);
     restore_terminal();
     std::setvbuf(stderr, nullptr, _IONBF, 0);
+    if (trace != nullptr && trace != stderr && std::fclose(trace) != 0) {
+        std::fprintf(stderr, "microreyes-emu: cannot write %s\n", o.trace);
+        return EXIT_REFUSED;
+    }
+    for (const sim::EmuHazard& h : sim::emu_hazards()) {
+        std::fprintf(stderr,
+                     "microreyes-emu: load-use hazard at %08" PRIX32 " (%s): $%s loaded at %08" PRIX32
+                     " (%s)\n",
+                     h.use, where(image, h.use).c_str(), tdis_reg_names[0][h.reg & 31], h.load,
+                     where(image, h.load).c_str());
+    }
 
     if (frames.enabled && !has_image_free) {
         frames.capture(); // the last frame stays on the screen

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <map>
+#include <unordered_set>
 #include <stdexcept>
 #include <vector>
 
@@ -109,6 +110,108 @@ struct Decoded {
 };
 static_assert(sizeof(Decoded) == 8);
 
+// Which registers an operation reads and writes, for the load delay: a
+// loaded value reaches its register after the next instruction, unless that
+// instruction writes the register itself (its write is the later one).
+enum : uint8_t { READS_RS = 1, READS_RT = 2, WRITES_RD = 4, WRITES_RT = 8, WRITES_RA = 16 };
+constexpr uint8_t op_registers(uint8_t op) {
+    switch (op) {
+    case OP_SLL:
+    case OP_SRL:
+    case OP_SRA:
+        return READS_RT | WRITES_RD;
+    case OP_SLLV:
+    case OP_SRLV:
+    case OP_SRAV:
+    case OP_ADD:
+    case OP_ADDU:
+    case OP_SUB:
+    case OP_SUBU:
+    case OP_AND:
+    case OP_OR:
+    case OP_XOR:
+    case OP_NOR:
+    case OP_SLT:
+    case OP_SLTU:
+        return READS_RS | READS_RT | WRITES_RD;
+    case OP_JR:
+    case OP_MTHI:
+    case OP_MTLO:
+    case OP_BLTZ:
+    case OP_BGEZ:
+    case OP_BLEZ:
+    case OP_BGTZ:
+        return READS_RS;
+    case OP_JALR:
+        return READS_RS | WRITES_RD;
+    case OP_MFHI:
+    case OP_MFLO:
+        return WRITES_RD;
+    case OP_MULT:
+    case OP_MULTU:
+    case OP_DIV:
+    case OP_DIVU:
+    case OP_BEQ:
+    case OP_BNE:
+        return READS_RS | READS_RT;
+    case OP_BLTZAL:
+    case OP_BGEZAL:
+        return READS_RS | WRITES_RA;
+    case OP_JAL:
+        return WRITES_RA;
+    case OP_ADDI:
+    case OP_ADDIU:
+    case OP_SLTI:
+    case OP_SLTIU:
+    case OP_ANDI:
+    case OP_ORI:
+    case OP_XORI:
+    case OP_LB:
+    case OP_LH:
+    case OP_LW:
+    case OP_LBU:
+    case OP_LHU:
+        return READS_RS | WRITES_RT;
+    // lwl and lwr merge into rt, but the R3000 hands them a value still on
+    // its way from a load before them, so that the pair needs no delay
+    case OP_LWL:
+    case OP_LWR:
+        return READS_RS | WRITES_RT;
+    case OP_LUI:
+    case OP_MFC0:
+        return WRITES_RT;
+    case OP_MTC0:
+        return READS_RT;
+    case OP_SB:
+    case OP_SH:
+    case OP_SWL:
+    case OP_SW:
+    case OP_SWR:
+        return READS_RS | READS_RT;
+    default:
+        return 0;
+    }
+}
+struct OpRegisterTable {
+    uint8_t bits[256] = {};
+    constexpr OpRegisterTable() {
+        for (unsigned i = 0; i < 256; ++i) {
+            bits[i] = op_registers(static_cast<uint8_t>(i));
+        }
+    }
+};
+constexpr OpRegisterTable OP_REGISTERS{};
+
+// The register `d` writes (0 for none).
+inline uint32_t written_register(const Decoded& d) {
+    const uint8_t b = OP_REGISTERS.bits[d.op];
+    return (b & WRITES_RD) != 0 ? d.rd : (b & WRITES_RT) != 0 ? d.rt : (b & WRITES_RA) != 0 ? 31 : 0;
+}
+inline bool reads_register(const Decoded& d, uint32_t reg) {
+    const uint8_t b = OP_REGISTERS.bits[d.op];
+    return ((b & READS_RS) != 0 && d.rs == reg) || ((b & READS_RT) != 0 && d.rt == reg);
+}
+
 struct Emu {
     Decoded* dcache = nullptr;                        // one entry per word of board memory
     std::vector<uint8_t> code_pages;                  // pages that hold decoded entries
@@ -124,6 +227,15 @@ struct Emu {
     uint32_t pc = RAM_BASE;
     uint32_t npc = RAM_BASE + 4;
     bool delay = false;
+    // a load whose value reaches its register after the next instruction
+    // (register 0: none)
+    uint32_t load_reg = 0;
+    uint32_t load_value = 0;
+    uint32_t load_at = 0;
+
+    bool check_hazards = false;
+    std::vector<EmuHazard> hazards;
+    std::unordered_set<uint32_t> hazard_sites;
 
     uint64_t icount = 0;
     uint64_t limit = 0; // the inner loop runs while icount < limit
@@ -358,6 +470,15 @@ const Decoded* decode_at(Emu& e, uint32_t off) {
     return &e.dcache[off >> 2];
 }
 
+// A load still on its way reaches its register (before an interrupt, or
+// when the processor is sent elsewhere).
+void land_load(Emu& e) {
+    if (e.load_reg != 0) {
+        cpu().r[e.load_reg] = e.load_value;
+        e.load_reg = 0;
+    }
+}
+
 } // namespace
 
 namespace detail {
@@ -375,7 +496,8 @@ void emu_interrupts_changed() {
 
 // The inner loop: runs until icount reaches e.limit (which an event lowers
 // to 0 to end the stretch after the current instruction).
-template <bool Trace> static void run_stretch(Emu& e) {
+// Slow: the trace or the hazard check is on.
+template <bool Slow> static void run_stretch(Emu& e) {
     Cpu& c = cpu();
     uint32_t* const r = c.r;
     uint8_t* const mem = ram();
@@ -383,6 +505,13 @@ template <bool Trace> static void run_stretch(Emu& e) {
     uint32_t npc = e.npc;
     bool delay = e.delay;
     uint64_t n = e.icount;
+    // the load of the instruction before (due after this one), and the load
+    // of this one (due after the next)
+    uint32_t due_reg = 0;
+    uint32_t due_value = 0;
+    uint32_t load_reg = e.load_reg;
+    uint32_t load_value = e.load_value;
+    uint32_t load_at = e.load_at;
 
     // the state as the rest of the board sees it, before anything outside the
     // loop (a device, a hook) runs
@@ -390,8 +519,12 @@ template <bool Trace> static void run_stretch(Emu& e) {
         e.icount = n;
         c.pc = at;
     };
-    // takes an exception at instruction `at`; the loop goes on at the vector
+    // takes an exception at instruction `at`; the loop goes on at the vector.
+    // A load before it completes.
     auto raise = [&](uint32_t code, uint32_t at, bool in_delay, unsigned ce = 0) {
+        r[due_reg] = due_value;
+        due_reg = 0;
+        r[0] = 0;
         pc = detail::cp0_exception_entry(code, at, in_delay, ce);
         npc = pc + 4;
         delay = false;
@@ -418,9 +551,20 @@ template <bool Trace> static void run_stretch(Emu& e) {
         if (d->op == OP_UNDECODED) {
             d = decode_at(e, off);
         }
-        if constexpr (Trace) {
-            sync(cur);
-            e.trace(cur, ld32(mem + off));
+        due_reg = load_reg;
+        due_value = load_value;
+        load_reg = 0;
+        if constexpr (Slow) {
+            if (e.trace) {
+                sync(cur);
+                e.trace(cur, ld32(mem + off));
+            }
+            if (e.check_hazards && due_reg != 0) {
+                const Decoded used = d->op == OP_HOOK ? decode_word(cur, d->imm) : *d;
+                if (reads_register(used, due_reg) && e.hazard_sites.insert(cur).second) {
+                    e.hazards.push_back(EmuHazard{load_at, cur, due_reg});
+                }
+            }
         }
         pc = npc;
         npc = pc + 4;
@@ -659,7 +803,9 @@ template <bool Trace> static void run_stretch(Emu& e) {
             r[d->rt] = d->imm;
             break;
         case OP_MFC0:
-            r[d->rt] = cp0_read(d->rd);
+            // a coprocessor's move has the delay of a load
+            load_value = cp0_read(d->rd);
+            load_reg = d->rt;
             break;
         case OP_MTC0:
             sync(cur);
@@ -688,9 +834,8 @@ template <bool Trace> static void run_stretch(Emu& e) {
             }
             break;
 
-        // Loads. A loaded value is visible to the very next instruction: the
-        // R3000's load delay slot is not modelled, since compiled MIPS-I code
-        // never reads a register in a load's delay slot.
+        // Loads. The value reaches the register after the next instruction
+        // (the load delay slot): that one still sees the old value.
         case OP_LB:
         case OP_LBU: {
             const uint32_t a = r[d->rs] + d->imm;
@@ -704,9 +849,10 @@ template <bool Trace> static void run_stretch(Emu& e) {
                 raise(EXC_DBE, cur, in_delay);
                 break;
             }
-            r[d->rt] = d->op == OP_LB
-                           ? static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(v)))
-                           : v;
+            load_value = d->op == OP_LB
+                             ? static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(v)))
+                             : v;
+            load_reg = d->rt;
             break;
         }
         case OP_LH:
@@ -726,9 +872,10 @@ template <bool Trace> static void run_stretch(Emu& e) {
                 raise(EXC_DBE, cur, in_delay);
                 break;
             }
-            r[d->rt] = d->op == OP_LH
-                           ? static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v)))
-                           : v;
+            load_value = d->op == OP_LH
+                             ? static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v)))
+                             : v;
+            load_reg = d->rt;
             break;
         }
         case OP_LW: {
@@ -738,13 +885,15 @@ template <bool Trace> static void run_stretch(Emu& e) {
                 break;
             }
             if (a - RAM_BASE < RAM_SIZE) {
-                r[d->rt] = ld32(mem + (a - RAM_BASE));
+                load_value = ld32(mem + (a - RAM_BASE));
             } else if (is_device(a)) {
                 sync(cur);
-                r[d->rt] = bus_read32(a);
+                load_value = bus_read32(a);
             } else {
                 raise(EXC_DBE, cur, in_delay);
+                break;
             }
+            load_reg = d->rt;
             break;
         }
         case OP_LWL:
@@ -764,15 +913,16 @@ template <bool Trace> static void run_stretch(Emu& e) {
             // big-endian lanes: byte (a & 3) of the word is the leftmost
             // byte that lwl fills, the rightmost that lwr fills
             const uint32_t b = a & 3;
-            const uint32_t old = r[d->rt];
+            const uint32_t old = due_reg == d->rt ? due_value : r[d->rt];
             if (d->op == OP_LWL) {
                 const uint32_t keep = (1u << (8 * b)) - 1;
-                r[d->rt] = (m << (8 * b)) | (old & keep);
+                load_value = (m << (8 * b)) | (old & keep);
             } else {
                 const uint32_t shift = 8 * (3 - b);
                 const uint32_t keep = ~(0xffffffffu >> shift);
-                r[d->rt] = (m >> shift) | (old & keep);
+                load_value = (m >> shift) | (old & keep);
             }
+            load_reg = d->rt;
             break;
         }
 
@@ -888,18 +1038,38 @@ template <bool Trace> static void run_stretch(Emu& e) {
             sync(cur);
             auto it = e.hooks.find(cur);
             if (it != e.hooks.end() && it->second) {
+                // the hook sees the registers with the load before done;
+                // the instruction still sees them without it
+                const uint32_t before = r[due_reg];
+                r[due_reg] = due_value;
+                r[0] = 0;
                 it->second();
+                r[due_reg] = before;
+                r[0] = 0;
             }
             hooked = decode_word(cur, d->imm);
             d = &hooked;
             goto dispatch;
         }
         }
+        // the load before lands now, unless this instruction wrote the
+        // register itself
+        if (due_reg != 0 && written_register(*d) != due_reg) {
+            r[due_reg] = due_value;
+        }
+        if constexpr (Slow) {
+            if (load_reg != 0) {
+                load_at = cur;
+            }
+        }
         r[0] = 0; // an instruction that names r0 as its destination writes nothing
     }
     e.pc = pc;
     e.npc = npc;
     e.delay = delay;
+    e.load_reg = load_reg;
+    e.load_value = load_value;
+    e.load_at = load_at;
     e.icount = n;
     c.pc = pc;
 }
@@ -926,6 +1096,10 @@ void emu_reset() {
     e.ran_off_at = 0;
     e.debug_key = false;
     e.debug_key_taken = false;
+    e.load_reg = 0;
+    e.check_hazards = false;
+    e.hazards.clear();
+    e.hazard_sites.clear();
     emu_set_pc(RAM_BASE);
     timer_use_clock([] { return emu().icount / EMU_INSTRUCTIONS_PER_US; });
 }
@@ -936,6 +1110,7 @@ void emu_add_image_range(uint32_t begin, uint32_t end) {
 
 void emu_set_pc(uint32_t pc) {
     Emu& e = emu();
+    land_load(e);
     e.pc = pc;
     e.npc = pc + 4;
     e.delay = false;
@@ -970,6 +1145,7 @@ EmuStop emu_run(uint64_t max_instructions) {
                 e.debug_key = false;
                 e.debug_key_taken = true;
             }
+            land_load(e);
             e.pc = detail::cp0_exception_entry(EXC_INT, e.pc, e.delay, 0);
             e.npc = e.pc + 4;
             e.delay = false;
@@ -980,12 +1156,22 @@ EmuStop emu_run(uint64_t max_instructions) {
             end = stretch;
         }
         e.limit = end;
-        if (e.trace) {
+        if (e.trace || e.check_hazards) {
             run_stretch<true>(e);
         } else {
             run_stretch<false>(e);
         }
     }
+}
+
+void emu_check_hazards(bool on) {
+    Emu& e = emu();
+    e.check_hazards = on;
+    e.limit = 0;
+}
+
+const std::vector<EmuHazard>& emu_hazards() {
+    return emu().hazards;
 }
 
 void emu_stop() {

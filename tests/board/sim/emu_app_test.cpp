@@ -175,14 +175,43 @@ TEST_F(EmuApp, FramesOfAnImageWithoutImageFreeAreTakenWhenTheScreenMoves) {
     EXPECT_EQ(f1.at(1, 599), Rgb(0, 0, 0));
 }
 
-TEST_F(EmuApp, TraceShowsEachInstructionDisassembled) {
+TEST_F(EmuApp, TraceShowsEachInstructionDisassembledInItsOwnFile) {
     REQUIRE_PROGRAMS();
-    const Result r = run(quote(program("hello")) + " --trace --max-instructions 3");
+    const std::string lines = "40000000: 3C104000  lui\ts0,0x4000\n"
+                              "40000004: 26100050  addiu\ts0,s0,80\n"
+                              "40000008: 3C11A001  lui\ts1,0xa001\n";
+    const Result r = run(quote(program("hello")) + " --trace - --max-instructions 3");
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err.substr(0, r.err.find("microreyes-emu:")),
-              "40000000: 3C104000  lui\ts0,0x4000\n"
-              "40000004: 26100040  addiu\ts0,s0,64\n"
-              "40000008: 3C11A001  lui\ts1,0xa001\n");
+    EXPECT_EQ(r.err.substr(0, r.err.find("microreyes-emu:")), lines);
+    // the screen's text stays on the error stream, out of the trace's lines
+    const fs::path trace = dir / "trace.txt";
+    const Result f = run(quote(program("frames")) + " --trace " + quote(trace.string()));
+    EXPECT_EQ(f.status, 0) << f.err;
+    EXPECT_EQ(f.err.find(": "), std::string::npos) << f.err;
+    const std::string t = read_file(trace);
+    EXPECT_EQ(t.substr(0, 10), "40000000: ");
+    size_t count = 0;
+    for (size_t at = 0; at < t.size(); at = t.find('\n', at) + 1) {
+        EXPECT_EQ(t.substr(at + 8, 2), ": ") << t.substr(at, 40);
+        ++count;
+    }
+    EXPECT_GT(count, 100u);
+    EXPECT_EQ(run(quote(program("hello")) + " --trace " + quote((dir / "no/such").string())).status,
+              2);
+}
+
+TEST_F(EmuApp, HazardsNamesEachLoadUseSiteOnce) {
+    REQUIRE_PROGRAMS();
+    // mem has one, on purpose, at the symbol `hazard`; hello has none
+    const Result r = run(quote(program("mem")) + " --hazards");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string prefix = "microreyes-emu: load-use hazard at ";
+    ASSERT_EQ(r.err.find(prefix), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    EXPECT_NE(r.err.find(" (hazard): $t3 loaded at "), std::string::npos) << r.err;
+    const Result clean = run(quote(program("hello")) + " --hazards");
+    EXPECT_EQ(clean.status, 42);
+    EXPECT_EQ(clean.err, "");
 }
 
 TEST_F(EmuApp, RefusesBadImagesWithOneLineAndStatusTwo) {
