@@ -533,6 +533,32 @@ template <bool Slow> static void run_stretch(Emu& e) {
         c.badvaddr = addr;
         raise(code, at, in_delay);
     };
+    // A device register's word; a hole in the device window, or an address
+    // outside memory and devices, is a bus error.
+    auto device_load = [&](uint32_t addr, uint32_t at, bool in_delay, uint32_t& word) {
+        bool answered = false;
+        word = 0;
+        if (is_device(addr)) {
+            sync(at);
+            word = bus_device_read32(addr, answered);
+        }
+        if (!answered) {
+            raise(EXC_DBE, at, in_delay);
+        }
+        return answered;
+    };
+    // Devices take the bytes in their lanes, the others as zero: nothing is
+    // read back first.
+    auto device_store = [&](uint32_t addr, uint32_t at, bool in_delay, uint32_t word) {
+        bool answered = false;
+        if (is_device(addr)) {
+            sync(at);
+            answered = bus_device_write32(addr, word);
+        }
+        if (!answered) {
+            raise(EXC_DBE, at, in_delay);
+        }
+    };
 
     while (n < e.limit) {
         const uint32_t cur = pc;
@@ -839,14 +865,12 @@ template <bool Slow> static void run_stretch(Emu& e) {
         case OP_LB:
         case OP_LBU: {
             const uint32_t a = r[d->rs] + d->imm;
-            uint32_t v;
+            uint32_t v = 0;
             if (a - RAM_BASE < RAM_SIZE) {
                 v = mem[a - RAM_BASE];
-            } else if (is_device(a)) {
-                sync(cur);
-                v = bus_read8(a);
+            } else if (device_load(a, cur, in_delay, v)) {
+                v = (v >> (8 * (3 - (a & 3)))) & 0xff;
             } else {
-                raise(EXC_DBE, cur, in_delay);
                 break;
             }
             load_value = d->op == OP_LB
@@ -862,14 +886,12 @@ template <bool Slow> static void run_stretch(Emu& e) {
                 address_error(EXC_ADEL, a, cur, in_delay);
                 break;
             }
-            uint32_t v;
+            uint32_t v = 0;
             if (a - RAM_BASE < RAM_SIZE) {
                 v = ld16(mem + (a - RAM_BASE));
-            } else if (is_device(a)) {
-                sync(cur);
-                v = bus_read16(a);
+            } else if (device_load(a, cur, in_delay, v)) {
+                v = (v >> (8 * (2 - (a & 2)))) & 0xffff;
             } else {
-                raise(EXC_DBE, cur, in_delay);
                 break;
             }
             load_value = d->op == OP_LH
@@ -886,11 +908,7 @@ template <bool Slow> static void run_stretch(Emu& e) {
             }
             if (a - RAM_BASE < RAM_SIZE) {
                 load_value = ld32(mem + (a - RAM_BASE));
-            } else if (is_device(a)) {
-                sync(cur);
-                load_value = bus_read32(a);
-            } else {
-                raise(EXC_DBE, cur, in_delay);
+            } else if (!device_load(a, cur, in_delay, load_value)) {
                 break;
             }
             load_reg = d->rt;
@@ -900,14 +918,10 @@ template <bool Slow> static void run_stretch(Emu& e) {
         case OP_LWR: {
             const uint32_t a = r[d->rs] + d->imm;
             const uint32_t wa = a & ~3u;
-            uint32_t m;
+            uint32_t m = 0;
             if (wa - RAM_BASE < RAM_SIZE) {
                 m = ld32(mem + (wa - RAM_BASE));
-            } else if (is_device(wa)) {
-                sync(cur);
-                m = bus_read32(wa);
-            } else {
-                raise(EXC_DBE, cur, in_delay);
+            } else if (!device_load(wa, cur, in_delay, m)) {
                 break;
             }
             // big-endian lanes: byte (a & 3) of the word is the leftmost
@@ -932,11 +946,8 @@ template <bool Slow> static void run_stretch(Emu& e) {
             if (a - RAM_BASE < RAM_SIZE) {
                 mem[a - RAM_BASE] = static_cast<uint8_t>(r[d->rt]);
                 invalidate_word(e, (a - RAM_BASE) & ~3u);
-            } else if (is_device(a)) {
-                sync(cur);
-                bus_write8(a, static_cast<uint8_t>(r[d->rt]));
             } else {
-                raise(EXC_DBE, cur, in_delay);
+                device_store(a, cur, in_delay, (r[d->rt] & 0xff) << (8 * (3 - (a & 3))));
             }
             break;
         }
@@ -949,11 +960,8 @@ template <bool Slow> static void run_stretch(Emu& e) {
             if (a - RAM_BASE < RAM_SIZE) {
                 st16(mem + (a - RAM_BASE), r[d->rt]);
                 invalidate_word(e, (a - RAM_BASE) & ~3u);
-            } else if (is_device(a)) {
-                sync(cur);
-                bus_write16(a, static_cast<uint16_t>(r[d->rt]));
             } else {
-                raise(EXC_DBE, cur, in_delay);
+                device_store(a, cur, in_delay, (r[d->rt] & 0xffff) << (8 * (2 - (a & 2))));
             }
             break;
         }
@@ -966,11 +974,8 @@ template <bool Slow> static void run_stretch(Emu& e) {
             if (a - RAM_BASE < RAM_SIZE) {
                 st32(mem + (a - RAM_BASE), r[d->rt]);
                 invalidate_word(e, a - RAM_BASE);
-            } else if (is_device(a)) {
-                sync(cur);
-                bus_write32(a, r[d->rt]);
             } else {
-                raise(EXC_DBE, cur, in_delay);
+                device_store(a, cur, in_delay, r[d->rt]);
             }
             break;
         }
@@ -979,14 +984,8 @@ template <bool Slow> static void run_stretch(Emu& e) {
             const uint32_t a = r[d->rs] + d->imm;
             const uint32_t wa = a & ~3u;
             const bool ram_word = wa - RAM_BASE < RAM_SIZE;
-            if (!ram_word && !is_device(wa)) {
-                raise(EXC_DBE, cur, in_delay);
-                break;
-            }
-            if (!ram_word) {
-                sync(cur);
-            }
-            const uint32_t m = ram_word ? ld32(mem + (wa - RAM_BASE)) : bus_read32(wa);
+            // a device takes the stored bytes alone (the rest as zero)
+            const uint32_t m = ram_word ? ld32(mem + (wa - RAM_BASE)) : 0;
             const uint32_t b = a & 3;
             const uint32_t v = r[d->rt];
             uint32_t out;
@@ -1001,7 +1000,7 @@ template <bool Slow> static void run_stretch(Emu& e) {
                 st32(mem + (wa - RAM_BASE), out);
                 invalidate_word(e, wa - RAM_BASE);
             } else {
-                bus_write32(wa, out);
+                device_store(wa, cur, in_delay, out);
             }
             break;
         }

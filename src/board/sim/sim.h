@@ -63,6 +63,10 @@ bool memory_board_layout();
 // writes.
 uint32_t bus_read32(uint32_t addr);
 void bus_write32(uint32_t addr, uint32_t value);
+// A word access in the device window that says whether a device answered
+// (false for a hole, which reads 0 and takes nothing).
+uint32_t bus_device_read32(uint32_t addr, bool& answered);
+bool bus_device_write32(uint32_t addr, uint32_t value);
 // Byte and halfword accesses use the board's big-endian lanes within a word:
 // byte 0 of a word is its most significant byte.
 uint8_t bus_read8(uint32_t addr);
