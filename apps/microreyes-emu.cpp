@@ -18,8 +18,6 @@
 #include <deque>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -295,18 +293,42 @@ bool prepare_dir(const fs::path& dir) {
     return true;
 }
 
+// Reads an image: a regular file no larger than board memory.
 bool read_file(const char* path, std::vector<uint8_t>& bytes, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const int fd = ::open(path, O_RDONLY);
+    if (fd < 0) {
         error = std::strerror(errno);
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "cannot read";
-        return false;
+    struct stat st {};
+    bool ok = fstat(fd, &st) == 0;
+    if (!ok) {
+        error = std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? "a directory, not an image" : "not a regular file";
+        ok = false;
+    } else if (static_cast<uint64_t>(st.st_size) > uint64_t{sim::RAM_END - sim::RAM_BASE}) {
+        error = "larger than board memory";
+        ok = false;
     }
-    return true;
+    if (ok) {
+        bytes.resize(static_cast<size_t>(st.st_size));
+        size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                error = n < 0 ? std::strerror(errno) : "cannot read";
+                ok = false;
+                break;
+            }
+            got += static_cast<size_t>(n);
+        }
+    }
+    ::close(fd);
+    return ok;
 }
 
 // "symbol+0xN" for the nearest symbol at or below addr ("?" if none).

@@ -242,6 +242,9 @@ TEST_F(EmuApp, RefusesBadImagesWithOneLineAndStatusTwo) {
          "outside board memory"},
         {"segment past the end of memory", patched(phoff + 8, "\x7f\xff\xff\xf0"),
          "outside board memory"},
+        {"no program headers", patched(44, std::string("\x00\x00", 2)), "no loadable segment"},
+        {"entry outside the segments", patched(24, std::string("\x50\x00\x00\x00", 4)),
+         "outside every segment"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,6 +258,13 @@ TEST_F(EmuApp, RefusesBadImagesWithOneLineAndStatusTwo) {
     }
     const Result missing = run(quote((dir / "no-such-image").string()));
     EXPECT_EQ(missing.status, 2);
+    // only regular files are read: not a directory, not an endless device
+    for (const char* path : {"/tmp", "/dev/zero"}) {
+        SCOPED_TRACE(path);
+        const Result r = run(quote(path));
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    }
 }
 
 TEST_F(EmuApp, BadCommandLinesShowTheUsageWithStatusTwo) {
