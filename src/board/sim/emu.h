@@ -18,8 +18,9 @@
 // - Halt: a branch or jump to its own address with a nop (word 0) in its
 //   delay slot (`1: b 1b; nop` or `j 1b; nop`, the runtime's _exit) ends the
 //   run; the program's status is then $a0. Executing a zero word outside the
-//   program image (emu_add_image_range) ends the run the same way, so that a
-//   program that runs off its image or an image without code does not hang.
+//   program image (emu_add_image_range) that no store has written ends the
+//   run the same way, so that a program that runs off its image does not
+//   hang; code the program wrote itself runs, its nops included.
 // - Load delay: the instruction after a load (or an mfc0) sees its
 //   register's old value;
 //   the loaded value lands after it, unless that instruction writes the

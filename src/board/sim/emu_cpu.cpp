@@ -214,6 +214,7 @@ inline bool reads_register(const Decoded& d, uint32_t reg) {
 
 struct Emu {
     Decoded* dcache = nullptr;                        // one entry per word of board memory
+    uint8_t* stored = nullptr;                        // per word: a store has written it
     std::vector<uint8_t> code_pages;                  // pages that hold decoded entries
     std::vector<std::pair<uint32_t, uint32_t>> image; // [begin, end)
     std::map<uint32_t, std::function<void()>> hooks;
@@ -260,6 +261,12 @@ Emu& emu() {
             throw std::runtime_error("sim: cannot reserve the decoded-instruction cache");
         }
         e.dcache = static_cast<Decoded*>(p);
+        void* q = mmap(nullptr, RAM_SIZE / 4, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (q == MAP_FAILED) {
+            throw std::runtime_error("sim: cannot reserve the written-word map");
+        }
+        e.stored = static_cast<uint8_t*>(q);
         e.code_pages.assign(RAM_SIZE >> PAGE_SHIFT, 0);
     }
     return e;
@@ -304,6 +311,13 @@ void invalidate_word(Emu& e, uint32_t off) {
     if (e.code_pages[off >> PAGE_SHIFT] != 0) {
         e.dcache[off >> 2].op = OP_UNDECODED;
     }
+}
+
+// A store into the word at off: its decoded form is stale, and the word
+// counts as written (a zero there is a nop to execute, not the end).
+void note_store(Emu& e, uint32_t off) {
+    e.stored[off >> 2] = 1;
+    invalidate_word(e, off);
 }
 
 void invalidate_all(Emu& e) {
@@ -460,7 +474,7 @@ const Decoded* decode_at(Emu& e, uint32_t off) {
     Decoded d;
     if (e.hooks.count(pc) != 0) {
         d = Decoded{OP_HOOK, 0, 0, 0, w};
-    } else if (w == 0 && !in_image(e, pc)) {
+    } else if (w == 0 && e.stored[off >> 2] == 0 && !in_image(e, pc)) {
         d = Decoded{OP_ENDED, 0, 0, 0, 0};
     } else {
         d = decode_word(pc, w);
@@ -485,7 +499,7 @@ namespace detail {
 
 void emu_code_written(uint32_t addr) {
     Emu& e = emu();
-    invalidate_word(e, (addr & ~3u) - RAM_BASE);
+    note_store(e, (addr & ~3u) - RAM_BASE);
 }
 
 void emu_interrupts_changed() {
@@ -945,7 +959,7 @@ template <bool Slow> static void run_stretch(Emu& e) {
             const uint32_t a = r[d->rs] + d->imm;
             if (a - RAM_BASE < RAM_SIZE) {
                 mem[a - RAM_BASE] = static_cast<uint8_t>(r[d->rt]);
-                invalidate_word(e, (a - RAM_BASE) & ~3u);
+                note_store(e, (a - RAM_BASE) & ~3u);
             } else {
                 device_store(a, cur, in_delay, (r[d->rt] & 0xff) << (8 * (3 - (a & 3))));
             }
@@ -959,7 +973,7 @@ template <bool Slow> static void run_stretch(Emu& e) {
             }
             if (a - RAM_BASE < RAM_SIZE) {
                 st16(mem + (a - RAM_BASE), r[d->rt]);
-                invalidate_word(e, (a - RAM_BASE) & ~3u);
+                note_store(e, (a - RAM_BASE) & ~3u);
             } else {
                 device_store(a, cur, in_delay, (r[d->rt] & 0xffff) << (8 * (2 - (a & 2))));
             }
@@ -973,7 +987,7 @@ template <bool Slow> static void run_stretch(Emu& e) {
             }
             if (a - RAM_BASE < RAM_SIZE) {
                 st32(mem + (a - RAM_BASE), r[d->rt]);
-                invalidate_word(e, a - RAM_BASE);
+                note_store(e, a - RAM_BASE);
             } else {
                 device_store(a, cur, in_delay, r[d->rt]);
             }
@@ -998,7 +1012,7 @@ template <bool Slow> static void run_stretch(Emu& e) {
             }
             if (ram_word) {
                 st32(mem + (wa - RAM_BASE), out);
-                invalidate_word(e, wa - RAM_BASE);
+                note_store(e, wa - RAM_BASE);
             } else {
                 device_store(wa, cur, in_delay, out);
             }
@@ -1079,6 +1093,7 @@ void emu_reset() {
     set_stall_limit(0);
     Emu& e = emu();
     madvise(e.dcache, size_t{RAM_SIZE} / 4 * sizeof(Decoded), MADV_DONTNEED);
+    madvise(e.stored, size_t{RAM_SIZE} / 4, MADV_DONTNEED);
     std::fill(e.code_pages.begin(), e.code_pages.end(), uint8_t{0});
     e.image.clear();
     e.hooks.clear();

@@ -386,6 +386,22 @@ TEST(EmuHalt, TheHaltLoopAndRunningOffTheImageEndTheRun) {
     }
 }
 
+TEST(EmuHalt, CodeTheProgramWroteOutsideTheImageRuns) {
+    // t0 := 0x40010000; there: nop, a0 := 9, b self, nop (stored one by one);
+    // jr t0. Past what was written the run ends as off the image.
+    const std::vector<uint32_t> words = {
+        0x3c084001, 0xad000000, 0x3c092404, 0x35290009, 0xad090004, 0x3c091000,
+        0x3529ffff, 0xad090008, 0xad00000c, 0x01000008, 0,
+    };
+    EXPECT_EQ(run_words(words), 9);
+    EXPECT_FALSE(sim::emu_ran_off_image());
+    // the same jump to words never written
+    std::vector<uint32_t> jump_only = {0x3c084001, 0x24040003, 0x01000008, 0};
+    EXPECT_EQ(run_words(jump_only), 3);
+    EXPECT_TRUE(sim::emu_ran_off_image());
+    EXPECT_EQ(sim::emu_ran_off_address(), 0x40010000u);
+}
+
 TEST(EmuClock, TheTimerCountsOneMicrosecondPerFiftyInstructions) {
     sim::emu_reset();
     sim::emu_add_image_range(sim::RAM_BASE, sim::RAM_BASE + 8);
