@@ -75,7 +75,13 @@ int halt_status() {
 namespace detail {
 
 void cache_op(uint32_t op) {
-    machine().cache_ops.push_back(CacheOp{op, machine().cpu.tr});
+    // the log keeps the latest operations only, so that a long run's memory
+    // stays bounded: past twice the kept number the older half goes
+    std::vector<CacheOp>& log = machine().cache_ops;
+    if (log.size() >= 2 * CACHE_OPS_KEPT) {
+        log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(log.size() - CACHE_OPS_KEPT));
+    }
+    log.push_back(CacheOp{op, machine().cpu.tr});
 }
 
 void cpu_reset() {

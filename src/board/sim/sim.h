@@ -116,11 +116,13 @@ struct Cpu {
 Cpu& cpu();
 
 // One cache operation (function codes 0x20 to 0x23) with register 31 at the
-// time, in the order they were made.
+// time, in the order they were made: the latest ones, at least
+// CACHE_OPS_KEPT of them (all, while there were fewer), at most twice that.
 struct CacheOp {
     uint32_t op;
     uint32_t addr;
 };
+inline constexpr size_t CACHE_OPS_KEPT = 1024;
 const std::vector<CacheOp>& cache_ops();
 
 // Delivers an exception at the current pc as the hardware and the entry code

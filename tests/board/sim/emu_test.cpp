@@ -238,7 +238,8 @@ TEST(EmuExceptions, DebugKeyLineFallsAtTheReturnFromItsException) {
 // Runs `words` from RAM_BASE with a vector that halts with the exception
 // code as the status; the halt loop after the words gives status 0.
 // `ready` runs on the fresh board.
-int run_words(const std::vector<uint32_t>& words, const std::function<void()>& ready = nullptr) {
+int run_words(const std::vector<uint32_t>& words, const std::function<void()>& ready = nullptr,
+              uint64_t max = 1000) {
     // vector: a0 := (Cause >> 2) & 0x1f, halt
     const uint32_t vector_words[] = {0x40046800, 0, 0x00042082, 0x3084001f, 0x1000ffff, 0};
     sim::emu_reset();
@@ -257,7 +258,7 @@ int run_words(const std::vector<uint32_t>& words, const std::function<void()>& r
     for (uint32_t i = 0; i < 6; ++i)
         sim::bus_write32(sim::EMU_VECTOR + 4 * i, vector_words[i]);
     sim::emu_set_pc(sim::RAM_BASE);
-    EXPECT_EQ(sim::emu_run(1000), sim::EmuStop::Halted);
+    EXPECT_EQ(sim::emu_run(max), sim::EmuStop::Halted);
     return sim::emu_halt_status();
 }
 
@@ -320,6 +321,19 @@ TEST(EmuCode, StoresIntoCodeAndCacheOperationsAreSeen) {
         EXPECT_EQ(ops[i].op, want[i].op);
         EXPECT_EQ(ops[i].addr, want[i].addr);
     }
+}
+
+TEST(EmuCode, TheCacheOperationLogStaysBounded) {
+    // t1 := 100000; loop: cache 0x22 with tr = t1, t1 -= 1, until 0
+    const std::vector<uint32_t> words = {0x3c090001, 0x352986a0, 0x4089f800, 0x42000022,
+                                         0x2529ffff, 0x1520fffc, 0};
+    EXPECT_EQ(run_words(words, nullptr, 1000000), 0);
+    const auto& ops = sim::cache_ops();
+    EXPECT_GE(ops.size(), sim::CACHE_OPS_KEPT);
+    EXPECT_LE(ops.size(), 2 * sim::CACHE_OPS_KEPT);
+    ASSERT_FALSE(ops.empty());
+    EXPECT_EQ(ops.back().op, 0x22u); // the latest is the last one made, with t1 = 1
+    EXPECT_EQ(ops.back().addr, 1u);
 }
 
 TEST(EmuCode, AWordPatchedFromOutsideIsExecutedAsPatched) {
