@@ -116,6 +116,15 @@ int case_delay_slot() {
     return 3;
 }
 
+// a call through a null function pointer, which the compiler cannot see
+void (*volatile null_function)() = nullptr;
+int case_null_call() {
+    printf("calling address 0\n");
+    null_function();
+    printf("not reached\n");
+    return 3;
+}
+
 int skipped;
 board::xcpt_frame seen;
 bool frame_placed;
@@ -327,6 +336,7 @@ constexpr named_case cases[] = {
     {"syscalls", case_syscalls}, {"unaligned", case_unaligned}, {"delay", case_delay_slot},
     {"skip", case_skip},         {"interrupt", case_interrupt}, {"newlib", case_newlib},
     {"startup", case_startup},   {"preserve", case_preserve},   {"softfloat", case_softfloat},
+    {"null", case_null_call},
 };
 
 } // namespace
