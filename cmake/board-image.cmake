@@ -28,7 +28,9 @@ set(MICROREYES_BOARD_FLAGS
     -march=mips1 -EB -msoft-float -mno-abicalls -fno-pic -G0
     # a Linux cross compiler: the board is no Linux
     -U__linux__ -U__linux -Ulinux -U__gnu_linux__ -U__unix__ -U__unix -Uunix)
+# the tree's paths (__FILE__) as the same wherever it is checked out
 add_compile_options(${MICROREYES_BOARD_FLAGS} -nostdinc
+                    -ffile-prefix-map=${CMAKE_SOURCE_DIR}/=
                     $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions>
                     $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>
                     $<$<COMPILE_LANGUAGE:CXX>:-fno-threadsafe-statics>)

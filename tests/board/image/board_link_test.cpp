@@ -116,6 +116,16 @@ TEST_P(BoardLink, EveryRoutineLiesInTheModulesCode) {
     }
 }
 
+// The same tree gives the same image wherever it is checked out: no build
+// path (newlib's assert strings held them) is in it.
+TEST_P(BoardLink, NoCheckoutPathInTheImage) {
+    const size_t build = kBoardDir.rfind("/build/");
+    const std::string root = kBoardDir.substr(0, build == std::string::npos ? kBoardDir.size() : build);
+    const std::string image = read_file(elf());
+    ASSERT_FALSE(image.empty());
+    EXPECT_EQ(image.find(root + "/"), std::string::npos) << GetParam() << " holds " << root;
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, BoardLink, testing::ValuesIn(kPrograms),
                          [](const testing::TestParamInfo<const char*>& i) {
                              std::string n;
