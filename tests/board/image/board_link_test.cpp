@@ -25,7 +25,8 @@ const char* const kRoutines[] = {
     "__gesf2",      "__unordsf2",  "__eqdf2",       "__nedf2",      "__ltdf2",
     "__ledf2",      "__gtdf2",     "__gedf2",       "__unorddf2",   "__extendsfdf2",
     "__truncdfsf2", "__fixsfsi",   "__fixdfsi",     "__fixunssfsi", "__fixunsdfsi",
-    "__floatsisf",  "__floatsidf", "__floatunsisf", "__floatunsidf"};
+    "__floatsisf",  "__floatsidf", "__floatunsisf", "__floatunsidf", "__fixdfdi",
+    "__floatdisf",  "__floatdidf"};
 
 std::string output_of(const std::string& cmd) {
     std::string text;
@@ -94,6 +95,10 @@ TEST_P(BoardLink, NoSupportLibraryVersionOfAModuleRoutine) {
     for (const std::string& member : m.support_members) {
         const std::string base = member.substr(0, member.rfind('.'));
         EXPECT_EQ(routines.count("__" + base), 0u) << GetParam() << " links " << member;
+        // none of the library's soft-float routines at all (addsf3.o,
+        // floatundidf.o): only its 64-bit integer ones (_muldi3.o)
+        EXPECT_TRUE(base.find("sf") == std::string::npos && base.find("df") == std::string::npos)
+            << GetParam() << " links the support library's soft-float routine " << member;
     }
 }
 

@@ -310,6 +310,9 @@ struct BoardRoutines {
     static float floatunsi32(uint32_t i) { return __floatunsisf(i); }
     static double floatsi64(int32_t i) { return __floatsidf(i); }
     static double floatunsi64(uint32_t i) { return __floatunsidf(i); }
+    static int64_t fixdi64(double a) { return __fixdfdi(a); }
+    static float floatdi32(int64_t i) { return __floatdisf(i); }
+    static double floatdi64(int64_t i) { return __floatdidf(i); }
 };
 
 // The second input line is the number of random operands per routine; one
