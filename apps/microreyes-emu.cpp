@@ -481,8 +481,8 @@ int main(int argc, char** argv) {
     }
     for (const sim::EmuHazard& h : sim::emu_hazards()) {
         std::fprintf(stderr,
-                     "microreyes-emu: load-use hazard at %08" PRIX32 " (%s): $%s loaded at %08" PRIX32
-                     " (%s)\n",
+                     "microreyes-emu: load-use hazard at %08" PRIX32
+                     " (%s): $%s loaded at %08" PRIX32 " (%s)\n",
                      h.use, where(image, h.use).c_str(), tdis_reg_names[0][h.reg & 31], h.load,
                      where(image, h.load).c_str());
     }

@@ -94,8 +94,7 @@ TEST_P(ImageCheck, JudgesTheExecutableSections) {
     if (c.status != 0) {
         EXPECT_NE(out.find(std::string("(") + c.reason), std::string::npos) << out;
     } else {
-        EXPECT_NE(out.find("all MIPS-I, no floating point, no load-use hazards"),
-                  std::string::npos)
+        EXPECT_NE(out.find("all MIPS-I, no floating point, no load-use hazards"), std::string::npos)
             << out;
     }
     system(("rm -rf " + dir).c_str());

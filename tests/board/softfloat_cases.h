@@ -382,22 +382,19 @@ template <class R, class Emit> void all_streams(uint64_t n, Emit emit) {
     emit("fixunsdfsi",
          from64_stream([](uint64_t u) -> uint64_t { return R::fixuns64(double_of(u)); },
                        0xb0a4d034u, n));
-    emit("fixdfdi", from64_stream(
-                        [](uint64_t u) -> uint64_t {
-                            return static_cast<uint64_t>(R::fixdi64(double_of(u)));
-                        },
-                        0xb0a4d035u, n));
+    emit("fixdfdi",
+         from64_stream(
+             [](uint64_t u) -> uint64_t { return static_cast<uint64_t>(R::fixdi64(double_of(u))); },
+             0xb0a4d035u, n));
     // 64-bit integers: the patterns of doubles reach every magnitude and sign
-    emit("floatdisf", from64_stream(
-                          [](uint64_t u) -> uint64_t {
-                              return bits_of(R::floatdi32(static_cast<int64_t>(u)));
-                          },
-                          0xb0a4d036u, n));
-    emit("floatdidf", from64_stream(
-                          [](uint64_t u) -> uint64_t {
-                              return bits_of(R::floatdi64(static_cast<int64_t>(u)));
-                          },
-                          0xb0a4d037u, n));
+    emit("floatdisf",
+         from64_stream(
+             [](uint64_t u) -> uint64_t { return bits_of(R::floatdi32(static_cast<int64_t>(u))); },
+             0xb0a4d036u, n));
+    emit("floatdidf",
+         from64_stream(
+             [](uint64_t u) -> uint64_t { return bits_of(R::floatdi64(static_cast<int64_t>(u))); },
+             0xb0a4d037u, n));
 }
 
 } // namespace sfcases

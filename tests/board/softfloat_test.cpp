@@ -366,8 +366,7 @@ const From64Case FROM64[] = {
      [](uint64_t u) { return uint64_t{hw_fixuns64(double_of(u))}; }},
     {"negdf2", [](uint64_t u) { return bits_of(softfloat_negdf2(double_of(u))); },
      [](uint64_t u) { return bits_of(-double_of(u)); }},
-    {"fixdfdi",
-     [](uint64_t u) { return static_cast<uint64_t>(softfloat_fixdfdi(double_of(u))); },
+    {"fixdfdi", [](uint64_t u) { return static_cast<uint64_t>(softfloat_fixdfdi(double_of(u))); },
      [](uint64_t u) { return static_cast<uint64_t>(hw_fixdi64(double_of(u))); }},
     // from 64-bit integers, over the same patterns taken as integers
     {"floatdisf",

@@ -79,7 +79,8 @@ void cache_op(uint32_t op) {
     // stays bounded: past twice the kept number the older half goes
     std::vector<CacheOp>& log = machine().cache_ops;
     if (log.size() >= 2 * CACHE_OPS_KEPT) {
-        log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(log.size() - CACHE_OPS_KEPT));
+        log.erase(log.begin(),
+                  log.begin() + static_cast<std::ptrdiff_t>(log.size() - CACHE_OPS_KEPT));
     }
     log.push_back(CacheOp{op, machine().cpu.tr});
 }

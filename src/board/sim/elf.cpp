@@ -158,7 +158,8 @@ bool elf_parse(const std::vector<uint8_t>& bytes, ElfImage& image, std::string& 
     }
     bool entry_loaded = false;
     for (const ElfSegment& seg : image.segments) {
-        entry_loaded = entry_loaded || (image.entry >= seg.vaddr && image.entry - seg.vaddr < seg.filesz);
+        entry_loaded =
+            entry_loaded || (image.entry >= seg.vaddr && image.entry - seg.vaddr < seg.filesz);
     }
     if (!entry_loaded) {
         char text[64];

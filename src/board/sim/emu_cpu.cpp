@@ -205,7 +205,10 @@ constexpr OpRegisterTable OP_REGISTERS{};
 // The register `d` writes (0 for none).
 inline uint32_t written_register(const Decoded& d) {
     const uint8_t b = OP_REGISTERS.bits[d.op];
-    return (b & WRITES_RD) != 0 ? d.rd : (b & WRITES_RT) != 0 ? d.rt : (b & WRITES_RA) != 0 ? 31 : 0;
+    return (b & WRITES_RD) != 0   ? d.rd
+           : (b & WRITES_RT) != 0 ? d.rt
+           : (b & WRITES_RA) != 0 ? 31
+                                  : 0;
 }
 inline bool reads_register(const Decoded& d, uint32_t reg) {
     const uint8_t b = OP_REGISTERS.bits[d.op];

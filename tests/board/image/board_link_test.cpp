@@ -19,12 +19,12 @@ const std::string kBoardDir = MICROREYES_BOARD_DIR;
 const char* const kPrograms[] = {"microreyes-board", "board-test", "board-debug"};
 
 const char* const kRoutines[] = {
-    "__mulsf3",     "__addsf3",    "__subsf3",      "__divsf3",     "__negsf2",
-    "__muldf3",     "__adddf3",    "__subdf3",      "__divdf3",     "__negdf2",
-    "__eqsf2",      "__nesf2",     "__ltsf2",       "__lesf2",      "__gtsf2",
-    "__gesf2",      "__unordsf2",  "__eqdf2",       "__nedf2",      "__ltdf2",
-    "__ledf2",      "__gtdf2",     "__gedf2",       "__unorddf2",   "__extendsfdf2",
-    "__truncdfsf2", "__fixsfsi",   "__fixdfsi",     "__fixunssfsi", "__fixunsdfsi",
+    "__mulsf3",     "__addsf3",    "__subsf3",      "__divsf3",      "__negsf2",
+    "__muldf3",     "__adddf3",    "__subdf3",      "__divdf3",      "__negdf2",
+    "__eqsf2",      "__nesf2",     "__ltsf2",       "__lesf2",       "__gtsf2",
+    "__gesf2",      "__unordsf2",  "__eqdf2",       "__nedf2",       "__ltdf2",
+    "__ledf2",      "__gtdf2",     "__gedf2",       "__unorddf2",    "__extendsfdf2",
+    "__truncdfsf2", "__fixsfsi",   "__fixdfsi",     "__fixunssfsi",  "__fixunsdfsi",
     "__floatsisf",  "__floatsidf", "__floatunsisf", "__floatunsidf", "__fixdfdi",
     "__floatdisf",  "__floatdidf"};
 
@@ -125,7 +125,8 @@ TEST_P(BoardLink, EveryRoutineLiesInTheModulesCode) {
 // path (newlib's assert strings held them) is in it.
 TEST_P(BoardLink, NoCheckoutPathInTheImage) {
     const size_t build = kBoardDir.rfind("/build/");
-    const std::string root = kBoardDir.substr(0, build == std::string::npos ? kBoardDir.size() : build);
+    const std::string root =
+        kBoardDir.substr(0, build == std::string::npos ? kBoardDir.size() : build);
     const std::string image = read_file(elf());
     ASSERT_FALSE(image.empty());
     EXPECT_EQ(image.find(root + "/"), std::string::npos) << GetParam() << " holds " << root;
