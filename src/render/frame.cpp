@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/hw.h"
+#include "core/stopwatch.h"
 #include "core/jmalloc.h"
 #include "core/linkedlist.h"
 #include "grid/grid.h"
@@ -14,6 +16,7 @@
 #include "render/frame.h"
 #include "render/render.h"
 #include "render/samples.h"
+#include "render/screen.h"
 #include "ri.h"
 #include "ri/engine.h"
 #include "scene/object.h"
@@ -51,6 +54,8 @@ bool Render_picture_size(const OptionRecord* opt, uint32_t* width, uint32_t* hei
     return true;
 }
 
+const uint64_t RENDER_MAX_FRAME_BYTES = HW_PROGRAM_MEMORY_BYTES;
+
 uint64_t Render_frame_bytes(uint32_t width, uint32_t height) {
     const uint64_t pixels = uint64_t{width} * height;
     // the pixel store, and the sample buffer with every row written
@@ -72,6 +77,56 @@ void release_grid(Object* obj) {
         jfree(obj->grid);
         obj->grid = nullptr;
     }
+}
+
+// The lights as the shaders see them in this frame: a light made outside any
+// world block was placed in camera space, so its position, the translation
+// column of its matrix, is carried to world space through the inverse of this
+// frame's camera matrix; one made inside a world stays where it is. A list of
+// copies whose matrices hold the world positions (plain heap, for one frame);
+// placements points to the matrices. Without memory the lights stay as made.
+LinkedList* place_lights(LinkedList* lights, const Matrix* camera, Matrix** placements) {
+    *placements = nullptr;
+    uint32_t n = 0;
+    for (LinkedList* node = LinkedList_find_first(lights); node != nullptr; node = node->next) {
+        ++n;
+    }
+    if (n == 0) {
+        return lights;
+    }
+    Matrix* place = static_cast<Matrix*>(std::malloc(sizeof(Matrix) * n));
+    if (place == nullptr) {
+        return lights;
+    }
+    LinkedList* placed = nullptr;
+    uint32_t i = 0;
+    for (LinkedList* node = LinkedList_find_first(lights); node != nullptr; node = node->next) {
+        const Object* light = static_cast<const Object*>(LinkedList_get(node));
+        if (light == nullptr) {
+            continue;
+        }
+        Object copy = *light;
+        if (light->xform != nullptr && light->level < CONTEXT_WORLD) {
+            const Point at = {light->xform->m[0][3], light->xform->m[1][3], light->xform->m[2][3]};
+            Point world = at;
+            InverseTransformPoint(camera, &at, &world);
+            IdentityMatrix(&place[i]);
+            place[i].m[0][3] = world.x;
+            place[i].m[1][3] = world.y;
+            place[i].m[2][3] = world.z;
+            copy.xform = &place[i];
+            ++i;
+        }
+        LinkedList* added = LinkedList_add(placed, 1, &copy, sizeof copy);
+        if (added == nullptr) {
+            LinkedList_free(placed);
+            std::free(place);
+            return lights;
+        }
+        placed = added;
+    }
+    *placements = place;
+    return placed;
 }
 
 } // namespace
@@ -123,7 +178,6 @@ void Engine_Render(Engine* e) {
 
     ctx.image = &image;
     ctx.gstate = &e->gstate;
-    ctx.lights = e->lights.objects;
 
     // rows of samples are made as the rasterisers first write them
     SampleBuffer samples;
@@ -133,6 +187,8 @@ void Engine_Render(Engine* e) {
         return;
     }
     ctx.samples = &samples;
+    Matrix* light_places = nullptr;
+    ctx.lights = place_lights(e->lights.objects, Render_camera(&ctx), &light_places);
 
     LinkedList* first =
         e->world.objects != nullptr ? LinkedList_find_first(e->world.objects) : nullptr;
@@ -160,6 +216,10 @@ void Engine_Render(Engine* e) {
         SampleBuffer_resolve(&samples, &image);
     }
     SampleBuffer_free(&samples);
+    if (light_places != nullptr) {
+        LinkedList_free(ctx.lights);
+        std::free(light_places);
+    }
 
     ImageFree(&image);
     std::printf("Scene rendering time : %.2g s\n", Toc(&timer));
