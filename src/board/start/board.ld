@@ -17,6 +17,16 @@ SECTIONS
     _xcpt_vector = .;
     /* start-up copies the four-instruction stub here */
     . = 0x100;
+    /* the exception entry, the debug monitor and the runtime routines it
+       calls, in one range that the monitor keeps its breakpoints out of */
+    *start.S.obj(.text .text.*)
+    *libmicroreyes_board.a:debug.cpp.obj(.text .text.*)
+    *libmicroreyes_board.a:xcpt.cpp.obj(.text .text.*)
+    *libmicroreyes_board.a:console.cpp.obj(.text .text.*)
+    *libmicroreyes_board.a:disasm.cpp.obj(.text .text.*)
+    *libmicroreyes_board.a:devices.cpp.obj(.text .text.*)
+    *platform.cpp.obj(.text .text.*)
+    _monitor_end = .;
     *(.text.unlikely .text.unlikely.*)
     *(.text.startup .text.startup.*)
     *(.text .text.*)
