@@ -237,6 +237,8 @@ TEST_F(DebugSession, RefusedBreakpointsPrintOneLineAndOverwriteNothing) {
              ": the exception entry or the monitor's own code"},
         {hex8(sym("_ZN5board5sputsEPKc")), "No breakpoint at " + hex8(sym("_ZN5board5sputsEPKc")) +
                                                ": the exception entry or the monitor's own code"},
+        {hex8(sym("vsnprintf")), "No breakpoint at " + hex8(sym("vsnprintf")) +
+                                     ": the exception entry or the monitor's own code"},
     };
     for (const Refusal& k : refusals) {
         keys += b_command(k.typed);
