@@ -319,7 +319,7 @@ int emu_run_image(const EmuRunOptions& o) {
     // error stream does not break into its lines
     FILE* trace = nullptr;
     if (o.trace != nullptr) {
-        trace = std::strcmp(o.trace, "-") == 0 ? stderr : std::fopen(o.trace, "w");
+        trace = std::fopen(o.trace, "w");
         if (trace == nullptr) {
             std::fprintf(stderr, "microreyes-emu: %s: %s\n", o.trace, std::strerror(errno));
             return EMU_EXIT_REFUSED;
@@ -360,7 +360,7 @@ int emu_run_image(const EmuRunOptions& o) {
     std::fflush(stderr);
     restore_terminal();
     std::setvbuf(stderr, nullptr, _IONBF, 0);
-    if (trace != nullptr && trace != stderr && std::fclose(trace) != 0) {
+    if (trace != nullptr && std::fclose(trace) != 0) {
         std::fprintf(stderr, "microreyes-emu: cannot write %s\n", o.trace);
         return EMU_EXIT_REFUSED;
     }

@@ -167,19 +167,19 @@ TEST_F(EmuApp, FramesOfAnImageWithoutImageFreeAreTakenWhenTheScreenMoves) {
 
 TEST_F(EmuApp, TraceShowsEachInstructionDisassembledInItsOwnFile) {
     REQUIRE_PROGRAMS();
-    const std::string lines = "40000000: 3C104000  lui\ts0,0x4000\n"
-                              "40000004: 26100050  addiu\ts0,s0,80\n"
-                              "40000008: 3C11A001  lui\ts1,0xa001\n";
-    const Result r = run(quote(program("hello")) + " --trace - --max-instructions 3");
-    EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err.substr(0, r.err.find("microreyes-emu:")), lines);
-    // the screen's text stays on the error stream, out of the trace's lines
     const fs::path trace = dir / "trace.txt";
+    const Result r =
+        run(quote(program("hello")) + " --trace " + quote(trace.string()) + " --max-instructions 3");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(read_file(trace), "40000000: 3C104000  lui\ts0,0x4000\n"
+                                "40000004: 26100050  addiu\ts0,s0,80\n"
+                                "40000008: 3C11A001  lui\ts1,0xa001\n");
+    // the error stream keeps only the emulator's own line
+    EXPECT_EQ(r.err.find("40000000: "), std::string::npos) << r.err;
+    // a whole run: every line of the file is a trace line
     const Result f = run(quote(program("frames")) + " --trace " + quote(trace.string()));
     EXPECT_EQ(f.status, 0) << f.err;
-    EXPECT_EQ(f.err.find(": "), std::string::npos) << f.err;
     const std::string t = read_file(trace);
-    EXPECT_EQ(t.substr(0, 10), "40000000: ");
     size_t count = 0;
     for (size_t at = 0; at < t.size(); at = t.find('\n', at) + 1) {
         EXPECT_EQ(t.substr(at + 8, 2), ": ") << t.substr(at, 40);
@@ -257,23 +257,37 @@ TEST_F(EmuApp, RefusesBadImagesWithOneLineAndStatusTwo) {
     }
 }
 
-TEST_F(EmuApp, BadCommandLinesShowTheUsageWithStatusTwo) {
-    const std::string cases[] = {"",
-                                 "--max-instructions",
-                                 "x.elf --max-instructions 12x",
-                                 "x.elf --max-instructions -5",
-                                 "x.elf --bogus",
-                                 "a.elf b.elf",
-                                 "x.elf --frames"};
-    for (const std::string& args : cases) {
-        SCOPED_TRACE(args);
-        const Result r = run(args);
+TEST_F(EmuApp, BadCommandLinesGetOneLineWithStatusTwo) {
+    const struct {
+        std::string args;
+        const char* problem;
+    } cases[] = {
+        {"", "no image given"},
+        {"--max-instructions", "option --max-instructions needs a number"},
+        {"x.elf --max-instructions 12x", "option --max-instructions needs a number, not '12x'"},
+        {"x.elf --max-instructions -5", "option --max-instructions needs a number, not '-5'"},
+        {"x.elf --bogus", "unknown option '--bogus'"},
+        {"a.elf b.elf", "unexpected argument 'b.elf'"},
+        {"x.elf --frames", "option --frames needs a directory"},
+        {"x.elf --input --stats", "option --input needs a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result r = run(c.args);
         EXPECT_EQ(r.status, 2);
-        EXPECT_NE(r.err.find("usage: microreyes-emu IMAGE"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, std::string("microreyes-emu: ") + c.problem + " (try --help)\n");
     }
-    const Result help = run("--help");
+    const Result help = run("x.elf --stats --help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("usage: microreyes-emu IMAGE"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind("usage: microreyes-emu IMAGE [--frames DIR]", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("--max-instructions N  stop with status 3"), std::string::npos);
+    // help that cannot be written is a failure
+    const std::string full = quote(MICROREYES_EMU_TOOL) + " --help >/dev/full 2>/dev/null";
+    const int rc = std::system(full.c_str());
+    ASSERT_TRUE(rc != -1 && WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), 1);
 }
 
 } // namespace
