@@ -11,6 +11,7 @@
 #include "ri/engine.h"
 #include "rib/ribgen.h"
 #include "rib/ribreader.h"
+#include "rib/ribtarget.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ int render_main(int, char**) {
     }
     const bool from_stdin = strcmp(options.input, "-") == 0;
     const RibReadResult result =
-        RibReader_read_file(input, from_stdin ? "<stdin>" : options.input, stderr, true);
+        RibReader_read_file(input, from_stdin ? "<stdin>" : options.input, stderr, RibTarget_ri());
     RiEnd();
     if (engine.rib_out != nullptr)
         fflush(engine.rib_out);

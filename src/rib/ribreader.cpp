@@ -12,6 +12,7 @@
 #include "ri/engine.h"
 #include "rib/ribkeywords.h"
 #include "rib/riblexer.h"
+#include "rib/ribtarget.h"
 
 namespace {
 
@@ -58,9 +59,9 @@ struct Reader {
     RibToken tok;
     const char* name;
     FILE* diag;
-    bool call_ri;
+    RibTarget* target;
     uint32_t errors, warnings;
-    bool warned[RIB_UNSUPPORTED_COUNT];
+    bool warned[RIB_REQUEST_COUNT]; // a skipped request's warning was given
     Request req;
     Decl decls[RIB_MAX_DECLARATIONS];
     uint32_t ndecls;
@@ -265,11 +266,9 @@ bool declare(Reader* r, const char* name, int vclass, int type) {
         RIB_ERROR(r, "%s: more than %u declarations", keyword(r), RIB_MAX_DECLARATIONS);
         return false;
     }
-    if (r->call_ri) {
-        char text[32];
-        snprintf(text, sizeof text, "%s %s", VAR_CLASSES[vclass], VAR_TYPES[type]);
-        RiDeclare(name, text);
-    }
+    char text[32];
+    snprintf(text, sizeof text, "%s %s", VAR_CLASSES[vclass], VAR_TYPES[type]);
+    r->target->Declare(name, text);
     if (add_decl(r, name, type, vclass, nullptr) == nullptr) {
         RIB_ERROR(r, "%s: more than %u declarations", keyword(r), RIB_MAX_DECLARATIONS);
         return false;
@@ -652,332 +651,466 @@ Light* find_light(Reader* r, RtInt number) {
     return nullptr;
 }
 
+// An array of integers taken from the request, released with it.
+struct Ints {
+    RtInt* v = nullptr;
+    uint32_t n = 0;
+    Ints() = default;
+    Ints(const Ints&) = delete;
+    Ints& operator=(const Ints&) = delete;
+    ~Ints() { free(v); }
+};
+
+// A parameter list released with the request.
+struct ParamsHolder {
+    Params p{};
+    ParamsHolder() = default;
+    ParamsHolder(const ParamsHolder&) = delete;
+    ParamsHolder& operator=(const ParamsHolder&) = delete;
+    ~ParamsHolder() { params_free(&p); }
+};
+
+// Each request's handler: its argument checks, then the target's call.
+// A handler that returns early has reported its error.
+using Handler = void (*)(Reader*, Cursor&);
+
+RibTarget* T(Reader* r) {
+    return r->target;
+}
+
+void rq_FrameBegin(Reader* r, Cursor& c) {
+    RtInt frame = 0;
+    if (take_int(c, &frame, "a frame number") && no_more(c))
+        T(r)->FrameBegin(frame);
+}
+
+// requests without arguments
+#define RIB_PLAIN(name)                                                                            \
+    void rq_##name(Reader* r, Cursor& c) {                                                         \
+        if (no_more(c))                                                                            \
+            T(r)->name();                                                                          \
+    }
+RIB_PLAIN(FrameEnd)
+RIB_PLAIN(WorldBegin)
+RIB_PLAIN(WorldEnd)
+RIB_PLAIN(AttributeBegin)
+RIB_PLAIN(AttributeEnd)
+RIB_PLAIN(TransformBegin)
+RIB_PLAIN(TransformEnd)
+RIB_PLAIN(Identity)
+#undef RIB_PLAIN
+
+void rq_Format(Reader* r, Cursor& c) {
+    RtInt x = 0, y = 0;
+    float aspect = 0;
+    if (!(take_int(c, &x, "an x resolution") && take_int(c, &y, "a y resolution") &&
+          take_floats(c, &aspect, 1, "a pixel aspect ratio") && no_more(c)))
+        return;
+    if (x < 1 || y < 1 || x > RIB_MAX_RESOLUTION || y > RIB_MAX_RESOLUTION) {
+        RIB_ERROR(r, "%s: resolution %d x %d outside 1 to %d", keyword(r), x, y,
+                  RIB_MAX_RESOLUTION);
+        return;
+    }
+    T(r)->Format(x, y, aspect);
+}
+
+void rq_FrameAspectRatio(Reader* r, Cursor& c) {
+    float f = 0;
+    if (take_floats(c, &f, 1, "a ratio") && no_more(c))
+        T(r)->FrameAspectRatio(f);
+}
+
+void rq_ScreenWindow(Reader* r, Cursor& c) {
+    float f[4];
+    if (take_floats(c, f, 4, "left, right, bottom and top") && no_more(c))
+        T(r)->ScreenWindow(f[0], f[1], f[2], f[3]);
+}
+
+void rq_CropWindow(Reader* r, Cursor& c) {
+    float f[4];
+    if (take_floats(c, f, 4, "xmin, xmax, ymin and ymax") && no_more(c))
+        T(r)->CropWindow(f[0], f[1], f[2], f[3]);
+}
+
+void rq_Clipping(Reader* r, Cursor& c) {
+    float f[2];
+    if (take_floats(c, f, 2, "near and far") && no_more(c))
+        T(r)->Clipping(f[0], f[1]);
+}
+
+void rq_Perspective(Reader* r, Cursor& c) {
+    float f = 0;
+    if (take_floats(c, &f, 1, "a field of view") && no_more(c))
+        T(r)->Perspective(f);
+}
+
+void rq_Projection(Reader* r, Cursor& c) {
+    const char* name = nullptr;
+    if (!take_string(c, &name, "a projection name"))
+        return;
+    // the field of view is the one parameter projections take
+    RtToken tokens[1];
+    RtPointer values[1];
+    float fov = 0;
+    RtInt n = 0;
+    while (!at_end(c)) {
+        const Arg* a = arg(c);
+        const char* s = nullptr;
+        if (!take_string(c, &s, "a parameter name"))
+            return;
+        if (strcmp(s, RI_FOV) != 0 && strcmp(s, "float fov") != 0 &&
+            strcmp(s, "uniform float fov") != 0) {
+            RIB_ERROR_AT(r, a->line, a->col, "%s: unknown parameter \"%s\"", keyword(r), s);
+            return;
+        }
+        if (!take_floats(c, &fov, 1, "one number for \"fov\""))
+            return;
+        tokens[0] = RI_FOV;
+        values[0] = &fov;
+        n = 1;
+    }
+    T(r)->Projection(token_of(name), n, tokens, values);
+}
+
+void rq_Display(Reader* r, Cursor& c) {
+    const char *name = nullptr, *type = nullptr, *mode = nullptr;
+    ParamsHolder h;
+    Params& p = h.p;
+    if (!(take_string(c, &name, "a display name") && take_string(c, &type, "a display type") &&
+          take_string(c, &mode, "a display mode") && take_params(c, &p)))
+        return;
+    for (RtInt k = 0; k < p.n; ++k)
+        if (VAR_ETYPES[p.decls[k]->type] != VAR_TYPE_STRING) {
+            RIB_ERROR(r, "%s: parameter \"%s\": only text values are supported", keyword(r),
+                      p.decls[k]->name);
+            return;
+        }
+    T(r)->Display(name, token_of(type), token_of(mode), p.n, p.tokens, p.values);
+}
+
+void rq_Color(Reader* r, Cursor& c) {
+    float f[3];
+    if (take_floats(c, f, 3, "three colour components") && no_more(c))
+        T(r)->Color(f);
+}
+
+void rq_ShadingRate(Reader* r, Cursor& c) {
+    float f = 0;
+    if (take_floats(c, &f, 1, "a shading rate") && no_more(c))
+        T(r)->ShadingRate(f);
+}
+
+void rq_Sides(Reader* r, Cursor& c) {
+    RtInt sides = 0;
+    if (take_int(c, &sides, "1 or 2") && no_more(c))
+        T(r)->Sides(sides);
+}
+
+void rq_Basis(Reader* r, Cursor& c) {
+    RtBasis* ub = nullptr;
+    RtBasis* vb = nullptr;
+    RtInt ustep = 0, vstep = 0;
+    if (basis_of(r, c, &ub) && take_int(c, &ustep, "a u step") && basis_of(r, c, &vb) &&
+        take_int(c, &vstep, "a v step") && no_more(c))
+        T(r)->Basis(*ub, ustep, *vb, vstep);
+}
+
+void rq_Transform(Reader* r, Cursor& c) {
+    RtMatrix m;
+    if (take_floats(c, &m[0][0], 16, "16 numbers") && no_more(c))
+        T(r)->Transform(m);
+}
+
+void rq_ConcatTransform(Reader* r, Cursor& c) {
+    RtMatrix m;
+    if (take_floats(c, &m[0][0], 16, "16 numbers") && no_more(c))
+        T(r)->ConcatTransform(m);
+}
+
+void rq_Translate(Reader* r, Cursor& c) {
+    float f[3];
+    if (take_floats(c, f, 3, "dx, dy and dz") && no_more(c))
+        T(r)->Translate(f[0], f[1], f[2]);
+}
+
+void rq_Scale(Reader* r, Cursor& c) {
+    float f[3];
+    if (take_floats(c, f, 3, "sx, sy and sz") && no_more(c))
+        T(r)->Scale(f[0], f[1], f[2]);
+}
+
+void rq_Rotate(Reader* r, Cursor& c) {
+    float f[4];
+    if (take_floats(c, f, 4, "an angle and an axis") && no_more(c))
+        T(r)->Rotate(f[0], f[1], f[2], f[3]);
+}
+
+void rq_Skew(Reader* r, Cursor& c) {
+    float f[7];
+    if (take_floats(c, f, 7, "an angle and two vectors") && no_more(c))
+        T(r)->Skew(f[0], f[1], f[2], f[3], f[4], f[5], f[6]);
+}
+
+void rq_CoordinateSystem(Reader* r, Cursor& c) {
+    const char* space = nullptr;
+    if (take_string(c, &space, "a space name") && no_more(c))
+        T(r)->CoordinateSystem(space);
+}
+
+void rq_CoordSysTransform(Reader* r, Cursor& c) {
+    const char* space = nullptr;
+    if (take_string(c, &space, "a space name") && no_more(c))
+        T(r)->CoordSysTransform(space);
+}
+
+void rq_Sphere(Reader* r, Cursor& c) {
+    float f[4];
+    ParamsHolder h;
+    Params& p = h.p;
+    if (take_floats(c, f, 4, "radius, zmin, zmax and thetamax") && take_params(c, &p) &&
+        check_counts(r, p, 1))
+        T(r)->Sphere(f[0], f[1], f[2], f[3], p.n, p.tokens, p.values);
+}
+
+void rq_Patch(Reader* r, Cursor& c) {
+    RtToken type = nullptr;
+    ParamsHolder h;
+    Params& p = h.p;
+    if (take_token(c, &type, patch_types, "patch type") && take_params(c, &p) &&
+        check_counts(r, p, type == RI_BICUBIC ? 16 : 4))
+        T(r)->Patch(type, p.n, p.tokens, p.values);
+}
+
+void rq_PatchMesh(Reader* r, Cursor& c) {
+    RtToken type = nullptr, uwrap = nullptr, vwrap = nullptr;
+    RtInt nu = 0, nv = 0;
+    ParamsHolder h;
+    Params& p = h.p;
+    if (!(take_token(c, &type, patch_types, "patch type") && take_int(c, &nu, "nu") &&
+          take_token(c, &uwrap, wraps, "wrap mode") && take_int(c, &nv, "nv") &&
+          take_token(c, &vwrap, wraps, "wrap mode") && take_params(c, &p)))
+        return;
+    const int64_t count = static_cast<int64_t>(nu) * nv;
+    if (nu < 1 || nv < 1 || count > RIB_MAX_VALUES) {
+        RIB_ERROR(r, "%s: mesh of %d x %d points", keyword(r), nu, nv);
+        return;
+    }
+    if (check_counts(r, p, static_cast<uint32_t>(count)))
+        T(r)->PatchMesh(type, nu, uwrap, nv, vwrap, p.n, p.tokens, p.values);
+}
+
+void rq_Polygon(Reader* r, Cursor& c) {
+    ParamsHolder h;
+    Params& p = h.p;
+    if (!take_params(c, &p))
+        return;
+    const int64_t n = count_of(p, RI_P);
+    if (n < 3) {
+        RIB_ERROR(r, "%s: needs \"P\" with at least 3 points", keyword(r));
+        return;
+    }
+    if (check_counts(r, p, static_cast<uint32_t>(n)))
+        T(r)->Polygon(static_cast<RtInt>(n), p.n, p.tokens, p.values);
+}
+
+void rq_PointsPolygons(Reader* r, Cursor& c) {
+    Ints nverts, verts;
+    ParamsHolder h;
+    Params& p = h.p;
+    if (!(take_ints(c, &nverts.v, &nverts.n, "an array of vertex counts") &&
+          take_ints(c, &verts.v, &verts.n, "an array of vertex indices") && take_params(c, &p)))
+        return;
+    int64_t total = 0;
+    RtInt largest = -1;
+    bool ok = nverts.n > 0;
+    for (uint32_t k = 0; ok && k < nverts.n; ++k) {
+        ok = nverts.v[k] >= 3;
+        total += nverts.v[k];
+    }
+    if (!ok || total != verts.n) {
+        RIB_ERROR(r, "%s: %u polygons of at least 3 vertices must use all %u indices", keyword(r),
+                  nverts.n, verts.n);
+        return;
+    }
+    for (uint32_t k = 0; k < verts.n; ++k) {
+        if (verts.v[k] < 0) {
+            RIB_ERROR(r, "%s: negative vertex index %d", keyword(r), verts.v[k]);
+            return;
+        }
+        if (verts.v[k] > largest)
+            largest = verts.v[k];
+    }
+    // "P" and "N" must hold every point the indices reach
+    const int64_t npoints = static_cast<int64_t>(largest) + 1;
+    for (RtInt k = 0; k < p.n; ++k)
+        if ((p.tokens[k] == RI_P || p.tokens[k] == RI_N) && p.counts[k] < npoints) {
+            RIB_ERROR(r, "%s: parameter \"%s\" needs %lld values, has %u", keyword(r),
+                      p.decls[k]->name, static_cast<long long>(npoints), p.counts[k]);
+            return;
+        }
+    T(r)->PointsPolygons(static_cast<RtInt>(nverts.n), nverts.v, verts.v, p.n, p.tokens, p.values);
+}
+
+void rq_Curves(Reader* r, Cursor& c) {
+    RtToken type = nullptr, wrap = nullptr;
+    Ints nverts;
+    ParamsHolder h;
+    Params& p = h.p;
+    if (!(take_token(c, &type, curve_types, "curve type") &&
+          take_ints(c, &nverts.v, &nverts.n, "an array of vertex counts") &&
+          take_token(c, &wrap, wraps, "wrap mode") && take_params(c, &p)))
+        return;
+    int64_t total = 0;
+    const RtInt least = type == RI_CUBIC ? 4 : 2;
+    bool ok = nverts.n > 0;
+    for (uint32_t k = 0; ok && k < nverts.n; ++k) {
+        ok = nverts.v[k] >= least;
+        total += nverts.v[k];
+    }
+    if (!ok || total > RIB_MAX_VALUES) {
+        RIB_ERROR(r, "%s: every curve needs at least %d vertices", keyword(r), least);
+        return;
+    }
+    if (check_counts(r, p, static_cast<uint32_t>(total)))
+        T(r)->Curves(type, static_cast<RtInt>(nverts.n), nverts.v, wrap, p.n, p.tokens, p.values);
+}
+
+void rq_LightSource(Reader* r, Cursor& c) {
+    const char* name = nullptr;
+    RtInt number = 0;
+    ParamsHolder h;
+    Params& p = h.p;
+    if (!(take_string(c, &name, "a shader name") && take_int(c, &number, "a light number") &&
+          take_params(c, &p) && check_counts(r, p, 1)))
+        return;
+    Light* l = find_light(r, number);
+    if (l == nullptr && r->nlights == RIB_MAX_LIGHTS) {
+        RIB_ERROR(r, "%s: more than %u lights", keyword(r), RIB_MAX_LIGHTS);
+        return;
+    }
+    const RtLightHandle handle = T(r)->LightSource(name, p.n, p.tokens, p.values);
+    if (handle == nullptr)
+        return;
+    if (l == nullptr) {
+        l = &r->lights[r->nlights++];
+        l->number = number;
+    }
+    l->handle = handle;
+}
+
+void rq_Illuminate(Reader* r, Cursor& c) {
+    RtInt number = 0, onoff = 0;
+    if (!(take_int(c, &number, "a light number") && take_int(c, &onoff, "0 or 1") && no_more(c)))
+        return;
+    const Light* l = find_light(r, number);
+    if (l == nullptr)
+        RIB_ERROR(r, "%s: no light number %d", keyword(r), number);
+    else
+        T(r)->Illuminate(l->handle, onoff);
+}
+
+void rq_Surface(Reader* r, Cursor& c) {
+    const char* name = nullptr;
+    ParamsHolder h;
+    Params& p = h.p;
+    if (take_string(c, &name, "a shader name") && take_params(c, &p))
+        T(r)->Surface(name, p.n, p.tokens, p.values);
+}
+
+void rq_Displacement(Reader* r, Cursor& c) {
+    const char* name = nullptr;
+    ParamsHolder h;
+    Params& p = h.p;
+    if (take_string(c, &name, "a shader name") && take_params(c, &p))
+        T(r)->Displacement(name, p.n, p.tokens, p.values);
+}
+
+void rq_Declare(Reader* r, Cursor& c) {
+    const char *name = nullptr, *text = nullptr;
+    if (!take_string(c, &name, "a name"))
+        return;
+    const Arg* da = at_end(c) ? nullptr : arg(c);
+    if (!(take_string(c, &text, "a declaration") && no_more(c)))
+        return;
+    int vclass = 0, type = 0;
+    if (name[0] == '\0' || strpbrk(name, " \t") != nullptr)
+        RIB_ERROR(r, "%s: bad name \"%s\"", keyword(r), name);
+    else if (!parse_declaration(text, &vclass, &type))
+        RIB_ERROR_AT(r, da->line, da->col, "%s: bad declaration \"%s\"", keyword(r), text);
+    else
+        declare(r, name, vclass, type);
+}
+
+// accepted without a word
+void rq_version(Reader*, Cursor&) {}
+
+// The handler of each request; a request without one is skipped with one
+// warning per name.
+struct HandlerEntry {
+    RibRequest request;
+    Handler handler;
+};
+
+constexpr HandlerEntry handler_entries[] = {
+    {RIB_FRAMEBEGIN, rq_FrameBegin},
+    {RIB_FRAMEEND, rq_FrameEnd},
+    {RIB_WORLDBEGIN, rq_WorldBegin},
+    {RIB_WORLDEND, rq_WorldEnd},
+    {RIB_ATTRIBUTEBEGIN, rq_AttributeBegin},
+    {RIB_ATTRIBUTEEND, rq_AttributeEnd},
+    {RIB_TRANSFORMBEGIN, rq_TransformBegin},
+    {RIB_TRANSFORMEND, rq_TransformEnd},
+    {RIB_FORMAT, rq_Format},
+    {RIB_FRAMEASPECTRATIO, rq_FrameAspectRatio},
+    {RIB_SCREENWINDOW, rq_ScreenWindow},
+    {RIB_CROPWINDOW, rq_CropWindow},
+    {RIB_CLIPPING, rq_Clipping},
+    {RIB_PERSPECTIVE, rq_Perspective},
+    {RIB_PROJECTION, rq_Projection},
+    {RIB_DISPLAY, rq_Display},
+    {RIB_COLOR, rq_Color},
+    {RIB_SHADINGRATE, rq_ShadingRate},
+    {RIB_SIDES, rq_Sides},
+    {RIB_BASIS, rq_Basis},
+    {RIB_IDENTITY, rq_Identity},
+    {RIB_TRANSFORM, rq_Transform},
+    {RIB_CONCATTRANSFORM, rq_ConcatTransform},
+    {RIB_TRANSLATE, rq_Translate},
+    {RIB_SCALE, rq_Scale},
+    {RIB_ROTATE, rq_Rotate},
+    {RIB_SKEW, rq_Skew},
+    {RIB_COORDINATESYSTEM, rq_CoordinateSystem},
+    {RIB_COORDSYSTRANSFORM, rq_CoordSysTransform},
+    {RIB_SPHERE, rq_Sphere},
+    {RIB_PATCH, rq_Patch},
+    {RIB_PATCHMESH, rq_PatchMesh},
+    {RIB_POLYGON, rq_Polygon},
+    {RIB_POINTSPOLYGONS, rq_PointsPolygons},
+    {RIB_CURVES, rq_Curves},
+    {RIB_LIGHTSOURCE, rq_LightSource},
+    {RIB_ILLUMINATE, rq_Illuminate},
+    {RIB_SURFACE, rq_Surface},
+    {RIB_DISPLACEMENT, rq_Displacement},
+    {RIB_DECLARE, rq_Declare},
+    {RIB_VERSION, rq_version},
+};
+
+struct HandlerTable {
+    Handler of[RIB_REQUEST_COUNT];
+};
+
+constexpr HandlerTable make_handlers() {
+    HandlerTable t{};
+    for (const HandlerEntry& e : handler_entries)
+        t.of[e.request] = e.handler;
+    return t;
+}
+
+constexpr HandlerTable handlers = make_handlers();
+
 void run_request(Reader* r) {
     Cursor c{r, 0};
-    const bool ri = r->call_ri;
-    float f[16];
-    RtInt i0 = 0, i1 = 0;
-    const char* s0 = nullptr;
-    const char* s1 = nullptr;
-    const char* s2 = nullptr;
-    RtToken t0 = nullptr, t1 = nullptr, t2 = nullptr;
-    Params p{};
-    RtInt* ia = nullptr;
-    RtInt* ib = nullptr;
-    uint32_t na = 0, nb = 0;
-
-    switch (r->req.keyword) {
-    case RIB_FRAMEBEGIN:
-        if (take_int(c, &i0, "a frame number") && no_more(c) && ri)
-            RiFrameBegin(i0);
-        break;
-    case RIB_FRAMEEND:
-        if (no_more(c) && ri)
-            RiFrameEnd();
-        break;
-    case RIB_WORLDBEGIN:
-        if (no_more(c) && ri)
-            RiWorldBegin();
-        break;
-    case RIB_WORLDEND:
-        if (no_more(c) && ri)
-            RiWorldEnd();
-        break;
-    case RIB_ATTRIBUTEBEGIN:
-        if (no_more(c) && ri)
-            RiAttributeBegin();
-        break;
-    case RIB_ATTRIBUTEEND:
-        if (no_more(c) && ri)
-            RiAttributeEnd();
-        break;
-    case RIB_TRANSFORMBEGIN:
-        if (no_more(c) && ri)
-            RiTransformBegin();
-        break;
-    case RIB_TRANSFORMEND:
-        if (no_more(c) && ri)
-            RiTransformEnd();
-        break;
-    case RIB_FORMAT:
-        if (take_int(c, &i0, "an x resolution") && take_int(c, &i1, "a y resolution") &&
-            take_floats(c, f, 1, "a pixel aspect ratio") && no_more(c)) {
-            if (i0 < 1 || i1 < 1 || i0 > RIB_MAX_RESOLUTION || i1 > RIB_MAX_RESOLUTION) {
-                RIB_ERROR(r, "%s: resolution %d x %d outside 1 to %d", keyword(r), i0, i1,
-                          RIB_MAX_RESOLUTION);
-            } else if (ri) {
-                RiFormat(i0, i1, f[0]);
-            }
-        }
-        break;
-    case RIB_FRAMEASPECTRATIO:
-        if (take_floats(c, f, 1, "a ratio") && no_more(c) && ri)
-            RiFrameAspectRatio(f[0]);
-        break;
-    case RIB_SCREENWINDOW:
-        if (take_floats(c, f, 4, "left, right, bottom and top") && no_more(c) && ri)
-            RiScreenWindow(f[0], f[1], f[2], f[3]);
-        break;
-    case RIB_CROPWINDOW:
-        if (take_floats(c, f, 4, "xmin, xmax, ymin and ymax") && no_more(c) && ri)
-            RiCropWindow(f[0], f[1], f[2], f[3]);
-        break;
-    case RIB_CLIPPING:
-        if (take_floats(c, f, 2, "near and far") && no_more(c) && ri)
-            RiClipping(f[0], f[1]);
-        break;
-    case RIB_PERSPECTIVE:
-        if (take_floats(c, f, 1, "a field of view") && no_more(c) && ri)
-            RiPerspective(f[0]);
-        break;
-    case RIB_PROJECTION: {
-        if (!take_string(c, &s0, "a projection name"))
-            break;
-        // the field of view is the one parameter projections take
-        RtToken tokens[1];
-        RtPointer values[1];
-        RtInt n = 0;
-        while (!at_end(c)) {
-            const Arg* a = arg(c);
-            if (!take_string(c, &s1, "a parameter name"))
-                break;
-            if (strcmp(s1, RI_FOV) != 0 && strcmp(s1, "float fov") != 0 &&
-                strcmp(s1, "uniform float fov") != 0) {
-                RIB_ERROR_AT(r, a->line, a->col, "%s: unknown parameter \"%s\"", keyword(r), s1);
-                break;
-            }
-            if (!take_floats(c, f, 1, "one number for \"fov\""))
-                break;
-            tokens[0] = RI_FOV;
-            values[0] = f;
-            n = 1;
-        }
-        if (!r->req.bad && ri)
-            RiProjectionV(token_of(s0), n, tokens, values);
-        break;
-    }
-    case RIB_DISPLAY:
-        if (take_string(c, &s0, "a display name") && take_string(c, &s1, "a display type") &&
-            take_string(c, &s2, "a display mode") && take_params(c, &p)) {
-            for (RtInt k = 0; k < p.n; ++k)
-                if (VAR_ETYPES[p.decls[k]->type] != VAR_TYPE_STRING) {
-                    RIB_ERROR(r, "%s: parameter \"%s\": only text values are supported", keyword(r),
-                              p.decls[k]->name);
-                    break;
-                }
-            if (!r->req.bad && ri)
-                RiDisplayV(s0, token_of(s1), token_of(s2), p.n, const_cast<RtToken*>(p.tokens),
-                           p.values);
-        }
-        break;
-    case RIB_COLOR:
-        if (take_floats(c, f, 3, "three colour components") && no_more(c) && ri)
-            RiColor(f);
-        break;
-    case RIB_SHADINGRATE:
-        if (take_floats(c, f, 1, "a shading rate") && no_more(c) && ri)
-            RiShadingRate(f[0]);
-        break;
-    case RIB_SIDES:
-        if (take_int(c, &i0, "1 or 2") && no_more(c) && ri)
-            RiSides(i0);
-        break;
-    case RIB_BASIS: {
-        RtBasis* ub = nullptr;
-        RtBasis* vb = nullptr;
-        if (basis_of(r, c, &ub) && take_int(c, &i0, "a u step") && basis_of(r, c, &vb) &&
-            take_int(c, &i1, "a v step") && no_more(c) && ri)
-            RiBasis(*ub, i0, *vb, i1);
-        break;
-    }
-    case RIB_IDENTITY:
-        if (no_more(c) && ri)
-            RiIdentity();
-        break;
-    case RIB_TRANSFORM:
-    case RIB_CONCATTRANSFORM:
-        if (take_floats(c, f, 16, "16 numbers") && no_more(c) && ri) {
-            RtMatrix m;
-            memcpy(m, f, sizeof m);
-            if (r->req.keyword == RIB_TRANSFORM)
-                RiTransform(m);
-            else
-                RiConcatTransform(m);
-        }
-        break;
-    case RIB_TRANSLATE:
-        if (take_floats(c, f, 3, "dx, dy and dz") && no_more(c) && ri)
-            RiTranslate(f[0], f[1], f[2]);
-        break;
-    case RIB_SCALE:
-        if (take_floats(c, f, 3, "sx, sy and sz") && no_more(c) && ri)
-            RiScale(f[0], f[1], f[2]);
-        break;
-    case RIB_ROTATE:
-        if (take_floats(c, f, 4, "an angle and an axis") && no_more(c) && ri)
-            RiRotate(f[0], f[1], f[2], f[3]);
-        break;
-    case RIB_SKEW:
-        if (take_floats(c, f, 7, "an angle and two vectors") && no_more(c) && ri)
-            RiSkew(f[0], f[1], f[2], f[3], f[4], f[5], f[6]);
-        break;
-    case RIB_COORDINATESYSTEM:
-        if (take_string(c, &s0, "a space name") && no_more(c) && ri)
-            RiCoordinateSystem(s0);
-        break;
-    case RIB_COORDSYSTRANSFORM:
-        if (take_string(c, &s0, "a space name") && no_more(c) && ri)
-            RiCoordSysTransform(s0);
-        break;
-    case RIB_SPHERE:
-        if (take_floats(c, f, 4, "radius, zmin, zmax and thetamax") && take_params(c, &p) &&
-            check_counts(r, p, 1) && ri)
-            RiSphereV(f[0], f[1], f[2], f[3], p.n, const_cast<RtToken*>(p.tokens), p.values);
-        break;
-    case RIB_PATCH:
-        if (take_token(c, &t0, patch_types, "patch type") && take_params(c, &p) &&
-            check_counts(r, p, t0 == RI_BICUBIC ? 16 : 4) && ri)
-            RiPatchV(t0, p.n, const_cast<RtToken*>(p.tokens), p.values);
-        break;
-    case RIB_PATCHMESH:
-        if (take_token(c, &t0, patch_types, "patch type") && take_int(c, &i0, "nu") &&
-            take_token(c, &t1, wraps, "wrap mode") && take_int(c, &i1, "nv") &&
-            take_token(c, &t2, wraps, "wrap mode") && take_params(c, &p)) {
-            const int64_t count = static_cast<int64_t>(i0) * i1;
-            if (i0 < 1 || i1 < 1 || count > RIB_MAX_VALUES)
-                RIB_ERROR(r, "%s: mesh of %d x %d points", keyword(r), i0, i1);
-            else if (check_counts(r, p, static_cast<uint32_t>(count)) && ri)
-                RiPatchMeshV(t0, i0, t1, i1, t2, p.n, const_cast<RtToken*>(p.tokens), p.values);
-        }
-        break;
-    case RIB_POLYGON:
-        if (take_params(c, &p)) {
-            const int64_t n = count_of(p, RI_P);
-            if (n < 3)
-                RIB_ERROR(r, "%s: needs \"P\" with at least 3 points", keyword(r));
-            else if (check_counts(r, p, static_cast<uint32_t>(n)) && ri)
-                RiPolygonV(static_cast<RtInt>(n), p.n, const_cast<RtToken*>(p.tokens), p.values);
-        }
-        break;
-    case RIB_POINTSPOLYGONS:
-        if (take_ints(c, &ia, &na, "an array of vertex counts") &&
-            take_ints(c, &ib, &nb, "an array of vertex indices") && take_params(c, &p)) {
-            int64_t total = 0;
-            RtInt largest = -1;
-            bool ok = na > 0;
-            for (uint32_t k = 0; ok && k < na; ++k) {
-                ok = ia[k] >= 3;
-                total += ia[k];
-            }
-            if (!ok || total != nb) {
-                RIB_ERROR(r, "%s: %u polygons of at least 3 vertices must use all %u indices",
-                          keyword(r), na, nb);
-                break;
-            }
-            for (uint32_t k = 0; k < nb; ++k) {
-                if (ib[k] < 0) {
-                    RIB_ERROR(r, "%s: negative vertex index %d", keyword(r), ib[k]);
-                    break;
-                }
-                if (ib[k] > largest)
-                    largest = ib[k];
-            }
-            if (r->req.bad)
-                break;
-            // "P" and "N" must hold every point the indices reach
-            const int64_t npoints = static_cast<int64_t>(largest) + 1;
-            for (RtInt k = 0; k < p.n; ++k)
-                if ((p.tokens[k] == RI_P || p.tokens[k] == RI_N) && p.counts[k] < npoints) {
-                    RIB_ERROR(r, "%s: parameter \"%s\" needs %lld values, has %u", keyword(r),
-                              p.decls[k]->name, static_cast<long long>(npoints), p.counts[k]);
-                    break;
-                }
-            if (!r->req.bad && ri)
-                RiPointsPolygonsV(static_cast<RtInt>(na), ia, ib, p.n,
-                                  const_cast<RtToken*>(p.tokens), p.values);
-        }
-        break;
-    case RIB_CURVES:
-        if (take_token(c, &t0, curve_types, "curve type") &&
-            take_ints(c, &ia, &na, "an array of vertex counts") &&
-            take_token(c, &t1, wraps, "wrap mode") && take_params(c, &p)) {
-            int64_t total = 0;
-            const RtInt least = t0 == RI_CUBIC ? 4 : 2;
-            bool ok = na > 0;
-            for (uint32_t k = 0; ok && k < na; ++k) {
-                ok = ia[k] >= least;
-                total += ia[k];
-            }
-            if (!ok || total > RIB_MAX_VALUES)
-                RIB_ERROR(r, "%s: every curve needs at least %d vertices", keyword(r), least);
-            else if (check_counts(r, p, static_cast<uint32_t>(total)) && ri)
-                RiCurvesV(t0, static_cast<RtInt>(na), ia, t1, p.n, const_cast<RtToken*>(p.tokens),
-                          p.values);
-        }
-        break;
-    case RIB_LIGHTSOURCE:
-        if (take_string(c, &s0, "a shader name") && take_int(c, &i0, "a light number") &&
-            take_params(c, &p) && check_counts(r, p, 1)) {
-            Light* l = find_light(r, i0);
-            if (l == nullptr && r->nlights == RIB_MAX_LIGHTS) {
-                RIB_ERROR(r, "%s: more than %u lights", keyword(r), RIB_MAX_LIGHTS);
-                break;
-            }
-            // a stand-in handle when the text is only checked
-            static int checked_light;
-            RtLightHandle h = &checked_light;
-            if (ri)
-                h = RiLightSourceV(s0, p.n, const_cast<RtToken*>(p.tokens), p.values);
-            if (h == nullptr)
-                break;
-            if (l == nullptr) {
-                l = &r->lights[r->nlights++];
-                l->number = i0;
-            }
-            l->handle = h;
-        }
-        break;
-    case RIB_ILLUMINATE:
-        if (take_int(c, &i0, "a light number") && take_int(c, &i1, "0 or 1") && no_more(c)) {
-            Light* l = find_light(r, i0);
-            if (l == nullptr)
-                RIB_ERROR(r, "%s: no light number %d", keyword(r), i0);
-            else if (ri)
-                RiIlluminate(l->handle, i1);
-        }
-        break;
-    case RIB_SURFACE:
-    case RIB_DISPLACEMENT:
-        if (take_string(c, &s0, "a shader name") && take_params(c, &p) && ri) {
-            if (r->req.keyword == RIB_SURFACE)
-                RiSurfaceV(s0, p.n, const_cast<RtToken*>(p.tokens), p.values);
-            else
-                RiDisplacementV(s0, p.n, const_cast<RtToken*>(p.tokens), p.values);
-        }
-        break;
-    case RIB_DECLARE: {
-        const Arg* da = nullptr;
-        if (take_string(c, &s0, "a name")) {
-            da = at_end(c) ? nullptr : arg(c);
-            if (take_string(c, &s1, "a declaration") && no_more(c)) {
-                int vclass = 0, type = 0;
-                if (s0[0] == '\0' || strpbrk(s0, " \t") != nullptr)
-                    RIB_ERROR(r, "%s: bad name \"%s\"", keyword(r), s0);
-                else if (!parse_declaration(s1, &vclass, &type))
-                    RIB_ERROR_AT(r, da->line, da->col, "%s: bad declaration \"%s\"", keyword(r),
-                                 s1);
-                else
-                    declare(r, s0, vclass, type);
-            }
-        }
-        break;
-    }
-    default:
-        break;
-    }
-    params_free(&p);
-    free(ia);
-    free(ib);
+    handlers.of[r->req.keyword](r, c);
 }
 
 // ---- the request loop
@@ -989,13 +1122,6 @@ void next(Reader* r) {
 int find_keyword(const char* name) {
     for (int k = 0; k < RIB_REQUEST_COUNT; ++k)
         if (strcmp(rib_keyword[k], name) == 0)
-            return k;
-    return -1;
-}
-
-int find_unsupported(const char* name) {
-    for (int k = 0; k < RIB_UNSUPPORTED_COUNT; ++k)
-        if (strcmp(rib_unsupported[k], name) == 0)
             return k;
     return -1;
 }
@@ -1134,35 +1260,33 @@ RibReadResult run(Reader* r) {
             continue;
         }
         const int kw = find_keyword(r->tok.text);
-        if (kw >= 0) {
+        if (kw < 0) {
+            RIB_ERROR_AT(r, r->tok.line, r->tok.col, "unknown request %s", r->tok.text);
+            skip_request(r);
+        } else if (handlers.of[kw] != nullptr) {
             read_request(r, kw);
             if (!r->req.bad)
                 run_request(r);
-            continue;
-        }
-        const int un = find_unsupported(r->tok.text);
-        if (un >= 0) {
-            if (!r->warned[un]) {
-                r->warned[un] = true;
+        } else {
+            if (!r->warned[kw]) {
+                r->warned[kw] = true;
                 ++r->warnings;
                 message(r, r->tok.line, r->tok.col,
                         "warning: ", "%s is not supported; skipped here and below", r->tok.text);
             }
-        } else {
-            RIB_ERROR_AT(r, r->tok.line, r->tok.col, "unknown request %s", r->tok.text);
+            skip_request(r);
         }
-        skip_request(r);
     }
     return RibReadResult{r->errors, r->warnings};
 }
 
-Reader* reader_new(const char* name, FILE* diag, bool call_ri) {
+Reader* reader_new(const char* name, FILE* diag, RibTarget* target) {
     Reader* r = static_cast<Reader*>(calloc(1, sizeof(Reader)));
     if (r == nullptr)
         return nullptr;
     r->name = name != nullptr ? name : "-";
     r->diag = diag != nullptr ? diag : stderr;
-    r->call_ri = call_ri;
+    r->target = target != nullptr ? target : RibTarget_checker();
     return r;
 }
 
@@ -1180,8 +1304,8 @@ RibReadResult reader_finish(Reader* r) {
 
 } // namespace
 
-RibReadResult RibReader_read_file(FILE* in, const char* name, FILE* diag, bool call_ri) {
-    Reader* r = reader_new(name, diag, call_ri);
+RibReadResult RibReader_read_file(FILE* in, const char* name, FILE* diag, RibTarget* target) {
+    Reader* r = reader_new(name, diag, target);
     if (r == nullptr)
         return RibReadResult{1, 0};
     RibLexer_init_file(&r->lx, in);
@@ -1189,8 +1313,8 @@ RibReadResult RibReader_read_file(FILE* in, const char* name, FILE* diag, bool c
 }
 
 RibReadResult RibReader_read_memory(const char* data, size_t size, const char* name, FILE* diag,
-                                    bool call_ri) {
-    Reader* r = reader_new(name, diag, call_ri);
+                                    RibTarget* target) {
+    Reader* r = reader_new(name, diag, target);
     if (r == nullptr)
         return RibReadResult{1, 0};
     RibLexer_init_memory(&r->lx, data, size);

@@ -27,9 +27,12 @@ struct RibReadResult {
     uint32_t warnings;
 };
 
-// Reads `in` to its end; `name` names it in messages. With `call_ri` false
-// the text is only checked (no Ri call is made). Ri calls need an active
-// RiBegin, which the caller makes.
-RibReadResult RibReader_read_file(FILE* in, const char* name, FILE* diag, bool call_ri);
+struct RibTarget;
+
+// Reads `in` to its end; `name` names it in messages. Every request that
+// passes its checks goes to `target` (RibTarget_ri() for the Ri calls, which
+// need an active RiBegin that the caller makes; RibTarget_checker() or null
+// to check the text only).
+RibReadResult RibReader_read_file(FILE* in, const char* name, FILE* diag, RibTarget* target);
 RibReadResult RibReader_read_memory(const char* data, size_t size, const char* name, FILE* diag,
-                                    bool call_ri);
+                                    RibTarget* target);

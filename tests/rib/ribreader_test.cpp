@@ -3,6 +3,7 @@
 // declarations, and every error class gives its positioned message while
 // reading resumes at the next request.
 #include "rib/ribreader.h"
+#include "rib/ribtarget.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,8 @@ class RibReaderTest : public RiJob {
         FILE* diag = std::tmpfile();
         EXPECT_NE(diag, nullptr);
         ::testing::internal::CaptureStderr();
-        o.result = RibReader_read_memory(text.data(), text.size(), "t.rib", diag, call_ri);
+        o.result = RibReader_read_memory(text.data(), text.size(), "t.rib", diag,
+                                         call_ri ? RibTarget_ri() : RibTarget_checker());
         o.ri = ::testing::internal::GetCapturedStderr();
         std::rewind(diag);
         for (int c = std::fgetc(diag); c != EOF; c = std::fgetc(diag))
@@ -124,6 +126,7 @@ TEST_F(RibReaderTest, EveryRequestKindReachesItsCall) {
         {W + "Sphere 1 -1 1 360 \"cs\" [1 0 0]",
          "WorldBegin\nSphere 1 -1 1 360\n \"Cs\" [ 1 0 0 ]\n"},
         // comments, requests spread over lines and packed onto one
+        {"##RenderMan RIB-Structure 1.1\nversion 3.04\nSides 2", "Sides 2\n"},
         {"# header\nTranslate 1\n 2 # the y\n 3 Identity\n", "Translate 1 2 3\nIdentity\n"},
         // the writer escapes what would read as an escape, and only that
         {"Surface \"a\\\"b\" Surface \"c\\\\\"", "Surface \"a\\\"b\"\nSurface \"c\\\\\"\n"},
@@ -242,8 +245,8 @@ TEST_F(RibReaderTest, UnsupportedRequestsWarnOncePerName) {
                        "PixelSamples 2 2\nOption \"x\" \"y\" [1]\nWorldBegin\n"
                        "Cylinder 1 0 1 360 NuPatch 1 2 [0 0 1 1] 0 1\nReadArchive \"a.rib\"\n"
                        "Sides 2\n");
-    EXPECT_EQ(o.diag, "t.rib:1:1: warning: version is not supported; skipped here and below\n"
-                      "t.rib:2:1: warning: Option is not supported; skipped here and below\n"
+    // version is accepted without a word
+    EXPECT_EQ(o.diag, "t.rib:2:1: warning: Option is not supported; skipped here and below\n"
                       "t.rib:3:1: warning: PixelSamples is not supported; skipped here and "
                       "below\n"
                       "t.rib:6:1: warning: Cylinder is not supported; skipped here and below\n"
@@ -251,7 +254,7 @@ TEST_F(RibReaderTest, UnsupportedRequestsWarnOncePerName) {
                       "t.rib:7:1: warning: ReadArchive is not supported; skipped here and "
                       "below\n");
     EXPECT_EQ(o.result.errors, 0u);
-    EXPECT_EQ(o.result.warnings, 6u);
+    EXPECT_EQ(o.result.warnings, 5u);
     EXPECT_EQ(o.echo, "WorldBegin\nSides 2\n");
 }
 
