@@ -1,7 +1,6 @@
 // RIB lexer.
 #include "rib/riblexer.h"
 
-#include <float.h>
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
@@ -156,8 +155,7 @@ void lex_number(RibLexer* lx, RibToken* tok) {
     tok->kind = RIB_TOKEN_NUMBER;
     bool too_long = false;
     while (is_number_char(peek(lx))) {
-        // a number needs far fewer characters than a string may hold
-        if (tok->length >= 64 || !append(tok, get(lx))) {
+        if (!append(tok, get(lx))) {
             too_long = true;
             get(lx);
         }
@@ -178,14 +176,15 @@ void lex_number(RibLexer* lx, RibToken* tok) {
     for (const char* p = (*s == '+' || *s == '-') ? s + 1 : s; *p != '\0'; ++p)
         if (!is_digit(*p))
             integer = false;
-    const double v = strtod(s, nullptr);
-    if (!isfinite(v) || fabs(v) > static_cast<double>(FLT_MAX)) {
+    // straight from the text, correctly rounded however many digits it has:
+    // a detour through double could round twice
+    const float f = strtof(s, nullptr);
+    if (!isfinite(f)) {
         error(tok, "number out of range");
         return;
     }
-    tok->number = v;
-    // straight from the text: a detour through double could round twice
-    tok->real = strtof(s, nullptr);
+    tok->number = strtod(s, nullptr);
+    tok->real = f;
     tok->integer = integer;
 }
 

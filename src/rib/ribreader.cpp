@@ -42,11 +42,110 @@ struct Request {
     uint32_t nchars, cap_chars;
 };
 
+// The classes and types a declaration may name. The reader knows more than
+// the Ri layer keeps; each parameter is turned into what its call copies.
+enum DeclClass : uint8_t { DC_CONSTANT, DC_UNIFORM, DC_VARYING, DC_VERTEX, DC_FACEVARYING, DC_N };
+const char* const decl_classes[DC_N] = {"constant", "uniform", "varying", "vertex", "facevarying"};
+
+enum DeclType : uint8_t {
+    DT_FLOAT,
+    DT_INTEGER,
+    DT_STRING,
+    DT_POINT,
+    DT_VECTOR,
+    DT_NORMAL,
+    DT_COLOR,
+    DT_HPOINT,
+    DT_MATRIX,
+    DT_N
+};
+
+struct TypeInfo {
+    const char* name;
+    uint8_t numbers; // per value in the text
+    const char* ri;  // the Ri layer's type of it (an hpoint is kept as a point)
+    uint8_t group;   // Ri types of one group are stored alike
+};
+constexpr TypeInfo type_info[DT_N] = {
+    {"float", 1, "float", 0}, {"integer", 1, "integer", 1}, {"string", 1, "string", 2},
+    {"point", 3, "point", 3}, {"vector", 3, "vector", 3},   {"normal", 3, "normal", 3},
+    {"color", 3, "color", 3}, {"hpoint", 4, "point", 3},    {"matrix", 16, "matrix", 4},
+};
+
 struct Decl {
     char* name;
-    RtToken* standard; // the name global of a standard variable, else null
-    int type;          // index into VAR_TYPES
-    int vclass;        // index into VAR_CLASSES
+    DeclType type;
+    DeclClass vclass;
+    uint32_t array; // elements of an array type ("float[3]"), 1 otherwise
+};
+
+// Standard names: the geometric variables, the standard shaders' parameters
+// and the common ones of displays and options.
+struct StandardDecl {
+    const char* name;
+    const char* declaration;
+};
+constexpr StandardDecl standard_decls[] = {
+    {"P", "vertex point"},
+    {"Pz", "vertex float"},
+    {"Pw", "vertex hpoint"},
+    {"N", "varying normal"},
+    {"Np", "uniform normal"},
+    {"Ng", "varying normal"},
+    {"Cs", "varying color"},
+    {"Os", "varying color"},
+    {"s", "varying float"},
+    {"t", "varying float"},
+    {"st", "varying float[2]"},
+    {"width", "varying float"},
+    {"constantwidth", "constant float"},
+    {"intensity", "float"},
+    {"lightcolor", "color"},
+    {"from", "point"},
+    {"to", "point"},
+    {"coneangle", "float"},
+    {"conedeltaangle", "float"},
+    {"beamdistribution", "float"},
+    {"shadowname", "string"},
+    {"Ka", "float"},
+    {"Kd", "float"},
+    {"Ks", "float"},
+    {"Kr", "float"},
+    {"Kt", "float"},
+    {"roughness", "float"},
+    {"specularcolor", "color"},
+    {"texturename", "string"},
+    {"amplitude", "float"},
+    {"Km", "float"},
+    {"mindistance", "float"},
+    {"maxdistance", "float"},
+    {"background", "color"},
+    {"distance", "float"},
+    {"fov", "float"},
+    {"origin", "integer[2]"},
+    {"quantize", "float[4]"},
+    {"dither", "float"},
+    {"gain", "float"},
+    {"gamma", "float"},
+    {"compression", "string"},
+    {"bucketsize", "integer[2]"},
+    {"gridsize", "integer"},
+    {"texturememory", "integer"},
+    {"shader", "string"},
+    {"texture", "string"},
+    {"archive", "string"},
+    {"procedural", "string"},
+    {"resource", "string"},
+    {"sphere", "float"},
+    {"coordinatesystem", "string"},
+    {"name", "string"},
+    {"sense", "string"},
+};
+
+// A name the Ri layer knows, with the type it knows it by.
+struct RiName {
+    char* name;
+    DeclType type;
 };
 
 struct Light {
@@ -65,6 +164,14 @@ struct Reader {
     Request req;
     Decl decls[RIB_MAX_DECLARATIONS];
     uint32_t ndecls;
+    RiName ri[RIB_MAX_DECLARATIONS]; // the names the Ri layer knows
+    uint32_t nri;
+    bool warned_values[RIB_REQUEST_COUNT]; // values approximated
+    bool warned_arrays;                    // array parameters left out
+    bool warned_display;                   // Display parameters left out
+    // the steps of the current Basis, kept per attribute block
+    RtInt steps[RIB_MAX_NESTING][2];
+    uint32_t depth;
     Light lights[RIB_MAX_LIGHTS];
     uint32_t nlights;
     RtBasis* bases; // matrices of Basis requests, kept until the read ends
@@ -185,9 +292,26 @@ const char* str_at(const Reader* r, uint32_t i) {
 
 // ---- declarations
 
-int table_index(const char* const* table, const char* word, size_t len) {
-    for (int i = 0; table[i] != nullptr; ++i)
+char* copy_text(const char* s) {
+    const size_t len = strlen(s) + 1;
+    char* copy = static_cast<char*>(malloc(len));
+    if (copy != nullptr)
+        memcpy(copy, s, len);
+    return copy;
+}
+
+int table_index(const char* const* table, int n, const char* word, size_t len) {
+    for (int i = 0; i < n; ++i)
         if (strlen(table[i]) == len && strncasecmp(table[i], word, len) == 0)
+            return i;
+    return -1;
+}
+
+int type_index(const char* word, size_t len) {
+    if (len == 3 && strncmp(word, "int", 3) == 0)
+        return DT_INTEGER;
+    for (int i = 0; i < DT_N; ++i)
+        if (strlen(type_info[i].name) == len && strncasecmp(type_info[i].name, word, len) == 0)
             return i;
     return -1;
 }
@@ -199,31 +323,8 @@ Decl* find_decl(Reader* r, const char* name) {
     return nullptr;
 }
 
-Decl* add_decl(Reader* r, const char* name, int type, int vclass, RtToken* standard) {
-    if (r->ndecls == RIB_MAX_DECLARATIONS)
-        return nullptr;
-    const size_t len = strlen(name);
-    char* copy = static_cast<char*>(malloc(len + 1));
-    if (copy == nullptr)
-        return nullptr;
-    memcpy(copy, name, len + 1);
-    Decl* d = &r->decls[r->ndecls++];
-    d->name = copy;
-    d->standard = standard;
-    d->type = type;
-    d->vclass = vclass;
-    return d;
-}
-
-// the standard variables, as every RiBegin declares them
-void add_standard_decls(Reader* r) {
-    for (const StandardVar& s : Engine_standard_vars)
-        add_decl(r, s.name, table_index(VAR_TYPES, s.type, strlen(s.type)),
-                 table_index(VAR_CLASSES, s.vclass, strlen(s.vclass)), s.token);
-}
-
-// Splits "[class] type" into its table indices; a missing class is uniform.
-bool parse_declaration(const char* text, int* vclass, int* type) {
+// Splits "[class] type[[n]]" into its parts; a missing class is uniform.
+bool parse_declaration(const char* text, Decl* d) {
     const char* words[3];
     size_t lens[3];
     int n = 0;
@@ -240,39 +341,120 @@ bool parse_declaration(const char* text, int* vclass, int* type) {
         lens[n] = static_cast<size_t>(p - words[n]);
         ++n;
     }
-    if (n == 1) {
-        *vclass = table_index(VAR_CLASSES, "uniform", 7);
-        *type = table_index(VAR_TYPES, words[0], lens[0]);
-    } else if (n == 2) {
-        *vclass = table_index(VAR_CLASSES, words[0], lens[0]);
-        *type = table_index(VAR_TYPES, words[1], lens[1]);
-    } else {
+    if (n < 1 || n > 2)
         return false;
+    int vclass = DC_UNIFORM;
+    if (n == 2) {
+        vclass = table_index(decl_classes, DC_N, words[0], lens[0]);
+        if (vclass < 0)
+            return false;
     }
-    return *vclass >= 0 && *type >= 0;
+    const char* tw = words[n - 1];
+    size_t tl = lens[n - 1];
+    uint32_t array = 1;
+    if (const char* open = static_cast<const char*>(memchr(tw, '[', tl))) {
+        // "type[n]", n from 1
+        const char* p = open + 1;
+        uint32_t v = 0;
+        while (p < tw + tl && *p >= '0' && *p <= '9' && v <= 100000)
+            v = v * 10 + static_cast<uint32_t>(*p++ - '0');
+        if (p != tw + tl - 1 || *p != ']' || p == open + 1 || v < 1 || v > 100000)
+            return false;
+        array = v;
+        tl = static_cast<size_t>(open - tw);
+    }
+    const int type = type_index(tw, tl);
+    if (type < 0)
+        return false;
+    d->type = static_cast<DeclType>(type);
+    d->vclass = static_cast<DeclClass>(vclass);
+    d->array = array;
+    return true;
 }
 
-// Declares `name` for the Ri calls and for the reader. A name declared
-// before with the same type is left as it is (files often repeat their
-// declarations); another type is an error.
-bool declare(Reader* r, const char* name, int vclass, int type) {
-    if (const Decl* d = find_decl(r, name)) {
-        if (d->type == type)
-            return true;
-        RIB_ERROR(r, "%s: \"%s\" is declared as %s", keyword(r), d->name, VAR_TYPES[d->type]);
-        return false;
+// Declares or redeclares `name` for the reader.
+bool declare(Reader* r, const char* name, const Decl& parsed) {
+    Decl* d = find_decl(r, name);
+    if (d == nullptr) {
+        if (r->ndecls == RIB_MAX_DECLARATIONS) {
+            RIB_ERROR(r, "%s: more than %u declarations", keyword(r), RIB_MAX_DECLARATIONS);
+            return false;
+        }
+        char* copy = copy_text(name);
+        if (copy == nullptr) {
+            RIB_ERROR(r, "%s: out of memory", keyword(r));
+            return false;
+        }
+        d = &r->decls[r->ndecls++];
+        d->name = copy;
     }
-    if (r->ndecls == RIB_MAX_DECLARATIONS) {
-        RIB_ERROR(r, "%s: more than %u declarations", keyword(r), RIB_MAX_DECLARATIONS);
-        return false;
+    d->type = parsed.type;
+    d->vclass = parsed.vclass;
+    d->array = parsed.array;
+    return true;
+}
+
+void add_standard_decls(Reader* r) {
+    for (const StandardDecl& s : standard_decls) {
+        Decl d{};
+        if (parse_declaration(s.declaration, &d))
+            declare(r, s.name, d);
     }
-    char text[32];
-    snprintf(text, sizeof text, "%s %s", VAR_CLASSES[vclass], VAR_TYPES[type]);
-    r->target->Declare(name, text);
-    if (add_decl(r, name, type, vclass, nullptr) == nullptr) {
-        RIB_ERROR(r, "%s: more than %u declarations", keyword(r), RIB_MAX_DECLARATIONS);
-        return false;
+    // what every RiBegin declares
+    for (const StandardVar& s : Engine_standard_vars) {
+        if (r->nri == RIB_MAX_DECLARATIONS)
+            break;
+        const int type = type_index(s.type, strlen(s.type));
+        char* copy = copy_text(s.name);
+        if (type < 0 || copy == nullptr) {
+            free(copy);
+            continue;
+        }
+        r->ri[r->nri++] = RiName{copy, static_cast<DeclType>(type)};
     }
+}
+
+// Makes the Ri layer know `name` with a type stored like `type`, declaring
+// it (again) where it does not; the standard names keep their globals. A
+// standard name of another type gets a null token: the parameter is left out.
+bool ri_knows(Reader* r, const char* name, DeclType type, DeclClass vclass, RtToken* token) {
+    *token = name;
+    RiName* known = nullptr;
+    for (uint32_t i = 0; i < r->nri; ++i)
+        if (strcasecmp(r->ri[i].name, name) == 0)
+            known = &r->ri[i];
+    for (const StandardVar& s : Engine_standard_vars)
+        if (strcasecmp(s.name, name) == 0 && *s.token != nullptr)
+            *token = *s.token;
+    const DeclType ri_type = type == DT_HPOINT ? DT_POINT : type;
+    if (known != nullptr && type_info[known->type].group == type_info[ri_type].group)
+        return true;
+    if (*token != name) {
+        // the renderer reads the standard variables as they are declared
+        ++r->warnings;
+        message(r, r->req.line, r->req.col,
+                "warning: ", "%s: \"%s\" as %s is not kept (it is a %s); left out", keyword(r),
+                name, type_info[type].name, type_info[known != nullptr ? known->type : type].name);
+        *token = nullptr;
+        return true;
+    }
+    if (known == nullptr) {
+        if (r->nri == RIB_MAX_DECLARATIONS) {
+            RIB_ERROR(r, "%s: more than %u declarations", keyword(r), RIB_MAX_DECLARATIONS);
+            return false;
+        }
+        char* copy = copy_text(name);
+        if (copy == nullptr)
+            return false;
+        known = &r->ri[r->nri++];
+        known->name = copy;
+    }
+    known->type = ri_type;
+    char text[48];
+    // the Ri layer has no face-varying class; the reader sizes the values
+    snprintf(text, sizeof text, "%s %s",
+             decl_classes[vclass == DC_FACEVARYING ? DC_VARYING : vclass], type_info[ri_type].ri);
+    r->target->Declare(known->name, text);
     return true;
 }
 
@@ -390,36 +572,41 @@ bool take_token(Cursor& c, RtToken* out, const RtToken* const* choices, const ch
 
 // ---- parameter lists
 
-// The list of one request, ready for an array-form Ri call.
+// One token/value pair as the text gave it.
+struct Param {
+    Decl decl;        // the name's declaration, or its inline one
+    const char* name; // as the declaration spells it
+    const Arg* arg;
+    uint32_t given; // values (numbers per value for numbers; strings)
+};
+
+// The list of one request, ready for an array-form call.
 struct Params {
+    Param* in;
+    uint32_t nin;
     RtInt n;
     RtToken* tokens;
     RtPointer* values;
-    void** owned;     // value buffers to free
-    uint32_t* counts; // values (not numbers) given for each
-    Decl** decls;
+    void** owned; // value buffers to free
 };
 
 void params_free(Params* p) {
     for (RtInt i = 0; i < p->n; ++i)
         free(p->owned[i]);
+    free(p->in);
     free(p->tokens);
     free(p->values);
     free(p->owned);
-    free(p->counts);
-    free(p->decls);
     memset(p, 0, sizeof *p);
 }
 
-// How many numbers one value of a type takes: the Ri calls copy the
-// variable's element size.
-uint32_t numbers_per_value(int type) {
-    return VAR_SIZES[type] / 4;
+uint32_t numbers_of(const Decl& d) {
+    return type_info[d.type].numbers * d.array;
 }
 
-// Finds or makes the declaration a parameter token names: "name", or an
-// inline "[class] type name".
-Decl* param_decl(Reader* r, const Arg* a, const char* token) {
+// The declaration a parameter token names: "name", or an inline "[class]
+// type name" that holds for this request only.
+bool param_decl(Reader* r, const Arg* a, char* token, Param* out) {
     const char* last = token + strlen(token);
     while (last > token && (last[-1] == ' ' || last[-1] == '\t'))
         --last;
@@ -427,36 +614,28 @@ Decl* param_decl(Reader* r, const Arg* a, const char* token) {
     while (name > token && name[-1] != ' ' && name[-1] != '\t')
         --name;
     if (name == token) {
-        Decl* d = find_decl(r, token);
-        if (d == nullptr)
+        const Decl* d = find_decl(r, token);
+        if (d == nullptr) {
             RIB_ERROR_AT(r, a->line, a->col, "%s: parameter \"%s\" is not declared", keyword(r),
                          token);
-        return d;
+            return false;
+        }
+        out->decl = *d;
+        out->name = d->name;
+        return true;
     }
     char decl_text[RIB_MAX_STRING + 1];
     const size_t dlen = static_cast<size_t>(name - token);
     memcpy(decl_text, token, dlen);
     decl_text[dlen] = '\0';
-    char bare[RIB_MAX_STRING + 1];
-    const size_t nlen = static_cast<size_t>(last - name);
-    memcpy(bare, name, nlen);
-    bare[nlen] = '\0';
-    int vclass = 0, type = 0;
-    if (!parse_declaration(decl_text, &vclass, &type)) {
+    if (!parse_declaration(decl_text, &out->decl)) {
         RIB_ERROR_AT(r, a->line, a->col, "%s: bad inline declaration \"%s\"", keyword(r), token);
-        return nullptr;
+        return false;
     }
-    Decl* d = find_decl(r, bare);
-    if (d == nullptr) {
-        if (!declare(r, bare, vclass, type))
-            return nullptr;
-        d = find_decl(r, bare);
-    } else if (d->type != type) {
-        RIB_ERROR_AT(r, a->line, a->col, "%s: \"%s\" is declared as %s", keyword(r), bare,
-                     VAR_TYPES[d->type]);
-        return nullptr;
-    }
-    return d;
+    // the bare name stays in the request's text: the token's own string
+    token[last - token] = '\0';
+    out->name = name;
+    return true;
 }
 
 // Reads the token/value pairs from the cursor to the end of the request.
@@ -471,14 +650,13 @@ bool take_params(Cursor& c, Params* p) {
         return false;
     }
     const uint32_t n = left / 2;
-    const size_t slots = n > 0 ? n : 1;
+    // "st" may become two parameters
+    const size_t slots = 2 * n + 1;
+    p->in = static_cast<Param*>(calloc(n + 1, sizeof(Param)));
     p->tokens = static_cast<RtToken*>(calloc(slots, sizeof(RtToken)));
     p->values = static_cast<RtPointer*>(calloc(slots, sizeof(RtPointer)));
     p->owned = static_cast<void**>(calloc(slots, sizeof(void*)));
-    p->counts = static_cast<uint32_t*>(calloc(slots, sizeof(uint32_t)));
-    p->decls = static_cast<Decl**>(calloc(slots, sizeof(Decl*)));
-    if (p->tokens == nullptr || p->values == nullptr || p->owned == nullptr ||
-        p->counts == nullptr || p->decls == nullptr) {
+    if (p->in == nullptr || p->tokens == nullptr || p->values == nullptr || p->owned == nullptr) {
         RIB_ERROR(r, "%s: out of memory", keyword(r));
         return false;
     }
@@ -489,101 +667,235 @@ bool take_params(Cursor& c, Params* p) {
             RIB_ERROR_AT(r, ta->line, ta->col, "%s: expected a parameter name", keyword(r));
             return false;
         }
-        Decl* d = param_decl(r, ta, str_at(r, ta->first));
-        if (d == nullptr)
+        Param* pm = &p->in[k];
+        if (!param_decl(r, ta, q.chars + q.str_off[ta->first], pm))
             return false;
-        const bool text = VAR_ETYPES[d->type] == VAR_TYPE_STRING;
+        const Decl& d = pm->decl;
+        const bool text = d.type == DT_STRING;
         const bool is_strings = va->kind == ARG_STRING || va->kind == ARG_STRINGS;
         const bool empty = va->kind == ARG_NUMBERS && va->count == 0;
         if (text != is_strings && !empty) {
-            RIB_ERROR_AT(r, va->line, va->col, "%s: parameter \"%s\" takes %s", keyword(r), d->name,
-                         text ? "strings" : "numbers");
+            RIB_ERROR_AT(r, va->line, va->col, "%s: parameter \"%s\" takes %s", keyword(r),
+                         pm->name, text ? "strings" : "numbers");
             return false;
         }
         const uint32_t given = va->kind == ARG_NUMBER || va->kind == ARG_STRING ? 1 : va->count;
-        void* buf = nullptr;
-        if (text) {
-            // the Ri calls copy the characters of the first string
-            const char* s = given > 0 ? str_at(r, va->first) : "";
-            const size_t len = strlen(s) + 1;
-            buf = malloc(len);
-            if (buf != nullptr)
-                memcpy(buf, s, len);
-            p->counts[k] = given;
-        } else {
-            const uint32_t per = numbers_per_value(d->type);
-            if (given % per != 0) {
-                RIB_ERROR_AT(r, va->line, va->col,
-                             "%s: parameter \"%s\" needs a multiple of %u numbers, has %u",
-                             keyword(r), d->name, per, given);
-                return false;
-            }
-            const bool ints = VAR_ETYPES[d->type] == VAR_TYPE_INTEGER;
-            if (ints && !va->integer) {
-                RIB_ERROR_AT(r, va->line, va->col, "%s: parameter \"%s\" takes integers",
-                             keyword(r), d->name);
-                return false;
-            }
-            // integer values share the float buffer
-            static_assert(sizeof(RtInt) == sizeof(float));
-            buf = malloc(sizeof(float) * (given > 0 ? given : 1));
-            for (uint32_t m = 0; buf != nullptr && m < given; ++m) {
-                if (!ints) {
-                    static_cast<float*>(buf)[m] = q.reals[va->first + m];
-                } else if (!to_int(r, va, q.nums[va->first + m], &static_cast<RtInt*>(buf)[m])) {
-                    free(buf);
-                    return false;
+        const uint32_t per = text ? 1 : numbers_of(d);
+        if (given % per != 0) {
+            RIB_ERROR_AT(r, va->line, va->col,
+                         "%s: parameter \"%s\" needs a multiple of %u numbers, has %u", keyword(r),
+                         pm->name, per, given);
+            return false;
+        }
+        if (d.type == DT_INTEGER && !va->integer) {
+            RIB_ERROR_AT(r, va->line, va->col, "%s: parameter \"%s\" takes integers", keyword(r),
+                         pm->name);
+            return false;
+        }
+        pm->arg = va;
+        pm->given = given / per;
+        p->nin = k + 1;
+    }
+    return true;
+}
+
+// How the values of each class map onto the values the call copies.
+struct Shape {
+    uint32_t count[DC_N]; // values each class needs
+    uint32_t ri;          // values the call copies
+    // for each copied value, the value of a class it takes, where that is
+    // not the same index; null: the same index when the counts agree
+    const uint32_t* source[DC_N];
+    bool bicubic_corners; // varying values at a bicubic patch's corners
+};
+
+Shape shape_of(uint32_t uniform, uint32_t varying, uint32_t vertex, uint32_t facevarying,
+               uint32_t ri) {
+    Shape s{};
+    s.count[DC_CONSTANT] = 1;
+    s.count[DC_UNIFORM] = uniform;
+    s.count[DC_VARYING] = varying;
+    s.count[DC_VERTEX] = vertex;
+    s.count[DC_FACEVARYING] = facevarying;
+    s.ri = ri;
+    return s;
+}
+
+// every class one value: shaders, lights and displays
+Shape shape_single() {
+    return shape_of(1, 1, 1, 1, 1);
+}
+
+void warn_approximated(Reader* r, const char* name) {
+    if (r->warned_values[r->req.keyword])
+        return;
+    r->warned_values[r->req.keyword] = true;
+    ++r->warnings;
+    message(r, r->req.line, r->req.col,
+            "warning: ", "%s: \"%s\" has values the call cannot keep; approximated here and below",
+            keyword(r), name);
+}
+
+// One number of value `v`, element `e` of a parameter (after hpoint's
+// division by w).
+float number_at(const Reader* r, const Param& pm, uint32_t v, uint32_t e) {
+    const uint32_t per = numbers_of(pm.decl);
+    const float* f = r->req.reals + pm.arg->first + v * per;
+    if (pm.decl.type != DT_HPOINT)
+        return f[e];
+    const float w = f[3];
+    return w != 0.0f ? f[e] / w : f[e];
+}
+
+// Appends one list entry for the call: `elems` numbers of each of the
+// shape's values, taken from element `first` on.
+bool add_ri_value(Reader* r, Params* p, const Param& pm, const Shape& s, RtToken token,
+                  uint32_t first, uint32_t elems) {
+    const Decl& d = pm.decl;
+    void* buf = nullptr;
+    if (d.type == DT_STRING) {
+        // the calls copy as many characters of the first string as they
+        // copy values
+        const char* text = pm.given > 0 ? r->req.chars + r->req.str_off[pm.arg->first] : "";
+        const size_t len = strlen(text) + 1;
+        buf = calloc(len > s.ri ? len : s.ri, 1);
+        if (buf != nullptr)
+            memcpy(buf, text, len);
+    } else {
+        const uint32_t klass = d.vclass;
+        const uint32_t need = s.count[klass];
+        bool lossy = false;
+        buf = malloc(sizeof(float) * elems * (s.ri > 0 ? s.ri : 1));
+        for (uint32_t k = 0; buf != nullptr && k < s.ri; ++k) {
+            float* out = static_cast<float*>(buf) + k * elems;
+            if (pm.given == 1 || (s.bicubic_corners && klass == DC_VARYING && pm.given == 4)) {
+                if (pm.given == 1) {
+                    for (uint32_t e = 0; e < elems; ++e)
+                        out[e] = number_at(r, pm, 0, first + e);
+                    continue;
                 }
+                // the corners at u, v of 0 and 1, between them bilinearly
+                const float u = static_cast<float>(k % 4) / 3.0f;
+                const float v = static_cast<float>(k / 4) / 3.0f;
+                for (uint32_t e = 0; e < elems; ++e) {
+                    const float a = number_at(r, pm, 0, first + e);
+                    const float b = number_at(r, pm, 1, first + e);
+                    const float c = number_at(r, pm, 2, first + e);
+                    const float dd = number_at(r, pm, 3, first + e);
+                    const float lo = a + (b - a) * u;
+                    const float hi = c + (dd - c) * u;
+                    out[e] = lo + (hi - lo) * v;
+                }
+                continue;
             }
-            p->counts[k] = given / per;
+            uint32_t src = k;
+            if (s.source[klass] != nullptr) {
+                src = s.source[klass][k];
+            } else if (need != s.ri) {
+                src = static_cast<uint32_t>(static_cast<uint64_t>(k) * need / s.ri);
+                lossy = true;
+            }
+            if (d.type == DT_INTEGER) {
+                // integers keep their bits; the Ri calls copy them as they are
+                for (uint32_t e = 0; e < elems; ++e) {
+                    const double num = r->req.nums[pm.arg->first + src * numbers_of(d) + first + e];
+                    const RtInt iv = num < -2147483648.0  ? INT32_MIN
+                                     : num > 2147483647.0 ? INT32_MAX
+                                                          : static_cast<RtInt>(num);
+                    memcpy(&out[e], &iv, sizeof iv);
+                }
+            } else {
+                for (uint32_t e = 0; e < elems; ++e)
+                    out[e] = number_at(r, pm, src, first + e);
+            }
         }
-        if (buf == nullptr) {
-            RIB_ERROR(r, "%s: out of memory", keyword(r));
+        if (lossy)
+            warn_approximated(r, pm.name);
+    }
+    if (buf == nullptr) {
+        RIB_ERROR(r, "%s: out of memory", keyword(r));
+        return false;
+    }
+    const RtInt i = p->n++;
+    p->owned[i] = buf;
+    p->values[i] = buf;
+    p->tokens[i] = token;
+    return true;
+}
+
+// Checks each parameter's count against its class; build_params then makes
+// the list the call takes: every parameter `shape.ri` values of its Ri type, "st" as "s"
+// and "t", "Pw" as "P", and array types the Ri layer cannot keep left out
+// with a warning.
+bool check_params(Reader* r, const Params* p, const Shape& s) {
+    for (uint32_t k = 0; k < p->nin; ++k) {
+        const Param& pm = p->in[k];
+        const Decl& d = pm.decl;
+        const uint32_t need = d.type == DT_STRING ? 1 : s.count[d.vclass];
+        // one value stands for all, but for a position
+        const bool position = strcasecmp(pm.name, "P") == 0 || strcasecmp(pm.name, "Pw") == 0 ||
+                              strcasecmp(pm.name, "Pz") == 0;
+        if (pm.given != need && (pm.given != 1 || position)) {
+            RIB_ERROR(r, "%s: parameter \"%s\" needs %u %s, has %u", keyword(r), pm.name, need,
+                      d.type == DT_STRING ? "string" : (need == 1 ? "value" : "values"), pm.given);
             return false;
         }
-        p->owned[k] = buf;
-        p->values[k] = buf;
-        p->tokens[k] = d->standard != nullptr ? *d->standard : d->name;
-        p->decls[k] = d;
-        p->n = static_cast<RtInt>(k + 1);
     }
     return true;
 }
 
-// Every parameter must hold exactly `count` values (numbers for strings:
-// one string).
-bool check_counts(Reader* r, const Params& p, uint32_t count) {
-    for (RtInt k = 0; k < p.n; ++k) {
-        const Decl* d = p.decls[k];
-        const bool text = VAR_ETYPES[d->type] == VAR_TYPE_STRING;
-        const uint32_t want = text ? 1 : count;
-        if (p.counts[k] != want) {
-            RIB_ERROR(r, "%s: parameter \"%s\" needs %u %s, has %u", keyword(r), d->name, want,
-                      text ? "string" : (want == 1 ? "value" : "values"), p.counts[k]);
-            return false;
+// Makes the list for one call of the shape (the parameters checked).
+bool build_params(Reader* r, Params* p, const Shape& s) {
+    for (RtInt i = 0; i < p->n; ++i)
+        free(p->owned[i]);
+    p->n = 0;
+    for (uint32_t k = 0; k < p->nin; ++k) {
+        const Param& pm = p->in[k];
+        const Decl& d = pm.decl;
+        RtToken token = nullptr;
+        if (strcmp(pm.name, "st") == 0 && d.type == DT_FLOAT && d.array == 2) {
+            if (!ri_knows(r, "s", DT_FLOAT, d.vclass, &token) ||
+                (token != nullptr && !add_ri_value(r, p, pm, s, token, 0, 1)) ||
+                !ri_knows(r, "t", DT_FLOAT, d.vclass, &token) ||
+                (token != nullptr && !add_ri_value(r, p, pm, s, token, 1, 1)))
+                return false;
+            continue;
         }
-        if (text && count > 1) {
-            // the Ri calls copy `count` characters of a string parameter
-            const size_t len = strlen(static_cast<const char*>(p.values[k])) + 1;
-            if (len < count) {
-                void* wide = calloc(count, 1);
-                if (wide == nullptr)
-                    return false;
-                memcpy(wide, p.values[k], len);
-                free(p.owned[k]);
-                p.owned[k] = wide;
-                p.values[k] = wide;
+        if (d.array != 1) {
+            if (!r->warned_arrays) {
+                r->warned_arrays = true;
+                ++r->warnings;
+                message(r, r->req.line, r->req.col, "warning: ",
+                        "%s: parameter \"%s\" of type %s[%u] is not kept; such parameters are "
+                        "left out here and below",
+                        keyword(r), pm.name, type_info[d.type].name, d.array);
             }
+            continue;
         }
+        const char* name = pm.name;
+        if (strcasecmp(name, "Pw") == 0 && d.type == DT_HPOINT)
+            name = "P";
+        if (!ri_knows(r, name, d.type, d.vclass, &token))
+            return false;
+        if (token == nullptr)
+            continue;
+        const uint32_t elems = d.type == DT_HPOINT ? 3 : type_info[d.type].numbers;
+        if (!add_ri_value(r, p, pm, s, token, 0, elems))
+            return false;
     }
     return true;
 }
 
-// the value count of a named parameter, or -1
-int64_t count_of(const Params& p, RtToken token) {
-    for (RtInt k = 0; k < p.n; ++k)
-        if (p.tokens[k] == token)
-            return p.counts[k];
+// A parameter list checked against a shape and made for it.
+bool shaped_params(Cursor& c, Params* p, const Shape& s) {
+    return check_params(c.r, p, s) && build_params(c.r, p, s);
+}
+
+// the values given for a named parameter, or -1
+int64_t count_of(const Params& p, const char* name) {
+    for (uint32_t k = 0; k < p.nin; ++k)
+        if (strcasecmp(p.in[k].name, name) == 0)
+            return p.in[k].given;
     return -1;
 }
 
@@ -693,8 +1005,6 @@ void rq_FrameBegin(Reader* r, Cursor& c) {
 RIB_PLAIN(FrameEnd)
 RIB_PLAIN(WorldBegin)
 RIB_PLAIN(WorldEnd)
-RIB_PLAIN(AttributeBegin)
-RIB_PLAIN(AttributeEnd)
 RIB_PLAIN(TransformBegin)
 RIB_PLAIN(TransformEnd)
 RIB_PLAIN(Identity)
@@ -779,13 +1089,22 @@ void rq_Display(Reader* r, Cursor& c) {
     if (!(take_string(c, &name, "a display name") && take_string(c, &type, "a display type") &&
           take_string(c, &mode, "a display mode") && take_params(c, &p)))
         return;
-    for (RtInt k = 0; k < p.n; ++k)
-        if (VAR_ETYPES[p.decls[k]->type] != VAR_TYPE_STRING) {
-            RIB_ERROR(r, "%s: parameter \"%s\": only text values are supported", keyword(r),
-                      p.decls[k]->name);
-            return;
+    // the displays take text values only; numbers are left out
+    uint32_t kept = 0;
+    for (uint32_t k = 0; k < p.nin; ++k) {
+        if (p.in[k].decl.type == DT_STRING) {
+            p.in[kept++] = p.in[k];
+        } else if (!r->warned_display) {
+            r->warned_display = true;
+            ++r->warnings;
+            message(r, r->req.line, r->req.col,
+                    "warning: ", "%s: parameter \"%s\" is left out: only text values are kept",
+                    keyword(r), p.in[k].name);
         }
-    T(r)->Display(name, token_of(type), token_of(mode), p.n, p.tokens, p.values);
+    }
+    p.nin = kept;
+    if (shaped_params(c, &p, shape_single()))
+        T(r)->Display(name, token_of(type), token_of(mode), p.n, p.tokens, p.values);
 }
 
 void rq_Color(Reader* r, Cursor& c) {
@@ -810,9 +1129,33 @@ void rq_Basis(Reader* r, Cursor& c) {
     RtBasis* ub = nullptr;
     RtBasis* vb = nullptr;
     RtInt ustep = 0, vstep = 0;
-    if (basis_of(r, c, &ub) && take_int(c, &ustep, "a u step") && basis_of(r, c, &vb) &&
-        take_int(c, &vstep, "a v step") && no_more(c))
-        T(r)->Basis(*ub, ustep, *vb, vstep);
+    if (!(basis_of(r, c, &ub) && take_int(c, &ustep, "a u step") && basis_of(r, c, &vb) &&
+          take_int(c, &vstep, "a v step") && no_more(c)))
+        return;
+    r->steps[r->depth][0] = ustep;
+    r->steps[r->depth][1] = vstep;
+    T(r)->Basis(*ub, ustep, *vb, vstep);
+}
+
+// The reader follows the Basis steps through attribute blocks, for the
+// value counts of meshes and curves.
+void rq_AttributeBegin(Reader* r, Cursor& c) {
+    if (!no_more(c))
+        return;
+    if (r->depth + 1 < RIB_MAX_NESTING) {
+        ++r->depth;
+        r->steps[r->depth][0] = r->steps[r->depth - 1][0];
+        r->steps[r->depth][1] = r->steps[r->depth - 1][1];
+    }
+    T(r)->AttributeBegin();
+}
+
+void rq_AttributeEnd(Reader* r, Cursor& c) {
+    if (!no_more(c))
+        return;
+    if (r->depth > 0)
+        --r->depth;
+    T(r)->AttributeEnd();
 }
 
 void rq_Transform(Reader* r, Cursor& c) {
@@ -868,7 +1211,7 @@ void rq_Sphere(Reader* r, Cursor& c) {
     ParamsHolder h;
     Params& p = h.p;
     if (take_floats(c, f, 4, "radius, zmin, zmax and thetamax") && take_params(c, &p) &&
-        check_counts(r, p, 1))
+        shaped_params(c, &p, shape_of(1, 4, 4, 4, 1)))
         T(r)->Sphere(f[0], f[1], f[2], f[3], p.n, p.tokens, p.values);
 }
 
@@ -876,9 +1219,27 @@ void rq_Patch(Reader* r, Cursor& c) {
     RtToken type = nullptr;
     ParamsHolder h;
     Params& p = h.p;
-    if (take_token(c, &type, patch_types, "patch type") && take_params(c, &p) &&
-        check_counts(r, p, type == RI_BICUBIC ? 16 : 4))
+    if (!(take_token(c, &type, patch_types, "patch type") && take_params(c, &p)))
+        return;
+    const bool bicubic = type == RI_BICUBIC;
+    Shape s = shape_of(1, 4, bicubic ? 16 : 4, 4, bicubic ? 16 : 4);
+    s.bicubic_corners = bicubic;
+    if (shaped_params(c, &p, s))
         T(r)->Patch(type, p.n, p.tokens, p.values);
+}
+
+// Patches of a mesh in one direction, and the varying values along it.
+void mesh_counts(bool bicubic, bool periodic, RtInt n, RtInt step, uint32_t* patches,
+                 uint32_t* varying) {
+    int64_t np = 0;
+    if (!bicubic)
+        np = periodic ? n : n - 1;
+    else if (step > 0)
+        np = periodic ? n / step : (n - 4) / step + 1;
+    if (np < 0)
+        np = 0;
+    *patches = static_cast<uint32_t>(np);
+    *varying = static_cast<uint32_t>(periodic ? np : np + 1);
 }
 
 void rq_PatchMesh(Reader* r, Cursor& c) {
@@ -895,7 +1256,12 @@ void rq_PatchMesh(Reader* r, Cursor& c) {
         RIB_ERROR(r, "%s: mesh of %d x %d points", keyword(r), nu, nv);
         return;
     }
-    if (check_counts(r, p, static_cast<uint32_t>(count)))
+    const bool bicubic = type == RI_BICUBIC;
+    uint32_t pu = 0, vu = 0, pv = 0, vv = 0;
+    mesh_counts(bicubic, uwrap == RI_PERIODIC, nu, r->steps[r->depth][0], &pu, &vu);
+    mesh_counts(bicubic, vwrap == RI_PERIODIC, nv, r->steps[r->depth][1], &pv, &vv);
+    const uint32_t points = static_cast<uint32_t>(count);
+    if (shaped_params(c, &p, shape_of(pu * pv, vu * vv, points, vu * vv, points)))
         T(r)->PatchMesh(type, nu, uwrap, nv, vwrap, p.n, p.tokens, p.values);
 }
 
@@ -904,13 +1270,55 @@ void rq_Polygon(Reader* r, Cursor& c) {
     Params& p = h.p;
     if (!take_params(c, &p))
         return;
-    const int64_t n = count_of(p, RI_P);
+    int64_t n = count_of(p, "P");
+    if (n < 0)
+        n = count_of(p, "Pw");
     if (n < 3) {
         RIB_ERROR(r, "%s: needs \"P\" with at least 3 points", keyword(r));
         return;
     }
-    if (check_counts(r, p, static_cast<uint32_t>(n)))
+    const uint32_t nv = static_cast<uint32_t>(n);
+    if (shaped_params(c, &p, shape_of(1, nv, nv, nv, nv)))
         T(r)->Polygon(static_cast<RtInt>(n), p.n, p.tokens, p.values);
+}
+
+// A mesh with values besides its points is made face by face, each face a
+// polygon with its own share of every parameter: the mesh call keeps only
+// the points.
+void points_polygons_by_face(Reader* r, Params* p, const Shape& mesh, const Ints& nverts,
+                             const Ints& verts) {
+    uint32_t largest = 3;
+    for (uint32_t f = 0; f < nverts.n; ++f)
+        if (static_cast<uint32_t>(nverts.v[f]) > largest)
+            largest = static_cast<uint32_t>(nverts.v[f]);
+    uint32_t* face = static_cast<uint32_t*>(malloc(sizeof(uint32_t) * largest));
+    uint32_t* points = static_cast<uint32_t*>(malloc(sizeof(uint32_t) * largest));
+    uint32_t* corners = static_cast<uint32_t*>(malloc(sizeof(uint32_t) * largest));
+    if (face == nullptr || points == nullptr || corners == nullptr) {
+        RIB_ERROR(r, "%s: out of memory", keyword(r));
+    } else {
+        uint32_t off = 0;
+        for (uint32_t f = 0; f < nverts.n && !r->req.bad; ++f) {
+            const uint32_t n = static_cast<uint32_t>(nverts.v[f]);
+            for (uint32_t k = 0; k < n; ++k) {
+                face[k] = f;
+                points[k] = static_cast<uint32_t>(verts.v[off + k]);
+                corners[k] = off + k;
+            }
+            Shape s = mesh;
+            s.ri = n;
+            s.source[DC_UNIFORM] = face;
+            s.source[DC_VARYING] = points;
+            s.source[DC_VERTEX] = points;
+            s.source[DC_FACEVARYING] = corners;
+            if (build_params(r, p, s))
+                T(r)->Polygon(static_cast<RtInt>(n), p->n, p->tokens, p->values);
+            off += n;
+        }
+    }
+    free(face);
+    free(points);
+    free(corners);
 }
 
 void rq_PointsPolygons(Reader* r, Cursor& c) {
@@ -940,15 +1348,24 @@ void rq_PointsPolygons(Reader* r, Cursor& c) {
         if (verts.v[k] > largest)
             largest = verts.v[k];
     }
-    // "P" and "N" must hold every point the indices reach
-    const int64_t npoints = static_cast<int64_t>(largest) + 1;
-    for (RtInt k = 0; k < p.n; ++k)
-        if ((p.tokens[k] == RI_P || p.tokens[k] == RI_N) && p.counts[k] < npoints) {
-            RIB_ERROR(r, "%s: parameter \"%s\" needs %lld values, has %u", keyword(r),
-                      p.decls[k]->name, static_cast<long long>(npoints), p.counts[k]);
-            return;
-        }
-    T(r)->PointsPolygons(static_cast<RtInt>(nverts.n), nverts.v, verts.v, p.n, p.tokens, p.values);
+    // every point the indices reach; points beyond them are allowed
+    uint32_t npoints = static_cast<uint32_t>(largest) + 1;
+    const int64_t given = count_of(p, "P");
+    if (given > npoints)
+        npoints = static_cast<uint32_t>(given);
+    const Shape mesh = shape_of(nverts.n, npoints, npoints, verts.n, npoints);
+    if (!check_params(r, &p, mesh))
+        return;
+    bool points_only = true;
+    for (uint32_t k = 0; k < p.nin; ++k)
+        points_only = points_only && strcasecmp(p.in[k].name, "P") == 0;
+    if (!points_only) {
+        points_polygons_by_face(r, &p, mesh, nverts, verts);
+        return;
+    }
+    if (build_params(r, &p, mesh))
+        T(r)->PointsPolygons(static_cast<RtInt>(nverts.n), nverts.v, verts.v, p.n, p.tokens,
+                             p.values);
 }
 
 void rq_Curves(Reader* r, Cursor& c) {
@@ -971,8 +1388,30 @@ void rq_Curves(Reader* r, Cursor& c) {
         RIB_ERROR(r, "%s: every curve needs at least %d vertices", keyword(r), least);
         return;
     }
-    if (check_counts(r, p, static_cast<uint32_t>(total)))
+    // varying values at the ends of each segment; uniform ones per curve
+    const bool periodic = wrap == RI_PERIODIC;
+    const RtInt vstep = r->steps[r->depth][1];
+    uint32_t varying = 0;
+    const size_t slots = static_cast<size_t>(total > 0 ? total : 1);
+    uint32_t* curve_of = static_cast<uint32_t*>(malloc(sizeof(uint32_t) * slots));
+    if (curve_of == nullptr) {
+        RIB_ERROR(r, "%s: out of memory", keyword(r));
+        return;
+    }
+    uint32_t j = 0;
+    for (uint32_t k = 0; k < nverts.n; ++k) {
+        uint32_t segments = 0, ends = 0;
+        mesh_counts(type == RI_CUBIC, periodic, nverts.v[k], vstep, &segments, &ends);
+        varying += ends;
+        for (RtInt m = 0; m < nverts.v[k]; ++m)
+            curve_of[j++] = k;
+    }
+    const uint32_t vertices = static_cast<uint32_t>(total);
+    Shape s = shape_of(nverts.n, varying, vertices, varying, vertices);
+    s.source[DC_UNIFORM] = curve_of;
+    if (shaped_params(c, &p, s))
         T(r)->Curves(type, static_cast<RtInt>(nverts.n), nverts.v, wrap, p.n, p.tokens, p.values);
+    free(curve_of);
 }
 
 void rq_LightSource(Reader* r, Cursor& c) {
@@ -981,7 +1420,7 @@ void rq_LightSource(Reader* r, Cursor& c) {
     ParamsHolder h;
     Params& p = h.p;
     if (!(take_string(c, &name, "a shader name") && take_int(c, &number, "a light number") &&
-          take_params(c, &p) && check_counts(r, p, 1)))
+          take_params(c, &p) && shaped_params(c, &p, shape_single())))
         return;
     Light* l = find_light(r, number);
     if (l == nullptr && r->nlights == RIB_MAX_LIGHTS) {
@@ -1013,7 +1452,8 @@ void rq_Surface(Reader* r, Cursor& c) {
     const char* name = nullptr;
     ParamsHolder h;
     Params& p = h.p;
-    if (take_string(c, &name, "a shader name") && take_params(c, &p))
+    if (take_string(c, &name, "a shader name") && take_params(c, &p) &&
+        shaped_params(c, &p, shape_single()))
         T(r)->Surface(name, p.n, p.tokens, p.values);
 }
 
@@ -1021,7 +1461,8 @@ void rq_Displacement(Reader* r, Cursor& c) {
     const char* name = nullptr;
     ParamsHolder h;
     Params& p = h.p;
-    if (take_string(c, &name, "a shader name") && take_params(c, &p))
+    if (take_string(c, &name, "a shader name") && take_params(c, &p) &&
+        shaped_params(c, &p, shape_single()))
         T(r)->Displacement(name, p.n, p.tokens, p.values);
 }
 
@@ -1032,13 +1473,13 @@ void rq_Declare(Reader* r, Cursor& c) {
     const Arg* da = at_end(c) ? nullptr : arg(c);
     if (!(take_string(c, &text, "a declaration") && no_more(c)))
         return;
-    int vclass = 0, type = 0;
+    Decl d{};
     if (name[0] == '\0' || strpbrk(name, " \t") != nullptr)
         RIB_ERROR(r, "%s: bad name \"%s\"", keyword(r), name);
-    else if (!parse_declaration(text, &vclass, &type))
+    else if (!parse_declaration(text, &d))
         RIB_ERROR_AT(r, da->line, da->col, "%s: bad declaration \"%s\"", keyword(r), text);
     else
-        declare(r, name, vclass, type);
+        declare(r, name, d);
 }
 
 // accepted without a word
@@ -1287,6 +1728,8 @@ Reader* reader_new(const char* name, FILE* diag, RibTarget* target) {
     r->name = name != nullptr ? name : "-";
     r->diag = diag != nullptr ? diag : stderr;
     r->target = target != nullptr ? target : RibTarget_checker();
+    r->steps[0][0] = 3;
+    r->steps[0][1] = 3;
     return r;
 }
 
@@ -1295,6 +1738,8 @@ RibReadResult reader_finish(Reader* r) {
     request_free(&r->req);
     for (uint32_t i = 0; i < r->ndecls; ++i)
         free(r->decls[i].name);
+    for (uint32_t i = 0; i < r->nri; ++i)
+        free(r->ri[i].name);
     // attribute records keep pointing at the basis matrices, but nothing
     // reads them after the last world block has been rendered
     free(r->bases);

@@ -17,10 +17,11 @@
 inline constexpr uint32_t RIB_MAX_VALUES = 1u << 21;   // numbers in one request
 inline constexpr uint32_t RIB_MAX_STRINGS = 1u << 16;  // strings in one request
 inline constexpr uint32_t RIB_MAX_TEXT = 1u << 20;     // bytes of those strings
-inline constexpr uint32_t RIB_MAX_DECLARATIONS = 1024; // Declare and inline declarations
-inline constexpr uint32_t RIB_MAX_LIGHTS = 4096;       // light numbers in use
-inline constexpr uint32_t RIB_MAX_BASES = 1024;        // Basis requests with matrices
-inline constexpr int32_t RIB_MAX_RESOLUTION = 8192;    // Format, each direction
+inline constexpr uint32_t RIB_MAX_DECLARATIONS = 1024; // declared names
+inline constexpr uint32_t RIB_MAX_NESTING = 64;     // attribute blocks whose Basis steps are kept
+inline constexpr uint32_t RIB_MAX_LIGHTS = 4096;    // light numbers in use
+inline constexpr uint32_t RIB_MAX_BASES = 1024;     // Basis requests with matrices
+inline constexpr int32_t RIB_MAX_RESOLUTION = 8192; // Format, each direction
 
 struct RibReadResult {
     uint32_t errors;

@@ -129,9 +129,9 @@ struct RibRiTarget : RibTarget {
     void Displacement(const char* name, RtInt n, RtToken tokens[], RtPointer values[]) override {
         RiDisplacementV(name, n, tokens, values);
     }
-    void Declare(const char* name, const char* declaration) override {
-        RiDeclare(name, declaration);
-    }
+    // RiDeclare refuses a name declared before; a RIB file may declare one
+    // again with another type, which the reader needs for that name's next use
+    void Declare(const char* name, const char* declaration) override;
 };
 
 // The one target of each kind.

@@ -53,7 +53,7 @@ std::string tokens(const std::string& text) {
 
 TEST(RibLexer, TokensOfEveryKind) {
     struct Case {
-        const char* text;
+        std::string text;
         const char* want;
     };
     const Case cases[] = {
@@ -70,7 +70,13 @@ TEST(RibLexer, TokensOfEveryKind) {
         {"1e+38 -0", "F:9.99999968e+37 I:-0"},
         // the float nearest to the text, read in one step
         {"0.0388256 1.33333", "F:0.0388256013 F:1.33333004"},
-        {"1e39 -1e400", "E:number out of range E:number out of range"},
+        {"1e39 -1e400 3.4028236e38",
+         "E:number out of range E:number out of range E:number out of range"},
+        // every text that rounds into float range, however many digits
+        {"3.4028235e38 -3.40282356e38", "F:3.40282347e+38 F:-3.40282347e+38"},
+        {"0.1000000000000000055511151231257827021181583404541015625", "F:0.100000001"},
+        {"0." + std::string(300, '0') + "1e301", "F:1"},
+        {"1" + std::string(200, '0') + "e-200", "F:1"},
         {"1e 1.2.3 --1 + . 1x2 3", "E:malformed number E:malformed number E:malformed number "
                                    "E:malformed number E:malformed number E:malformed number I:3"},
         {"\"a b\" \"\"", "S:a b S:"},

@@ -120,8 +120,18 @@ TEST_F(RibReaderTest, EveryRequestKindReachesItsCall) {
         {W + "Declare \"rough\" \"float\" Declare \"rough\" \"varying float\" "
              "Declare \"Cs\" \"varying color\" Sphere 1 -1 1 360 \"rough\" 0.25",
          "WorldBegin\nSphere 1 -1 1 360\n \"rough\" [ 0.25 ]\n"},
-        {W + "Sphere 1 -1 1 360 \"uniform color tint\" [0 0.5 1] \"tint\" [1 1 1]",
-         "WorldBegin\nSphere 1 -1 1 360\n \"tint\" [ 0 0.5 1 ]\n \"tint\" [ 1 1 1 ]\n"},
+        // an inline declaration holds for its own request; Declare may redeclare
+        {W + "Sphere 1 -1 1 360 \"uniform color tint\" [0 0.5 1]\n"
+             "Sphere 1 -1 1 360 \"float tint\" [2]",
+         "WorldBegin\nSphere 1 -1 1 360\n \"tint\" [ 0 0.5 1 ]\nSphere 1 -1 1 360\n \"tint\" [ 2 "
+         "]\n"},
+        {W + "Declare \"x\" \"float\" Declare \"X\" \"point\" Sphere 1 -1 1 360 \"x\" [1 2 3]",
+         "WorldBegin\nSphere 1 -1 1 360\n \"x\" [ 1 2 3 ]\n"},
+        // standard names of lights and shaders, "int" and array types
+        {"LightSource \"spotlight\" 1 \"intensity\" 2 \"from\" [0 1 2] \"coneangle\" 0.5",
+         "LightSource \"spotlight\" 1\n \"intensity\" [ 2 ]\n \"from\" [ 0 1 2 ]\n"
+         " \"coneangle\" [ 0.5 ]\n"},
+        {"Surface \"plastic\" \"Ks\" .5 \"int count\" 3 \"Kd\" 1", "Surface \"plastic\"\n"},
         // names are matched as the Ri layer matches them, without case
         {W + "Sphere 1 -1 1 360 \"cs\" [1 0 0]",
          "WorldBegin\nSphere 1 -1 1 360\n \"Cs\" [ 1 0 0 ]\n"},
@@ -140,6 +150,76 @@ TEST_F(RibReaderTest, EveryRequestKindReachesItsCall) {
         EXPECT_EQ(o.ri, "") << c.rib;
         EXPECT_EQ(o.result.errors, 0u) << c.rib;
     }
+}
+
+// Storage classes: each parameter holds the values its class asks of the
+// primitive, and the call gets them as it copies them.
+TEST_F(RibReaderTest, ClassesAndCountsBecomeTheValuesTheCallsCopy) {
+    struct Case {
+        std::string rib;
+        std::string echo;
+    };
+    const std::string W = "WorldBegin\n";
+    const Case cases[] = {
+        // one colour per face: each face its own polygon
+        {W + "PointsPolygons [3 3] [0 1 2 2 1 3] \"P\" [0 0 0 1 0 0 0 1 0 1 1 0] "
+             "\"uniform color Cs\" [1 0 0 0 0 1]",
+         "WorldBegin\nPolygon \"P\" [ 0 0 0 1 0 0 0 1 0 ]\n \"Cs\" [ 1 0 0 1 0 0 1 0 0 ]\n"
+         "Polygon \"P\" [ 0 1 0 1 0 0 1 1 0 ]\n \"Cs\" [ 0 0 1 0 0 1 0 0 1 ]\n"},
+        // per face corner, per point
+        {W + "PointsPolygons [3] [2 1 0] \"P\" [0 0 0 1 0 0 0 1 0] "
+             "\"facevarying float s\" [1 2 3] \"vertex float t\" [4 5 6]",
+         "WorldBegin\nPolygon \"P\" [ 0 1 0 1 0 0 0 0 0 ]\n \"s\" [ 1 2 3 ]\n \"t\" [ 6 5 4 ]\n"},
+        // a constant value fills every vertex
+        {W + "Polygon \"P\" [0 0 0 1 0 0 0 1 0] \"constant color Cs\" [1 0.5 0]",
+         "WorldBegin\nPolygon \"P\" [ 0 0 0 1 0 0 0 1 0 ]\n \"Cs\" [ 1 0.5 0 1 0.5 0 1 0.5 0 ]\n"},
+        // a bicubic patch's four varying corners, between them bilinearly
+        {W + "Patch \"bicubic\" \"Pz\" [0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0] \"s\" [0 3 0 3]",
+         "WorldBegin\nPatch \"bicubic\" \"Pz\" [ 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 ]\n"
+         " \"s\" [ 0 1 2 3 0 1 2 3 0 1 2 3 0 1 2 3 ]\n"},
+        // hpoints divided through by w, "st" as "s" and "t"
+        {W + "Polygon \"Pw\" [0 0 0 2 2 0 0 2 0 2 0 2] \"st\" [0 0 1 0 0 1]",
+         "WorldBegin\nPolygon \"P\" [ 0 0 0 1 0 0 0 1 0 ]\n \"s\" [ 0 1 0 ]\n \"t\" [ 0 0 1 ]\n"},
+        // a value per curve; varying ones of linear curves per vertex
+        {W + "Curves \"linear\" [2 3] \"nonperiodic\" \"P\" [0 0 0 1 0 0 2 0 0 3 0 0 4 0 0] "
+             "\"uniform float width\" [1 2] \"Cs\" [1 1 1 2 2 2 3 3 3 4 4 4 5 5 5]",
+         "WorldBegin\nCurves \"linear\" [ 2 3 ] \"nonperiodic\" \"P\" [ 0 0 0 1 0 0 ]\n"
+         " \"width\" [ 1 1 ]\n \"Cs\" [ 1 1 1 2 2 2 ]\n"},
+        // per patch of a mesh: 2 x 1 patches of 3 x 2 points
+        {W + "PatchMesh \"bilinear\" 3 \"nonperiodic\" 2 \"nonperiodic\" \"Pz\" [0 0 0 0 0 0] "
+             "\"varying float s\" [1 2 3 4 5 6]",
+         "WorldBegin\nPatchMesh \"bilinear\" 3 \"nonperiodic\" 2 \"nonperiodic\" \"Pz\" [ 0 0 0 "
+         "0 0 0 ]\n \"s\" [ 1 2 3 4 5 6 ]\n"},
+    };
+    for (const Case& c : cases) {
+        const Out o = Read(c.rib);
+        EXPECT_EQ(o.echo, c.echo) << c.rib;
+        EXPECT_EQ(o.diag, "") << c.rib;
+        EXPECT_EQ(o.ri, "") << c.rib;
+        EXPECT_EQ(o.result.errors, 0u) << c.rib;
+    }
+}
+
+// What a call cannot keep is one warning per request name, never an error.
+TEST_F(RibReaderTest, ValuesTheCallsCannotKeepWarnOnce) {
+    const Out o = Read("WorldBegin\nSphere 1 -1 1 360 \"Cs\" [1 0 0 0 1 0 0 0 1 1 1 1]\n"
+                       "Sphere 1 -1 1 360 \"Cs\" [0 1 0 0 1 0 0 0 1 1 1 1]\n"
+                       "Surface \"s\" \"float[2] pair\" [1 2] \"Kd\" 1\nSurface \"s\" \"float[3] "
+                       "c\" [1 2 3]\nDisplay \"a.tif\" \"file\" \"rgba\" \"quantize\" [0 255 0 "
+                       "255] \"origin\" [0 0]\nSphere 1 -1 1 360 \"float Cs\" 1\n");
+    EXPECT_EQ(o.diag, "t.rib:2:1: warning: Sphere: \"Cs\" has values the call cannot keep; "
+                      "approximated here and below\n"
+                      "t.rib:4:1: warning: Surface: parameter \"pair\" of type float[2] is not "
+                      "kept; such parameters are left out here and below\n"
+                      "t.rib:6:1: warning: Display: parameter \"quantize\" is left out: only text "
+                      "values are kept\n"
+                      "t.rib:7:1: warning: Sphere: \"Cs\" as float is not kept (it is a color); "
+                      "left out\n");
+    EXPECT_EQ(o.result.errors, 0u);
+    EXPECT_EQ(o.echo,
+              "WorldBegin\nSphere 1 -1 1 360\n \"Cs\" [ 1 0 0 ]\nSphere 1 -1 1 360\n \"Cs\" "
+              "[ 0 1 0 ]\nSurface \"s\"\nSurface \"s\"\nDisplay \"a.tif\" \"file\" \"rgba\"\n"
+              "Sphere 1 -1 1 360\n");
 }
 
 // Errors: the message with its place, the request not made, the next one is.
@@ -172,10 +252,9 @@ TEST_F(RibReaderTest, ErrorsNameTheirPlaceAndReadingResumes) {
         {"Illuminate 7 1 Sides 1", "t.rib:1:1: Illuminate: no light number 7\n"},
         {"Declare \"x\" \"bogus float\" Sides 1",
          "t.rib:1:13: Declare: bad declaration \"bogus float\"\n"},
-        {"Declare \"x\" \"float[2]\" Sides 1",
-         "t.rib:1:13: Declare: bad declaration \"float[2]\"\n"},
-        {"Declare \"x\" \"float\" Declare \"X\" \"point\" Sides 1",
-         "t.rib:1:21: Declare: \"x\" is declared as float\n"},
+        {"Declare \"x\" \"float[0]\" Sides 1",
+         "t.rib:1:13: Declare: bad declaration \"float[0]\"\n"},
+        {"Declare \"x\" \"float[2\" Sides 1", "t.rib:1:13: Declare: bad declaration \"float[2\"\n"},
         {"Projection \"perspective\" \"near\" [1] Sides 1",
          "t.rib:1:26: Projection: unknown parameter \"near\"\n"},
         {"Display \"a\" \"file\" \"rgb\" \"string q\" 1 Sides 1",
@@ -188,15 +267,15 @@ TEST_F(RibReaderTest, ErrorsNameTheirPlaceAndReadingResumes) {
          "t.rib:1:35: Sphere: parameter \"Cs\" takes numbers\n"},
         {W + "Sphere 1 -1 1 360 [1 0 0] \"Cs\" Sides 1",
          "t.rib:1:30: Sphere: expected a parameter name\n"},
-        {W + "Sphere 1 -1 1 360 \"float Cs\" [1] Sides 1",
-         "t.rib:1:30: Sphere: \"Cs\" is declared as color\n"},
+        {W + "Sphere 1 -1 1 360 \"color tint\" [1 0 0] \"tint\" [1 1 1] Sides 1",
+         "t.rib:1:51: Sphere: parameter \"tint\" is not declared\n"},
         {W + "Sphere 1 -1 1 360 \"spiky float k\" [1] Sides 1",
          "t.rib:1:30: Sphere: bad inline declaration \"spiky float k\"\n"},
         // parameter arrays of the wrong length
         {W + "Sphere 1 -1 1 360 \"Cs\" [1 0] Sides 1",
          "t.rib:1:35: Sphere: parameter \"Cs\" needs a multiple of 3 numbers, has 2\n"},
         {W + "Sphere 1 -1 1 360 \"Cs\" [1 0 0 0 1 0] Sides 1",
-         "t.rib:1:12: Sphere: parameter \"Cs\" needs 1 value, has 2\n"},
+         "t.rib:1:12: Sphere: parameter \"Cs\" needs 4 values, has 2\n"},
         {W + "Patch \"bicubic\" \"P\" " + points(4) + " Sides 1",
          "t.rib:1:12: Patch: parameter \"P\" needs 16 values, has 4\n"},
         {W + "PatchMesh \"bicubic\" 4 \"periodic\" 7 \"nonperiodic\" \"P\" " + points(27) +
@@ -204,8 +283,8 @@ TEST_F(RibReaderTest, ErrorsNameTheirPlaceAndReadingResumes) {
          "t.rib:1:12: PatchMesh: parameter \"P\" needs 28 values, has 27\n"},
         {W + "PatchMesh \"bilinear\" 0 \"periodic\" 2 \"nonperiodic\" Sides 1",
          "t.rib:1:12: PatchMesh: mesh of 0 x 2 points\n"},
-        {W + "Polygon \"P\" [0 0 0 1 0 0 1 1 0] \"Cs\" [1 0 0] Sides 1",
-         "t.rib:1:12: Polygon: parameter \"Cs\" needs 3 values, has 1\n"},
+        {W + "Polygon \"P\" [0 0 0 1 0 0 1 1 0] \"Cs\" [1 0 0 0 1 0] Sides 1",
+         "t.rib:1:12: Polygon: parameter \"Cs\" needs 3 values, has 2\n"},
         {W + "Polygon \"Cs\" [1 0 0] Sides 1",
          "t.rib:1:12: Polygon: needs \"P\" with at least 3 points\n"},
         {W + "PointsPolygons [3] [0 1 5] \"P\" " + points(3) + " Sides 1",
