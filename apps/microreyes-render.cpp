@@ -10,6 +10,7 @@
 #include "ri.h"
 #include "ri/engine.h"
 #include "rib/ribgen.h"
+#include "rib/ribcapture.h"
 #include "rib/ribreader.h"
 #include "rib/ribtarget.h"
 
@@ -116,8 +117,10 @@ int render_main(int, char**) {
         return sim::LAUNCH_EXIT_USAGE;
     }
     const bool from_stdin = strcmp(options.input, "-") == 0;
+    // the calls' messages come with the place of the request that made them
+    RibCapturingTarget target;
     const RibReadResult result =
-        RibReader_read_file(input, from_stdin ? "<stdin>" : options.input, stderr, RibTarget_ri());
+        RibReader_read_file(input, from_stdin ? "<stdin>" : options.input, stderr, &target);
     RiEnd();
     if (engine.rib_out != nullptr)
         fflush(engine.rib_out);

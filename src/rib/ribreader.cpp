@@ -2,7 +2,9 @@
 // array forms of the Ri calls.
 #include "rib/ribreader.h"
 
+#include <errno.h>
 #include <stdarg.h>
+#include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -148,6 +150,13 @@ struct RiName {
     DeclType type;
 };
 
+// An object's requests, kept for its instances.
+struct RibObject {
+    char* key;
+    Request* reqs;
+    uint32_t n, cap;
+};
+
 struct Light {
     RtInt number;
     RtLightHandle handle;
@@ -172,6 +181,24 @@ struct Reader {
     // the steps of the current Basis, kept per attribute block
     RtInt steps[RIB_MAX_NESTING][2];
     uint32_t depth;
+    // blocks
+    bool motion, motion_taken; // inside a motion block; its first sample made
+    uint32_t solids;           // solid blocks open
+    uint32_t skip_if;          // conditional blocks open while one is skipped
+    RibObject* objects;
+    uint32_t nobjects, cap_objects;
+    int32_t recording;       // the object whose requests are being kept, or -1
+    uint64_t object_numbers; // numbers all objects keep
+    uint32_t instancing;     // object instances being made, one inside another
+    uint32_t replayed;       // requests made from objects
+    bool warned_motion, warned_solid, warned_if, warned_procedural;
+    // archives
+    FILE* (*open)(const char* path, void* ctx);
+    void* open_ctx;
+    const char* input_name;
+    const char* archives[RIB_MAX_ARCHIVES]; // the paths being read, outermost first
+    uint32_t narchives;
+    bool stopped; // reading stopped at the error limit
     Light lights[RIB_MAX_LIGHTS];
     uint32_t nlights;
     RtBasis* bases; // matrices of Basis requests, kept until the read ends
@@ -1482,6 +1509,341 @@ void rq_Declare(Reader* r, Cursor& c) {
         declare(r, name, d);
 }
 
+// ---- blocks
+
+void read_requests(Reader* r);
+
+// The one warning of a kind of block the system approximates.
+void warn_block(Reader* r, bool* warned, const char* text) {
+    if (*warned)
+        return;
+    *warned = true;
+    ++r->warnings;
+    message(r, r->req.line, r->req.col, "warning: ", "%s", text);
+}
+
+void rq_MotionBegin(Reader* r, Cursor& c) {
+    // the times: an array, or numbers one by one
+    while (!at_end(c) && (arg(c)->kind == ARG_NUMBER || arg(c)->kind == ARG_NUMBERS))
+        ++c.i;
+    if (!no_more(c))
+        return;
+    if (r->motion) {
+        RIB_ERROR(r, "%s: inside a motion block", keyword(r));
+        return;
+    }
+    warn_block(r, &r->warned_motion,
+               "MotionBegin: each motion block draws its first sample only; here and below");
+    r->motion = true;
+    r->motion_taken = false;
+}
+
+void rq_MotionEnd(Reader* r, Cursor& c) {
+    if (!no_more(c))
+        return;
+    if (!r->motion)
+        RIB_ERROR(r, "%s: without MotionBegin", keyword(r));
+    r->motion = false;
+}
+
+void rq_SolidBegin(Reader* r, Cursor& c) {
+    const char* op = nullptr;
+    if (!(take_string(c, &op, "a solid operation") && no_more(c)))
+        return;
+    if (strcmp(op, "primitive") != 0 && strcmp(op, "union") != 0 &&
+        strcmp(op, "intersection") != 0 && strcmp(op, "difference") != 0) {
+        RIB_ERROR(r, "%s: unknown operation \"%s\"", keyword(r), op);
+        return;
+    }
+    if (strcmp(op, "intersection") == 0 || strcmp(op, "difference") == 0)
+        warn_block(r, &r->warned_solid,
+                   "SolidBegin: solids are drawn as the union of their parts; here and below");
+    ++r->solids;
+}
+
+void rq_SolidEnd(Reader* r, Cursor& c) {
+    if (!no_more(c))
+        return;
+    if (r->solids == 0)
+        RIB_ERROR(r, "%s: without SolidBegin", keyword(r));
+    else
+        --r->solids;
+}
+
+// The key an object is known by: its number or its name.
+bool object_key(Cursor& c, char* key, size_t size) {
+    if (!at_end(c) && (arg(c)->kind == ARG_STRING || arg(c)->kind == ARG_STRINGS)) {
+        const char* s = nullptr;
+        if (!take_string(c, &s, "an object handle"))
+            return false;
+        snprintf(key, size, "\"%s", s);
+        return true;
+    }
+    RtInt id = 0;
+    if (!take_int(c, &id, "an object handle"))
+        return false;
+    snprintf(key, size, "%d", id);
+    return true;
+}
+
+RibObject* find_object(Reader* r, const char* key) {
+    for (uint32_t i = 0; i < r->nobjects; ++i)
+        if (strcmp(r->objects[i].key, key) == 0)
+            return &r->objects[i];
+    return nullptr;
+}
+
+void object_free(RibObject* o) {
+    for (uint32_t i = 0; i < o->n; ++i)
+        request_free(&o->reqs[i]);
+    free(o->reqs);
+    free(o->key);
+    memset(o, 0, sizeof *o);
+}
+
+void rq_ObjectBegin(Reader* r, Cursor& c) {
+    char key[RIB_MAX_STRING + 2];
+    if (!(object_key(c, key, sizeof key) && no_more(c)))
+        return;
+    RibObject* o = find_object(r, key);
+    if (o == nullptr) {
+        if (!grow(&r->objects, &r->cap_objects, r->nobjects + 1, RIB_MAX_OBJECTS)) {
+            RIB_ERROR(r, "%s: more than %u objects", keyword(r), RIB_MAX_OBJECTS);
+            return;
+        }
+        o = &r->objects[r->nobjects++];
+        memset(o, 0, sizeof *o);
+        o->key = copy_text(key);
+        if (o->key == nullptr) {
+            --r->nobjects;
+            RIB_ERROR(r, "%s: out of memory", keyword(r));
+            return;
+        }
+    } else {
+        // defined again: the new requests replace the old
+        char* k = o->key;
+        o->key = nullptr;
+        object_free(o);
+        o->key = k;
+    }
+    r->recording = static_cast<int32_t>(o - r->objects);
+}
+
+// A copy of the current request for an object's list.
+bool record_request(Reader* r) {
+    RibObject* o = &r->objects[r->recording];
+    const Request& q = r->req;
+    if (r->object_numbers + q.nnums > RIB_MAX_OBJECT_VALUES ||
+        !grow(&o->reqs, &o->cap, o->n + 1, RIB_MAX_OBJECT_VALUES)) {
+        RIB_ERROR(r, "ObjectBegin: objects of more than %u numbers", RIB_MAX_OBJECT_VALUES);
+        return false;
+    }
+    Request* s = &o->reqs[o->n];
+    memset(s, 0, sizeof *s);
+    s->keyword = q.keyword;
+    s->line = q.line;
+    s->col = q.col;
+    s->args = static_cast<Arg*>(malloc(sizeof(Arg) * (q.nargs + 1)));
+    s->nums = static_cast<double*>(malloc(sizeof(double) * (q.nnums + 1)));
+    s->reals = static_cast<float*>(malloc(sizeof(float) * (q.nnums + 1)));
+    s->str_off = static_cast<uint32_t*>(malloc(sizeof(uint32_t) * (q.nstrs + 1)));
+    s->chars = static_cast<char*>(malloc(q.nchars + 1));
+    if (s->args == nullptr || s->nums == nullptr || s->reals == nullptr || s->str_off == nullptr ||
+        s->chars == nullptr) {
+        request_free(s);
+        RIB_ERROR(r, "ObjectBegin: out of memory");
+        return false;
+    }
+    memcpy(s->args, q.args, sizeof(Arg) * q.nargs);
+    memcpy(s->nums, q.nums, sizeof(double) * q.nnums);
+    memcpy(s->reals, q.reals, sizeof(float) * q.nnums);
+    memcpy(s->str_off, q.str_off, sizeof(uint32_t) * q.nstrs);
+    memcpy(s->chars, q.chars, q.nchars);
+    s->nargs = s->cap_args = q.nargs;
+    s->nnums = s->cap_nums = q.nnums;
+    s->nstrs = s->cap_strs = q.nstrs;
+    s->nchars = s->cap_chars = q.nchars;
+    r->object_numbers += q.nnums;
+    ++o->n;
+    return true;
+}
+
+void rq_ObjectEnd(Reader* r, Cursor& c) {
+    // the recording loop ends an object; here there is none
+    if (no_more(c))
+        RIB_ERROR(r, "%s: without ObjectBegin", keyword(r));
+}
+
+void dispatch(Reader* r);
+
+void rq_ObjectInstance(Reader* r, Cursor& c) {
+    char key[RIB_MAX_STRING + 2];
+    if (!(object_key(c, key, sizeof key) && no_more(c)))
+        return;
+    const RibObject* o = find_object(r, key);
+    if (o == nullptr) {
+        RIB_ERROR(r, "%s: no object %s", keyword(r), key[0] == '"' ? key + 1 : key);
+        return;
+    }
+    if (r->instancing == RIB_MAX_NESTING) {
+        RIB_ERROR(r, "%s: objects nested deeper than %u", keyword(r), RIB_MAX_NESTING);
+        return;
+    }
+    // each request made from a copy: handlers may rewrite their text, and
+    // an archive read in between reuses the request's pools
+    const Request live = r->req;
+    const uint32_t count = o->n;
+    const ptrdiff_t index = o - r->objects;
+    ++r->instancing;
+    for (uint32_t i = 0; i < count && r->errors < RIB_MAX_ERRORS; ++i) {
+        memset(&r->req, 0, sizeof r->req);
+        const Request& s = r->objects[index].reqs[i];
+        Request& q = r->req;
+        q.keyword = s.keyword;
+        q.line = s.line;
+        q.col = s.col;
+        bool ok = grow(&q.args, &q.cap_args, s.nargs + 1, UINT32_MAX) &&
+                  grow(&q.nums, &q.cap_nums, s.nnums + 1, UINT32_MAX);
+        uint32_t cap_reals = 0;
+        ok = ok && grow(&q.reals, &cap_reals, s.nnums + 1, UINT32_MAX) &&
+             grow(&q.str_off, &q.cap_strs, s.nstrs + 1, UINT32_MAX) &&
+             grow(&q.chars, &q.cap_chars, s.nchars + 1, UINT32_MAX);
+        if (q.cap_nums > cap_reals)
+            q.cap_nums = cap_reals;
+        if (ok) {
+            memcpy(q.args, s.args, sizeof(Arg) * s.nargs);
+            memcpy(q.nums, s.nums, sizeof(double) * s.nnums);
+            memcpy(q.reals, s.reals, sizeof(float) * s.nnums);
+            memcpy(q.str_off, s.str_off, sizeof(uint32_t) * s.nstrs);
+            memcpy(q.chars, s.chars, s.nchars);
+            q.nargs = s.nargs;
+            q.nnums = s.nnums;
+            q.nstrs = s.nstrs;
+            q.nchars = s.nchars;
+            dispatch(r);
+        }
+        request_free(&r->req);
+    }
+    --r->instancing;
+    r->req = live;
+}
+
+// Reads an archive in place: its name relative to the including file's
+// folder, then to the working directory.
+void read_archive(Reader* r, const char* file) {
+    if (r->narchives == RIB_MAX_ARCHIVES) {
+        RIB_ERROR(r, "%s: archives nested deeper than %u", keyword(r), RIB_MAX_ARCHIVES);
+        return;
+    }
+    char* path = nullptr;
+    FILE* in = nullptr;
+    const char* slash = strrchr(r->name, '/');
+    if (file[0] != '/' && slash != nullptr) {
+        const size_t dir = static_cast<size_t>(slash - r->name) + 1;
+        path = static_cast<char*>(malloc(dir + strlen(file) + 1));
+        if (path != nullptr) {
+            memcpy(path, r->name, dir);
+            strcpy(path + dir, file);
+            in = r->open(path, r->open_ctx);
+            if (in == nullptr) {
+                free(path);
+                path = nullptr;
+            }
+        }
+    }
+    if (in == nullptr) {
+        path = copy_text(file);
+        if (path != nullptr)
+            in = r->open(path, r->open_ctx);
+    }
+    if (path == nullptr) {
+        if (in != nullptr)
+            fclose(in);
+        RIB_ERROR(r, "%s: out of memory", keyword(r));
+        return;
+    }
+    if (in == nullptr) {
+        RIB_ERROR(r, "%s: cannot open \"%s\": %s", keyword(r), file, strerror(errno));
+        free(path);
+        return;
+    }
+    for (uint32_t i = 0; i <= r->narchives; ++i)
+        if (strcmp(i == 0 ? r->input_name : r->archives[i - 1], path) == 0) {
+            RIB_ERROR(r, "%s: \"%s\" is already being read (a cycle)", keyword(r), file);
+            fclose(in);
+            free(path);
+            return;
+        }
+    // the including file's reading state waits on the heap
+    struct Saved {
+        RibLexer lx;
+        RibToken tok;
+        Request req;
+        const char* name;
+        bool motion, motion_taken;
+    };
+    Saved* saved = static_cast<Saved*>(malloc(sizeof(Saved)));
+    if (saved == nullptr) {
+        RIB_ERROR(r, "%s: out of memory", keyword(r));
+        fclose(in);
+        free(path);
+        return;
+    }
+    saved->lx = r->lx;
+    saved->tok = r->tok;
+    saved->req = r->req;
+    saved->name = r->name;
+    memset(&r->req, 0, sizeof r->req);
+    r->archives[r->narchives++] = path;
+    r->name = path;
+    RibLexer_init_file(&r->lx, in);
+    read_requests(r);
+    request_free(&r->req);
+    --r->narchives;
+    r->lx = saved->lx;
+    r->tok = saved->tok;
+    r->req = saved->req;
+    r->name = saved->name;
+    free(saved);
+    if (ferror(in))
+        RIB_ERROR(r, "%s: cannot read \"%s\"", keyword(r), file);
+    fclose(in);
+    free(path);
+}
+
+void rq_ReadArchive(Reader* r, Cursor& c) {
+    const char* file = nullptr;
+    if (take_string(c, &file, "an archive name") && no_more(c))
+        read_archive(r, file);
+}
+
+void rq_Procedural(Reader* r, Cursor& c) {
+    const char* kind = nullptr;
+    if (!take_string(c, &kind, "a procedural name"))
+        return;
+    if (strcmp(kind, "DelayedReadArchive") != 0) {
+        if (!r->warned_procedural) {
+            r->warned_procedural = true;
+            ++r->warnings;
+            message(r, r->req.line, r->req.col,
+                    "warning: ", "Procedural \"%s\" is not supported; skipped here and below",
+                    kind);
+        }
+        return;
+    }
+    // ["file"] [bound]
+    const Arg* a = at_end(c) ? nullptr : arg(c);
+    if (a == nullptr || a->kind != ARG_STRINGS || a->count < 1) {
+        fail_missing(c, "an array with the archive's name");
+        return;
+    }
+    ++c.i;
+    float bound[6];
+    if (!take_floats(c, bound, 6, "a bound of 6 numbers") || !no_more(c))
+        return;
+    read_archive(r, str_at(r, a->first));
+}
+
 // accepted without a word
 void rq_version(Reader*, Cursor&) {}
 
@@ -1534,6 +1896,19 @@ constexpr HandlerEntry handler_entries[] = {
     {RIB_DISPLACEMENT, rq_Displacement},
     {RIB_DECLARE, rq_Declare},
     {RIB_VERSION, rq_version},
+    {RIB_MOTIONBEGIN, rq_MotionBegin},
+    {RIB_MOTIONEND, rq_MotionEnd},
+    {RIB_SOLIDBEGIN, rq_SolidBegin},
+    {RIB_SOLIDEND, rq_SolidEnd},
+    {RIB_OBJECTBEGIN, rq_ObjectBegin},
+    {RIB_OBJECTEND, rq_ObjectEnd},
+    {RIB_OBJECTINSTANCE, rq_ObjectInstance},
+    {RIB_READARCHIVE, rq_ReadArchive},
+    {RIB_PROCEDURAL, rq_Procedural},
+    {RIB_IFBEGIN, rq_version},
+    {RIB_ELSEIF, rq_version},
+    {RIB_ELSE, rq_version},
+    {RIB_IFEND, rq_version},
 };
 
 struct HandlerTable {
@@ -1688,10 +2063,62 @@ void skip_request(Reader* r) {
     }
 }
 
-RibReadResult run(Reader* r) {
-    add_standard_decls(r);
+// Runs the current request, read and free of errors, as its place in the
+// blocks around it asks.
+void dispatch(Reader* r) {
+    const int kw = r->req.keyword;
+    if (r->motion && kw != RIB_MOTIONEND) {
+        // the first sample stands for the block
+        if (r->motion_taken)
+            return;
+        r->motion_taken = true;
+    }
+    if (r->instancing > 0 && kw == RIB_OBJECTBEGIN) {
+        RIB_ERROR(r, "%s: inside an object instance", keyword(r));
+        return;
+    }
+    if (r->instancing > 0 && ++r->replayed > RIB_MAX_REPLAYED) {
+        RIB_ERROR(r, "ObjectInstance: more than %u requests made from objects", RIB_MAX_REPLAYED);
+        return;
+    }
+    // requests that read others report through those
+    const bool nests = kw == RIB_READARCHIVE || kw == RIB_PROCEDURAL || kw == RIB_OBJECTINSTANCE;
+    if (nests) {
+        run_request(r);
+        return;
+    }
+    r->target->request_begin();
+    run_request(r);
+    // what the calls reported, at the request's place
+    const char* said = r->target->request_end();
+    for (const char* p = said; p != nullptr && *p != '\0';) {
+        const char* end = strchr(p, '\n');
+        const int len =
+            static_cast<int>(end != nullptr ? end - p : static_cast<ptrdiff_t>(strlen(p)));
+        // the Ri calls' own refusals are errors; the renderer's notes are not
+        const bool error = strncmp(p, "Ri", 2) == 0 || strncmp(p, "Variable ", 9) == 0 ||
+                           strncmp(p, "Engine_Render", 13) == 0;
+        if (error) {
+            ++r->errors;
+        } else {
+            ++r->warnings;
+        }
+        message(r, r->req.line, r->req.col, error ? "" : "warning: ", "%.*s", len, p);
+        p = end != nullptr ? end + 1 : p + len;
+    }
+}
+
+// Reads requests to the end of the current input.
+void read_requests(Reader* r) {
     next(r);
     while (r->tok.kind != RIB_TOKEN_END) {
+        if (r->errors >= RIB_MAX_ERRORS) {
+            if (!r->stopped) {
+                r->stopped = true;
+                message(r, r->tok.line, r->tok.col, "", "stopped after %u errors", RIB_MAX_ERRORS);
+            }
+            return;
+        }
         r->req.bad = false;
         if (r->tok.kind != RIB_TOKEN_NAME) {
             // one message for a run of stray arguments
@@ -1704,11 +2131,30 @@ RibReadResult run(Reader* r) {
         if (kw < 0) {
             RIB_ERROR_AT(r, r->tok.line, r->tok.col, "unknown request %s", r->tok.text);
             skip_request(r);
-        } else if (handlers.of[kw] != nullptr) {
-            read_request(r, kw);
-            if (!r->req.bad)
-                run_request(r);
-        } else {
+            continue;
+        }
+        // a conditional block is skipped whole, its nested ones with it
+        if (r->skip_if > 0 || kw == RIB_IFBEGIN) {
+            if (kw == RIB_IFBEGIN && r->skip_if == 0 && !r->warned_if) {
+                r->warned_if = true;
+                ++r->warnings;
+                message(r, r->tok.line, r->tok.col, "warning: ",
+                        "IfBegin: conditions are not evaluated; conditional blocks are skipped "
+                        "here and below");
+            }
+            if (kw == RIB_IFBEGIN)
+                ++r->skip_if;
+            else if (kw == RIB_IFEND)
+                --r->skip_if;
+            skip_request(r);
+            continue;
+        }
+        if (kw == RIB_ELSE || kw == RIB_ELSEIF || kw == RIB_IFEND) {
+            RIB_ERROR_AT(r, r->tok.line, r->tok.col, "%s without IfBegin", r->tok.text);
+            skip_request(r);
+            continue;
+        }
+        if (handlers.of[kw] == nullptr) {
             if (!r->warned[kw]) {
                 r->warned[kw] = true;
                 ++r->warnings;
@@ -1716,10 +2162,41 @@ RibReadResult run(Reader* r) {
                         "warning: ", "%s is not supported; skipped here and below", r->tok.text);
             }
             skip_request(r);
+            continue;
         }
+        read_request(r, kw);
+        if (r->req.bad)
+            continue;
+        if (r->recording >= 0) {
+            if (kw == RIB_OBJECTEND) {
+                Cursor c{r, 0};
+                if (no_more(c))
+                    r->recording = -1;
+            } else if (kw == RIB_OBJECTBEGIN) {
+                RIB_ERROR(r, "%s: inside an object", keyword(r));
+            } else {
+                record_request(r);
+            }
+            continue;
+        }
+        dispatch(r);
     }
+}
+
+RibReadResult run(Reader* r) {
+    add_standard_decls(r);
+    read_requests(r);
+    if (r->recording >= 0 && r->errors < RIB_MAX_ERRORS)
+        RIB_ERROR_AT(r, r->tok.line, r->tok.col, "ObjectBegin without ObjectEnd");
     return RibReadResult{r->errors, r->warnings};
 }
+
+FILE* open_file(const char* path, void*) {
+    return fopen(path, "rb");
+}
+
+FILE* (*open_hook)(const char*, void*) = open_file;
+void* open_hook_ctx = nullptr;
 
 Reader* reader_new(const char* name, FILE* diag, RibTarget* target) {
     Reader* r = static_cast<Reader*>(calloc(1, sizeof(Reader)));
@@ -1730,6 +2207,10 @@ Reader* reader_new(const char* name, FILE* diag, RibTarget* target) {
     r->target = target != nullptr ? target : RibTarget_checker();
     r->steps[0][0] = 3;
     r->steps[0][1] = 3;
+    r->recording = -1;
+    r->open = open_hook;
+    r->open_ctx = open_hook_ctx;
+    r->input_name = r->name;
     return r;
 }
 
@@ -1743,11 +2224,19 @@ RibReadResult reader_finish(Reader* r) {
     // attribute records keep pointing at the basis matrices, but nothing
     // reads them after the last world block has been rendered
     free(r->bases);
+    for (uint32_t i = 0; i < r->nobjects; ++i)
+        object_free(&r->objects[i]);
+    free(r->objects);
     free(r);
     return result;
 }
 
 } // namespace
+
+void RibReader_set_open(FILE* (*open)(const char* path, void* ctx), void* ctx) {
+    open_hook = open != nullptr ? open : open_file;
+    open_hook_ctx = open != nullptr ? ctx : nullptr;
+}
 
 RibReadResult RibReader_read_file(FILE* in, const char* name, FILE* diag, RibTarget* target) {
     Reader* r = reader_new(name, diag, target);

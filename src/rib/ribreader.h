@@ -18,10 +18,15 @@ inline constexpr uint32_t RIB_MAX_VALUES = 1u << 21;   // numbers in one request
 inline constexpr uint32_t RIB_MAX_STRINGS = 1u << 16;  // strings in one request
 inline constexpr uint32_t RIB_MAX_TEXT = 1u << 20;     // bytes of those strings
 inline constexpr uint32_t RIB_MAX_DECLARATIONS = 1024; // declared names
-inline constexpr uint32_t RIB_MAX_NESTING = 64;     // attribute blocks whose Basis steps are kept
-inline constexpr uint32_t RIB_MAX_LIGHTS = 4096;    // light numbers in use
-inline constexpr uint32_t RIB_MAX_BASES = 1024;     // Basis requests with matrices
-inline constexpr int32_t RIB_MAX_RESOLUTION = 8192; // Format, each direction
+inline constexpr uint32_t RIB_MAX_NESTING = 64;       // attribute blocks whose Basis steps are kept
+inline constexpr uint32_t RIB_MAX_LIGHTS = 4096;      // light numbers in use
+inline constexpr uint32_t RIB_MAX_BASES = 1024;       // Basis requests with matrices
+inline constexpr int32_t RIB_MAX_RESOLUTION = 8192;   // Format, each direction
+inline constexpr uint32_t RIB_MAX_ARCHIVES = 32;      // archives read one inside another
+inline constexpr uint32_t RIB_MAX_OBJECTS = 1u << 16; // ObjectBegin handles
+inline constexpr uint32_t RIB_MAX_OBJECT_VALUES = 1u << 23; // numbers all objects keep
+inline constexpr uint32_t RIB_MAX_REPLAYED = 1u << 22;      // requests made from instances
+inline constexpr uint32_t RIB_MAX_ERRORS = 100;             // reading stops after these
 
 struct RibReadResult {
     uint32_t errors;
@@ -29,6 +34,14 @@ struct RibReadResult {
 };
 
 struct RibTarget;
+
+// How ReadArchive opens a file (for reading, binary); fopen unless set. A
+// null function restores fopen.
+void RibReader_set_open(FILE* (*open)(const char* path, void* ctx), void* ctx);
+
+// How ReadArchive opens a file (for reading, binary); fopen unless set. A
+// null function restores fopen.
+void RibReader_set_open(FILE* (*open)(const char* path, void* ctx), void* ctx);
 
 // Reads `in` to its end; `name` names it in messages. Every request that
 // passes its checks goes to `target` (RibTarget_ri() for the Ri calls, which

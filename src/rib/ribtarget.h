@@ -47,6 +47,11 @@ struct RibTarget {
     virtual void Illuminate(RtLightHandle, RtInt) {}
     virtual void Surface(const char*, RtInt, RtToken[], RtPointer[]) {}
     virtual void Displacement(const char*, RtInt, RtToken[], RtPointer[]) {}
+    // Around each request's calls: what the calls reported on the error
+    // stream in between, one message a line, or null. The reader gives each
+    // message the request's place.
+    virtual void request_begin() {}
+    virtual const char* request_end() { return nullptr; }
     // a name the reader knows that the Ri calls must learn before its first use
     virtual void Declare(const char*, const char*) {}
 };
