@@ -1629,6 +1629,12 @@ void rq_ObjectBegin(Reader* r, Cursor& c) {
     r->recording = static_cast<int32_t>(o - r->objects);
 }
 
+// memcpy, for pools that are still null when they are empty
+void copy_bytes(void* dst, const void* src, size_t bytes) {
+    if (bytes > 0)
+        memcpy(dst, src, bytes);
+}
+
 // A copy of the current request for an object's list.
 bool record_request(Reader* r) {
     RibObject* o = &r->objects[r->recording];
@@ -1654,11 +1660,11 @@ bool record_request(Reader* r) {
         RIB_ERROR(r, "ObjectBegin: out of memory");
         return false;
     }
-    memcpy(s->args, q.args, sizeof(Arg) * q.nargs);
-    memcpy(s->nums, q.nums, sizeof(double) * q.nnums);
-    memcpy(s->reals, q.reals, sizeof(float) * q.nnums);
-    memcpy(s->str_off, q.str_off, sizeof(uint32_t) * q.nstrs);
-    memcpy(s->chars, q.chars, q.nchars);
+    copy_bytes(s->args, q.args, sizeof(Arg) * q.nargs);
+    copy_bytes(s->nums, q.nums, sizeof(double) * q.nnums);
+    copy_bytes(s->reals, q.reals, sizeof(float) * q.nnums);
+    copy_bytes(s->str_off, q.str_off, sizeof(uint32_t) * q.nstrs);
+    copy_bytes(s->chars, q.chars, q.nchars);
     s->nargs = s->cap_args = q.nargs;
     s->nnums = s->cap_nums = q.nnums;
     s->nstrs = s->cap_strs = q.nstrs;
@@ -1711,11 +1717,11 @@ void rq_ObjectInstance(Reader* r, Cursor& c) {
         if (q.cap_nums > cap_reals)
             q.cap_nums = cap_reals;
         if (ok) {
-            memcpy(q.args, s.args, sizeof(Arg) * s.nargs);
-            memcpy(q.nums, s.nums, sizeof(double) * s.nnums);
-            memcpy(q.reals, s.reals, sizeof(float) * s.nnums);
-            memcpy(q.str_off, s.str_off, sizeof(uint32_t) * s.nstrs);
-            memcpy(q.chars, s.chars, s.nchars);
+            copy_bytes(q.args, s.args, sizeof(Arg) * s.nargs);
+            copy_bytes(q.nums, s.nums, sizeof(double) * s.nnums);
+            copy_bytes(q.reals, s.reals, sizeof(float) * s.nnums);
+            copy_bytes(q.str_off, s.str_off, sizeof(uint32_t) * s.nstrs);
+            copy_bytes(q.chars, s.chars, s.nchars);
             q.nargs = s.nargs;
             q.nnums = s.nnums;
             q.nstrs = s.nstrs;
