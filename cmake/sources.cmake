@@ -62,7 +62,8 @@ set(MICROREYES_RIB_WRITER_SOURCES
 # RIB text to Ri calls
 set(MICROREYES_RIB_READER_SOURCES
     ${CMAKE_SOURCE_DIR}/src/rib/riblexer.cpp
-    ${CMAKE_SOURCE_DIR}/src/rib/ribreader.cpp)
+    ${CMAKE_SOURCE_DIR}/src/rib/ribreader.cpp
+    ${CMAKE_SOURCE_DIR}/src/rib/ribtarget.cpp)
 
 # the demo scene
 set(MICROREYES_DEMO_SOURCES
