@@ -1,16 +1,27 @@
 // Renders a RIB file on the simulated board: the reader makes the Ri calls of
-// its requests, the renderer draws every world block, and the frames the
-// screen showed are written as PNG files as the demo launcher writes them.
+// its requests, the renderer draws every world block, and each picture is
+// written at its own size as a PNG file (and, when asked, to the file its
+// Display request names).
 #include <errno.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <string>
+
+#include "board/sim/sim.h"
 #include "host/launch.h"
+#include "host/png.h"
+#include "host/ribcapture.h"
+#include "host/ribinput.h"
+#include "host/tiff.h"
 #include "render/drivers.h"
+#include "render/frame.h"
 #include "ri.h"
 #include "ri/engine.h"
 #include "rib/ribgen.h"
-#include "rib/ribcapture.h"
 #include "rib/ribreader.h"
 #include "rib/ribtarget.h"
 
@@ -25,15 +36,24 @@ struct RenderOptions {
     bool echo = false;                // --echo: the RIB echo is written
     const char* echo_file = nullptr;  // --echo FILE; null: the error stream
     bool exact_rib = false;           // --exact-rib: the echo's floats with nine digits
+    bool display = false;             // --display: each frame also to its Display file
+    bool ranged = false;              // --frame-range A-B
+    long first = 0, last = 0;
 };
 
 void usage(FILE* out) {
     fprintf(out,
             "usage: %s FILE.rib [--frames DIR] [--filled] [--echo [FILE]] [--exact-rib]\n"
-            "Renders a RIB file (- reads the standard input) on the simulated board. Frame\n"
-            "statistics go to the standard output, messages to the error stream.\n"
-            "  --frames DIR  write each frame as the screen shows it to DIR/frame-NNN.png\n"
-            "                and all frames to DIR/contact-sheet.png (DIR is created)\n"
+            "         [--display] [--frame-range A-B]\n"
+            "Renders a RIB file (- reads the standard input; gzip-compressed files are read\n"
+            "as well) on the simulated board. Frame statistics go to the standard output,\n"
+            "messages to the error stream.\n"
+            "  --frames DIR  write each frame at its own size to DIR/frame-NNN.png and all\n"
+            "                frames to DIR/contact-sheet.png (DIR is created)\n"
+            "  --display     write each frame also to the file its Display request names\n"
+            "                (TIFF, or PNG for a .png name), in DIR or the working folder\n"
+            "  --frame-range A-B  render only the frames numbered A to B by FrameBegin;\n"
+            "                the others are read and checked\n"
             "  --filled      draw with the filled rasteriser instead of outlines\n"
             "  --echo [FILE] write the RIB echo of the Ri calls to the error stream, or\n"
             "                to FILE (also --echo=FILE)\n"
@@ -59,6 +79,20 @@ int parse(int argc, char** argv, RenderOptions* o) {
             o->filled = true;
         } else if (strcmp(arg, "--exact-rib") == 0) {
             o->exact_rib = true;
+        } else if (strcmp(arg, "--display") == 0) {
+            o->display = true;
+        } else if (strcmp(arg, "--frame-range") == 0 || strncmp(arg, "--frame-range=", 14) == 0) {
+            const char* range = arg[13] == '=' ? arg + 14 : (i + 1 < argc ? argv[++i] : "");
+            char* end = nullptr;
+            errno = 0;
+            o->first = strtol(range, &end, 10);
+            const bool dash = end != range && *end == '-';
+            const char* second = dash ? end + 1 : end;
+            o->last = dash ? strtol(second, &end, 10) : 0;
+            if (!dash || end == second || *end != '\0' || errno != 0 || o->first > o->last ||
+                o->first < INT32_MIN || o->last > INT32_MAX)
+                error = "option --frame-range needs A-B, frame numbers with A at most B";
+            o->ranged = true;
         } else if (strcmp(arg, "--frames") == 0) {
             if (!is_word(i + 1 < argc ? argv[i + 1] : nullptr))
                 error = "option --frames needs a directory";
@@ -106,6 +140,90 @@ int parse(int argc, char** argv, RenderOptions* o) {
 RenderOptions options;
 FILE* input;
 
+// The file the current Display request names, kept for --display (the Ri
+// layer keeps only the request's pointer), and whether it was written.
+std::string display_name, display_type;
+
+// The Ri calls, with the place of each request on their messages; the echo
+// gets the Declare requests it needs to be read back, ahead of their first
+// use; Display names are kept.
+struct RenderTarget final : RibCapturingTarget {
+    void Declare(const char* name, const char* declaration) override {
+        if (engine.rib_out != nullptr) {
+            fputs("Declare \"", engine.rib_out);
+            fputs(name, engine.rib_out);
+            fputs("\" \"", engine.rib_out);
+            fputs(declaration, engine.rib_out);
+            fputs("\"\n", engine.rib_out);
+        }
+        RibCapturingTarget::Declare(name, declaration);
+    }
+    void Display(const char* name, RtToken type, RtToken mode, RtInt n, RtToken tokens[],
+                 RtPointer values[]) override {
+        display_name = name;
+        display_type = type;
+        RibCapturingTarget::Display(name, type, mode, n, tokens, values);
+    }
+};
+
+bool ends_with(const std::string& s, const char* tail) {
+    const size_t n = strlen(tail);
+    if (s.size() < n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (tolower(static_cast<unsigned char>(s[s.size() - n + i])) != tail[i])
+            return false;
+    return true;
+}
+
+// Two names of one file (both must exist to be the same).
+bool same_file(const char* a, const char* b) {
+    struct stat sa, sb;
+    if (stat(a, &sa) != 0 || stat(b, &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// --display: the picture to the file the Display request names.
+bool write_display(const sim::Frame& frame) {
+    static bool noted = false;
+    if (display_name.empty())
+        return true;
+    const bool png = ends_with(display_name, ".png");
+    const bool tiff = !png && (display_type == "file" || display_type == "tiff" ||
+                               ends_with(display_name, ".tif") || ends_with(display_name, ".tiff"));
+    if (!png && !tiff) {
+        if (!noted)
+            fprintf(stderr, "%s: note: Display type \"%s\" is not written\n", PROGRAM,
+                    display_type.c_str());
+        noted = true;
+        return true;
+    }
+    namespace fs = std::filesystem;
+    const fs::path name = display_name;
+    const fs::path path =
+        name.is_absolute()
+            ? name
+            : fs::path(options.frames_dir != nullptr ? options.frames_dir : ".") / name;
+    if (strcmp(options.input, "-") != 0 && same_file(path.c_str(), options.input)) {
+        fprintf(stderr, "%s: the Display file %s is the input file; not written\n", PROGRAM,
+                path.c_str());
+        return false;
+    }
+    const sim::RgbImage image = sim::rgb_from_pixel_words(frame.words.data(), frame.words.size(),
+                                                          frame.width, frame.height);
+    if (tiff && !sim::tiff_available()) {
+        fprintf(stderr, "%s: cannot write %s: this build has no TIFF output (libtiff-dev)\n",
+                PROGRAM, path.c_str());
+        return false;
+    }
+    if (!(png ? sim::write_png(path.string(), image) : sim::write_tiff(path.string(), image))) {
+        fprintf(stderr, "%s: cannot write %s\n", PROGRAM, path.c_str());
+        return false;
+    }
+    return true;
+}
+
 // The board program: one Ri job made of the file's requests.
 int render_main(int, char**) {
     RiBegin(options.echo ? options.echo_file : nullptr);
@@ -117,13 +235,16 @@ int render_main(int, char**) {
         return sim::LAUNCH_EXIT_REFUSED;
     }
     const bool from_stdin = strcmp(options.input, "-") == 0;
-    // the calls' messages come with the place of the request that made them
-    RibCapturingTarget target;
-    const RibReadResult result =
-        RibReader_read_file(input, from_stdin ? "<stdin>" : options.input, stderr, &target);
+    RenderTarget target;
+    const char* name = from_stdin ? "<stdin>" : options.input;
+    const RibReadResult result = RibReader_read_file(input, name, stderr, &target);
     RiEnd();
     if (engine.rib_out != nullptr)
         fflush(engine.rib_out);
+    if (result.read_error != 0) {
+        fprintf(stderr, "%s: cannot read %s: %s\n", PROGRAM, name, strerror(result.read_error));
+        return sim::LAUNCH_EXIT_REFUSED;
+    }
     return result.errors > 0 ? 1 : 0;
 }
 
@@ -133,23 +254,56 @@ int main(int argc, char** argv) {
     const int status = parse(argc, argv, &options);
     if (status >= 0)
         return status;
-    if (strcmp(options.input, "-") == 0) {
-        input = stdin;
-    } else {
-        input = fopen(options.input, "rb");
-        if (input == nullptr) {
-            fprintf(stderr, "%s: cannot open %s: %s\n", PROGRAM, options.input, strerror(errno));
+    const bool from_stdin = strcmp(options.input, "-") == 0;
+    // outputs that are the input itself are refused before anything is written
+    if (!from_stdin) {
+        struct stat st;
+        if (stat(options.input, &st) == 0 && S_ISDIR(st.st_mode)) {
+            fprintf(stderr, "%s: cannot read %s: it is a directory\n", PROGRAM, options.input);
             return sim::LAUNCH_EXIT_REFUSED;
         }
+        if (options.echo_file != nullptr && (strcmp(options.echo_file, options.input) == 0 ||
+                                             same_file(options.echo_file, options.input))) {
+            fprintf(stderr, "%s: the echo file %s is the input file; refused\n", PROGRAM,
+                    options.echo_file);
+            return sim::LAUNCH_EXIT_REFUSED;
+        }
+        if (options.frames_dir != nullptr) {
+            namespace fs = std::filesystem;
+            const fs::path in = options.input;
+            const std::string base = in.filename().string();
+            const bool frame_name = base == "contact-sheet.png" ||
+                                    (base.rfind("frame-", 0) == 0 && ends_with(base, ".png"));
+            const fs::path parent = in.has_parent_path() ? in.parent_path() : fs::path(".");
+            if (frame_name && same_file(parent.c_str(), options.frames_dir)) {
+                fprintf(stderr, "%s: the frames would overwrite the input file %s; refused\n",
+                        PROGRAM, options.input);
+                return sim::LAUNCH_EXIT_REFUSED;
+            }
+        }
     }
+    errno = 0;
+    input = host::rib_stream(from_stdin ? stdin : fopen(options.input, "rb"));
+    if (input == nullptr) {
+        fprintf(stderr, "%s: cannot open %s: %s\n", PROGRAM, options.input,
+                strerror(errno != 0 ? errno : ENOMEM));
+        return sim::LAUNCH_EXIT_REFUSED;
+    }
+    RibReader_set_open(host::rib_open, nullptr);
+    if (options.ranged)
+        RibReader_set_frame_range(static_cast<int32_t>(options.first),
+                                  static_cast<int32_t>(options.last));
     if (options.frames_dir != nullptr &&
         !sim::launch_prepare_frames_dir(PROGRAM, options.frames_dir))
         return sim::LAUNCH_EXIT_REFUSED;
     Render_set_filled(options.filled);
     if (options.exact_rib)
         Ribgen_set_digits(RIBGEN_DIGITS_EXACT);
-    const int result = sim::launch_board_main(PROGRAM, render_main, options.frames_dir);
-    if (input != stdin)
-        fclose(input);
+    sim::LaunchPictures pictures;
+    pictures.size = Render_current_picture_size;
+    if (options.display)
+        pictures.taken = write_display;
+    const int result = sim::launch_board_main(PROGRAM, render_main, options.frames_dir, pictures);
+    fclose(input);
     return result;
 }

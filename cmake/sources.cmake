@@ -112,4 +112,6 @@ set(MICROREYES_HOST_SOURCES
     ${CMAKE_SOURCE_DIR}/src/host/host_heap.cpp
     ${CMAKE_SOURCE_DIR}/src/host/launch.cpp
     ${CMAKE_SOURCE_DIR}/src/host/launcher_options.cpp
-    ${CMAKE_SOURCE_DIR}/src/host/png.cpp)
+    ${CMAKE_SOURCE_DIR}/src/host/png.cpp
+    ${CMAKE_SOURCE_DIR}/src/host/ribinput.cpp
+    ${CMAKE_SOURCE_DIR}/src/host/tiff.cpp)

@@ -39,12 +39,23 @@ bool launch_prepare_frames_dir(const char* program, const char* dir_name) {
 }
 
 int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv),
-                      const char* frames_dir) {
+                      const char* frames_dir, const LaunchPictures& pictures) {
     FrameSink sink{program, frames_dir != nullptr ? fs::path(frames_dir) : fs::path(), {}};
     keep_host_heap();
     reset();
-    if (frames_dir != nullptr)
-        video_set_release_hook([&sink](const Frame& frame) { sink.take(frame); });
+    if (frames_dir != nullptr || pictures.taken != nullptr)
+        video_set_release_hook([&sink, frames_dir, &pictures](const Frame& shown) {
+            // the picture at its own size where the program says what it is
+            Frame picture;
+            uint32_t width = 0, height = 0;
+            const bool own = pictures.size != nullptr && pictures.size(&width, &height) &&
+                             video_read_picture(video_store_address(), width, height, picture);
+            const Frame& frame = own ? picture : shown;
+            if (frames_dir != nullptr)
+                sink.take(frame);
+            if (pictures.taken != nullptr && !pictures.taken(frame))
+                sink.failed = true;
+        });
 
     // the board's start-up on the simulated board: initialisation, then the
     // program with the one start-up argument, then exit with its result
@@ -58,12 +69,11 @@ int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv)
     const bool err_failed = fflush(stderr) != 0 || ferror(stderr) != 0;
     const int err_errno = errno != 0 ? errno : EIO;
 
-    if (frames_dir != nullptr) {
-        video_set_release_hook(nullptr);
+    video_set_release_hook(nullptr);
+    if (frames_dir != nullptr)
         sink.finish();
-        if (sink.failed)
-            return LAUNCH_EXIT_REFUSED;
-    }
+    if (sink.failed)
+        return LAUNCH_EXIT_REFUSED;
     if (out_failed || err_failed) {
         fprintf(stderr, "%s: cannot write output: %s\n", program,
                 strerror(out_failed ? out_errno : err_errno));

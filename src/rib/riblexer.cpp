@@ -1,6 +1,7 @@
 // RIB lexer.
 #include "rib/riblexer.h"
 
+#include <errno.h>
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
@@ -14,7 +15,10 @@ int peek(RibLexer* lx) {
         if (lx->eof)
             return END;
         if (lx->in != nullptr) {
+            errno = 0;
             lx->buf_len = fread(lx->buf, 1, sizeof lx->buf, lx->in);
+            if (lx->buf_len == 0 && ferror(lx->in))
+                lx->read_error = errno != 0 ? errno : EIO;
         } else {
             size_t n = lx->mem_size - lx->mem_pos;
             if (n > sizeof lx->buf)
@@ -25,7 +29,11 @@ int peek(RibLexer* lx) {
             lx->buf_len = n;
         }
         lx->buf_pos = 0;
-        if (lx->buf_len == 0) {
+        // a UTF-8 byte-order mark at the start is not part of the text
+        if (!lx->started && lx->buf_len >= 3 && memcmp(lx->buf, "\xef\xbb\xbf", 3) == 0)
+            lx->buf_pos = 3;
+        lx->started = true;
+        if (lx->buf_len == lx->buf_pos) {
             lx->eof = true;
             return END;
         }
@@ -256,12 +264,18 @@ void RibLexer_next(RibLexer* lx, RibToken* tok) {
         return;
     }
     get(lx);
-    char message[64];
+    char message[80];
+    if (c >= 0x80) {
+        // the binary encoding: one message, and nothing more is read
+        snprintf(message, sizeof message,
+                 "byte 0x%02x: binary RIB is not supported; the rest is not read", c);
+        error(tok, message);
+        lx->eof = true;
+        lx->buf_pos = lx->buf_len;
+        return;
+    }
     if (c >= 0x21 && c < 0x7f)
         snprintf(message, sizeof message, "unexpected character '%c'", c);
-    else if (c >= 0x80)
-        snprintf(message, sizeof message, "unexpected byte 0x%02x (binary RIB is not supported)",
-                 c);
     else
         snprintf(message, sizeof message, "unexpected byte 0x%02x", c);
     error(tok, message);

@@ -18,6 +18,9 @@
 
 namespace {
 
+// the frames whose requests reach the target; the rest are checked only
+RtInt frame_first = INT32_MIN, frame_last = INT32_MAX;
+
 enum ArgKind : uint8_t { ARG_NUMBER, ARG_STRING, ARG_NUMBERS, ARG_STRINGS };
 
 // One argument of a request. Numbers and strings live in the request's pools;
@@ -160,6 +163,7 @@ struct RibObject {
 struct Light {
     RtInt number;
     RtLightHandle handle;
+    bool checked; // not made: in a frame that is only checked, or not kept
 };
 
 struct Reader {
@@ -167,7 +171,9 @@ struct Reader {
     RibToken tok;
     const char* name;
     FILE* diag;
-    RibTarget* target;
+    RibTarget* target;  // where requests go now
+    RibTarget* calls;   // the target the reader was given
+    bool skipped_frame; // inside a frame outside the range: checked only
     uint32_t errors, warnings;
     bool warned[RIB_REQUEST_COUNT]; // a skipped request's warning was given
     Request req;
@@ -191,7 +197,7 @@ struct Reader {
     uint64_t object_numbers; // numbers all objects keep
     uint32_t instancing;     // object instances being made, one inside another
     uint32_t replayed;       // requests made from objects
-    bool warned_motion, warned_solid, warned_if, warned_procedural;
+    bool warned_motion, warned_solid, warned_if, warned_procedural, warned_ambient;
     // archives
     FILE* (*open)(const char* path, void* ctx);
     void* open_ctx;
@@ -481,7 +487,8 @@ bool ri_knows(Reader* r, const char* name, DeclType type, DeclClass vclass, RtTo
     // the Ri layer has no face-varying class; the reader sizes the values
     snprintf(text, sizeof text, "%s %s",
              decl_classes[vclass == DC_FACEVARYING ? DC_VARYING : vclass], type_info[ri_type].ri);
-    r->target->Declare(known->name, text);
+    // declarations hold across frames, the skipped ones too
+    r->calls->Declare(known->name, text);
     return true;
 }
 
@@ -816,7 +823,9 @@ bool add_ri_value(Reader* r, Params* p, const Param& pm, const Shape& s, RtToken
                 continue;
             }
             uint32_t src = k;
-            if (s.source[klass] != nullptr) {
+            if (pm.given == s.ri && pm.given != need) {
+                // one value for each the call copies
+            } else if (s.source[klass] != nullptr) {
                 src = s.source[klass][k];
             } else if (need != s.ri) {
                 src = static_cast<uint32_t>(static_cast<uint64_t>(k) * need / s.ri);
@@ -862,7 +871,8 @@ bool check_params(Reader* r, const Params* p, const Shape& s) {
         // one value stands for all, but for a position
         const bool position = strcasecmp(pm.name, "P") == 0 || strcasecmp(pm.name, "Pw") == 0 ||
                               strcasecmp(pm.name, "Pz") == 0;
-        if (pm.given != need && (pm.given != 1 || position)) {
+        // as many as the call copies: the echo of an earlier reading
+        if (pm.given != need && pm.given != s.ri && (pm.given != 1 || position)) {
             RIB_ERROR(r, "%s: parameter \"%s\" needs %u %s, has %u", keyword(r), pm.name, need,
                       d.type == DT_STRING ? "string" : (need == 1 ? "value" : "values"), pm.given);
             return false;
@@ -1017,10 +1027,32 @@ RibTarget* T(Reader* r) {
     return r->target;
 }
 
+// A frame outside the range asked for is read and checked only.
 void rq_FrameBegin(Reader* r, Cursor& c) {
     RtInt frame = 0;
-    if (take_int(c, &frame, "a frame number") && no_more(c))
-        T(r)->FrameBegin(frame);
+    if (!(take_int(c, &frame, "a frame number") && no_more(c)))
+        return;
+    if (r->target == r->calls && (frame < frame_first || frame > frame_last)) {
+        r->target = RibTarget_checker();
+        r->skipped_frame = true;
+    }
+    T(r)->FrameBegin(frame);
+}
+
+void rq_FrameEnd(Reader* r, Cursor& c) {
+    if (!no_more(c))
+        return;
+    T(r)->FrameEnd();
+    if (r->skipped_frame) {
+        r->skipped_frame = false;
+        r->target = r->calls;
+        // the skipped frame's lights were never made
+        uint32_t kept = 0;
+        for (uint32_t i = 0; i < r->nlights; ++i)
+            if (!r->lights[i].checked)
+                r->lights[kept++] = r->lights[i];
+        r->nlights = kept;
+    }
 }
 
 // requests without arguments
@@ -1029,7 +1061,6 @@ void rq_FrameBegin(Reader* r, Cursor& c) {
         if (no_more(c))                                                                            \
             T(r)->name();                                                                          \
     }
-RIB_PLAIN(FrameEnd)
 RIB_PLAIN(WorldBegin)
 RIB_PLAIN(WorldEnd)
 RIB_PLAIN(TransformBegin)
@@ -1441,20 +1472,97 @@ void rq_Curves(Reader* r, Cursor& c) {
     free(curve_of);
 }
 
+// The renderer's lights shine from the origin of the space they are made in,
+// in the colour current then. The standard lights' "from", "to" and
+// "lightcolor" become that space and colour: a point or spot light sits at
+// "from", a distant light far out along "to" - "from" reversed. Without
+// those parameters a light is made as the renderer takes it (so that the
+// echo reads back to itself). An ambient light has no place: it is left out.
+struct LightPlace {
+    bool moved;
+    float at[3];
+    float colour[3];
+};
+
+bool param_point(const Reader* r, const Params& p, const char* name, float* out) {
+    for (uint32_t k = 0; k < p.nin; ++k) {
+        const Param& pm = p.in[k];
+        if (strcasecmp(pm.name, name) == 0 && pm.given >= 1 && pm.decl.array == 1 &&
+            type_info[pm.decl.type].numbers >= 3 && pm.decl.type != DT_MATRIX) {
+            for (uint32_t e = 0; e < 3; ++e)
+                out[e] = number_at(r, pm, 0, e);
+            return true;
+        }
+    }
+    return false;
+}
+
+LightPlace light_place(Reader* r, const char* shader, Params* p) {
+    LightPlace place{};
+    float from[3] = {0, 0, 0}, to[3] = {0, 0, 1};
+    place.colour[0] = place.colour[1] = place.colour[2] = 1.0f;
+    const bool has_from = param_point(r, *p, "from", from);
+    const bool has_to = param_point(r, *p, "to", to);
+    const bool has_colour = param_point(r, *p, "lightcolor", place.colour);
+    const bool distant = strcmp(shader, "distantlight") == 0;
+    const bool positional = strcmp(shader, "pointlight") == 0 || strcmp(shader, "spotlight") == 0;
+    place.moved = has_colour || ((positional || distant) && (has_from || has_to));
+    if (!place.moved)
+        return place;
+    for (int e = 0; e < 3; ++e)
+        place.at[e] = distant ? from[e] + (from[e] - to[e]) * 1e4f : positional ? from[e] : 0.0f;
+    // what the place and colour now say is not passed on as well
+    uint32_t kept = 0;
+    for (uint32_t k = 0; k < p->nin; ++k) {
+        const char* n = p->in[k].name;
+        const bool used =
+            strcasecmp(n, "lightcolor") == 0 ||
+            ((positional || distant) && (strcasecmp(n, "from") == 0 || strcasecmp(n, "to") == 0));
+        if (!used)
+            p->in[kept++] = p->in[k];
+    }
+    p->nin = kept;
+    return place;
+}
+
 void rq_LightSource(Reader* r, Cursor& c) {
     const char* name = nullptr;
     RtInt number = 0;
     ParamsHolder h;
     Params& p = h.p;
     if (!(take_string(c, &name, "a shader name") && take_int(c, &number, "a light number") &&
-          take_params(c, &p) && shaped_params(c, &p, shape_single())))
+          take_params(c, &p) && check_params(r, &p, shape_single())))
         return;
     Light* l = find_light(r, number);
     if (l == nullptr && r->nlights == RIB_MAX_LIGHTS) {
         RIB_ERROR(r, "%s: more than %u lights", keyword(r), RIB_MAX_LIGHTS);
         return;
     }
-    const RtLightHandle handle = T(r)->LightSource(name, p.n, p.tokens, p.values);
+    RtLightHandle handle = nullptr;
+    const bool ambient = strcmp(name, "ambientlight") == 0;
+    if (ambient) {
+        if (!r->warned_ambient) {
+            r->warned_ambient = true;
+            ++r->warnings;
+            message(r, r->req.line, r->req.col, "warning: ",
+                    "%s: ambient light is not kept; such lights are left out here and below",
+                    keyword(r));
+        }
+        handle = RibTarget_checker()->LightSource(name, 0, nullptr, nullptr);
+    } else {
+        const LightPlace place = light_place(r, name, &p);
+        if (!build_params(r, &p, shape_single()))
+            return;
+        if (place.moved) {
+            T(r)->AttributeBegin();
+            float colour[3] = {place.colour[0], place.colour[1], place.colour[2]};
+            T(r)->Color(colour);
+            T(r)->Translate(place.at[0], place.at[1], place.at[2]);
+        }
+        handle = T(r)->LightSource(name, p.n, p.tokens, p.values);
+        if (place.moved)
+            T(r)->AttributeEnd();
+    }
     if (handle == nullptr)
         return;
     if (l == nullptr) {
@@ -1462,6 +1570,7 @@ void rq_LightSource(Reader* r, Cursor& c) {
         l->number = number;
     }
     l->handle = handle;
+    l->checked = r->skipped_frame || ambient;
 }
 
 void rq_Illuminate(Reader* r, Cursor& c) {
@@ -1471,7 +1580,7 @@ void rq_Illuminate(Reader* r, Cursor& c) {
     const Light* l = find_light(r, number);
     if (l == nullptr)
         RIB_ERROR(r, "%s: no light number %d", keyword(r), number);
-    else
+    else if (!l->checked || r->target != r->calls)
         T(r)->Illuminate(l->handle, onoff);
 }
 
@@ -1505,8 +1614,12 @@ void rq_Declare(Reader* r, Cursor& c) {
         RIB_ERROR(r, "%s: bad name \"%s\"", keyword(r), name);
     else if (!parse_declaration(text, &d))
         RIB_ERROR_AT(r, da->line, da->col, "%s: bad declaration \"%s\"", keyword(r), text);
-    else
-        declare(r, name, d);
+    else if (declare(r, name, d) && d.array == 1 && strcasecmp(name, "Pw") != 0) {
+        // the calls learn it here too, so that the echo declares it where
+        // the file did
+        RtToken token = nullptr;
+        ri_knows(r, name, d.type, d.vclass, &token);
+    }
 }
 
 // ---- blocks
@@ -2102,7 +2215,8 @@ void dispatch(Reader* r) {
         const int len =
             static_cast<int>(end != nullptr ? end - p : static_cast<ptrdiff_t>(strlen(p)));
         // the Ri calls' own refusals are errors; the renderer's notes are not
-        const bool error = strncmp(p, "Ri", 2) == 0 || strncmp(p, "Variable ", 9) == 0 ||
+        const bool error = (p[0] == 'R' && p[1] == 'i' && p[2] >= 'A' && p[2] <= 'Z') ||
+                           strncmp(p, "Variable ", 9) == 0 ||
                            strncmp(p, "Engine_Render", 13) == 0;
         if (error) {
             ++r->errors;
@@ -2194,7 +2308,7 @@ RibReadResult run(Reader* r) {
     read_requests(r);
     if (r->recording >= 0 && r->errors < RIB_MAX_ERRORS)
         RIB_ERROR_AT(r, r->tok.line, r->tok.col, "ObjectBegin without ObjectEnd");
-    return RibReadResult{r->errors, r->warnings};
+    return RibReadResult{r->errors, r->warnings, r->lx.read_error};
 }
 
 FILE* open_file(const char* path, void*) {
@@ -2202,6 +2316,7 @@ FILE* open_file(const char* path, void*) {
 }
 
 FILE* (*open_hook)(const char*, void*) = open_file;
+
 void* open_hook_ctx = nullptr;
 
 Reader* reader_new(const char* name, FILE* diag, RibTarget* target) {
@@ -2211,6 +2326,7 @@ Reader* reader_new(const char* name, FILE* diag, RibTarget* target) {
     r->name = name != nullptr ? name : "-";
     r->diag = diag != nullptr ? diag : stderr;
     r->target = target != nullptr ? target : RibTarget_checker();
+    r->calls = r->target;
     r->steps[0][0] = 3;
     r->steps[0][1] = 3;
     r->recording = -1;
@@ -2239,6 +2355,11 @@ RibReadResult reader_finish(Reader* r) {
 
 } // namespace
 
+void RibReader_set_frame_range(int32_t first, int32_t last) {
+    frame_first = first;
+    frame_last = last;
+}
+
 void RibReader_set_open(FILE* (*open)(const char* path, void* ctx), void* ctx) {
     open_hook = open != nullptr ? open : open_file;
     open_hook_ctx = open != nullptr ? ctx : nullptr;
@@ -2247,7 +2368,7 @@ void RibReader_set_open(FILE* (*open)(const char* path, void* ctx), void* ctx) {
 RibReadResult RibReader_read_file(FILE* in, const char* name, FILE* diag, RibTarget* target) {
     Reader* r = reader_new(name, diag, target);
     if (r == nullptr)
-        return RibReadResult{1, 0};
+        return RibReadResult{1, 0, 0};
     RibLexer_init_file(&r->lx, in);
     return reader_finish(r);
 }
@@ -2256,7 +2377,7 @@ RibReadResult RibReader_read_memory(const char* data, size_t size, const char* n
                                     RibTarget* target) {
     Reader* r = reader_new(name, diag, target);
     if (r == nullptr)
-        return RibReadResult{1, 0};
+        return RibReadResult{1, 0, 0};
     RibLexer_init_memory(&r->lx, data, size);
     return reader_finish(r);
 }

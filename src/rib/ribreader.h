@@ -31,6 +31,7 @@ inline constexpr uint32_t RIB_MAX_ERRORS = 100;             // reading stops aft
 struct RibReadResult {
     uint32_t errors;
     uint32_t warnings;
+    int read_error; // errno of a read of the input that failed part-way, else 0
 };
 
 struct RibTarget;
@@ -39,9 +40,19 @@ struct RibTarget;
 // null function restores fopen.
 void RibReader_set_open(FILE* (*open)(const char* path, void* ctx), void* ctx);
 
+// Only frames whose FrameBegin numbers lie in first..last reach the target;
+// the others are read and checked (their declarations still reach it). All
+// frames unless set.
+void RibReader_set_frame_range(int32_t first, int32_t last);
+
 // How ReadArchive opens a file (for reading, binary); fopen unless set. A
 // null function restores fopen.
 void RibReader_set_open(FILE* (*open)(const char* path, void* ctx), void* ctx);
+
+// Only frames whose FrameBegin numbers lie in first..last reach the target;
+// the others are read and checked (their declarations still reach it). All
+// frames unless set.
+void RibReader_set_frame_range(int32_t first, int32_t last);
 
 // Reads `in` to its end; `name` names it in messages. Every request that
 // passes its checks goes to `target` (RibTarget_ri() for the Ri calls, which

@@ -132,8 +132,15 @@ TEST(RibLexer, PositionsCountLinesAndColumns) {
 TEST(RibLexer, BadBytesAreReportedAndSkipped) {
     EXPECT_EQ(tokens(std::string("Identity\0Identity", 17)),
               "N:Identity E:unexpected byte 0x00 N:Identity");
-    EXPECT_EQ(tokens("\x80\xff 1"), "E:unexpected byte 0x80 (binary RIB is not supported) "
-                                    "E:unexpected byte 0xff (binary RIB is not supported) I:1");
+    // the binary encoding is one error and the end
+    EXPECT_EQ(tokens("Sides 1 \x80\xff 1 Sides 2"),
+              "N:Sides I:1 E:byte 0x80: binary RIB is not supported; the rest is not read");
+    // bytes above 0x7f in strings and comments are text
+    EXPECT_EQ(tokens("# caf\xc3\xa9\n\"\xc3\xa9\" 1"), "S:\xc3\xa9 I:1");
+    // a UTF-8 byte-order mark at the start only
+    EXPECT_EQ(tokens("\xef\xbb\xbfSides 1"), "N:Sides I:1");
+    EXPECT_EQ(tokens("Sides \xef\xbb\xbf"),
+              "N:Sides E:byte 0xef: binary RIB is not supported; the rest is not read");
     EXPECT_EQ(tokens("\x01"), "E:unexpected byte 0x01");
 }
 

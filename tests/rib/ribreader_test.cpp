@@ -5,7 +5,7 @@
 // at the next request.
 #include "rib/ribreader.h"
 
-#include "rib/ribcapture.h"
+#include "host/ribcapture.h"
 #include "rib/ribtarget.h"
 
 #include <gtest/gtest.h>
@@ -111,9 +111,9 @@ TEST_F(RibReaderTest, EveryRequestKindReachesItsCall) {
         {W + "PointsPolygons [3 3] [0 1 2 2 1 3] \"P\" " + points(4),
          "WorldBegin\nPointsPolygons [ 3 3 ] [ 0 1 2 2 1 3 ]\n \"P\" [ 0 0 0 1 0 0 2 0 0 3 0 0 "
          "]\n"},
-        // the writer shows the values of the first curve
         {W + "Curves \"linear\" [2 2] \"nonperiodic\" \"P\" " + points(4),
-         "WorldBegin\nCurves \"linear\" [ 2 2 ] \"nonperiodic\" \"P\" [ 0 0 0 1 0 0 ]\n"},
+         "WorldBegin\nCurves \"linear\" [ 2 2 ] \"nonperiodic\" \"P\" [ 0 0 0 1 0 0 2 0 0 3 0 0 "
+         "]\n"},
         {"LightSource \"distantlight\" 7 Illuminate 7 0\nIlluminate 7 1",
          "LightSource \"distantlight\" 1\nIlluminate 1 0\nIlluminate 1 1\n"},
         {"Surface \"matte\" Displacement \"dented\" \"uniform float Km\" 0.5",
@@ -133,9 +133,15 @@ TEST_F(RibReaderTest, EveryRequestKindReachesItsCall) {
         {W + "Declare \"x\" \"float\" Declare \"X\" \"point\" Sphere 1 -1 1 360 \"x\" [1 2 3]",
          "WorldBegin\nSphere 1 -1 1 360\n \"x\" [ 1 2 3 ]\n"},
         // standard names of lights and shaders, "int" and array types
+        // a light's place and colour as the renderer takes them
         {"LightSource \"spotlight\" 1 \"intensity\" 2 \"from\" [0 1 2] \"coneangle\" 0.5",
-         "LightSource \"spotlight\" 1\n \"intensity\" [ 2 ]\n \"from\" [ 0 1 2 ]\n"
-         " \"coneangle\" [ 0.5 ]\n"},
+         "AttributeBegin\nColor [1 1 1]\nTranslate 0 1 2\nLightSource \"spotlight\" 1\n"
+         " \"intensity\" [ 2 ]\n \"coneangle\" [ 0.5 ]\nAttributeEnd\n"},
+        {"LightSource \"distantlight\" 1 \"from\" [0 0 0] \"to\" [0 0 1] \"lightcolor\" [1 0.5 0]",
+         "AttributeBegin\nColor [1 0.5 0]\nTranslate 0 0 -10000\nLightSource \"distantlight\" 1\n"
+         "AttributeEnd\n"},
+        {"LightSource \"pointlight\" 1 \"intensity\" 3 Illuminate 1 0",
+         "LightSource \"pointlight\" 1\n \"intensity\" [ 3 ]\nIlluminate 1 0\n"},
         {"Surface \"plastic\" \"Ks\" .5 \"int count\" 3 \"Kd\" 1", "Surface \"plastic\"\n"},
         // names are matched as the Ri layer matches them, without case
         {W + "Sphere 1 -1 1 360 \"cs\" [1 0 0]",
@@ -188,8 +194,8 @@ TEST_F(RibReaderTest, ClassesAndCountsBecomeTheValuesTheCallsCopy) {
         // a value per curve; varying ones of linear curves per vertex
         {W + "Curves \"linear\" [2 3] \"nonperiodic\" \"P\" [0 0 0 1 0 0 2 0 0 3 0 0 4 0 0] "
              "\"uniform float width\" [1 2] \"Cs\" [1 1 1 2 2 2 3 3 3 4 4 4 5 5 5]",
-         "WorldBegin\nCurves \"linear\" [ 2 3 ] \"nonperiodic\" \"P\" [ 0 0 0 1 0 0 ]\n"
-         " \"width\" [ 1 1 ]\n \"Cs\" [ 1 1 1 2 2 2 ]\n"},
+         "WorldBegin\nCurves \"linear\" [ 2 3 ] \"nonperiodic\" \"P\" [ 0 0 0 1 0 0 2 0 0 3 0 "
+         "0 4 0 0 ]\n \"width\" [ 1 1 2 2 2 ]\n \"Cs\" [ 1 1 1 2 2 2 3 3 3 4 4 4 5 5 5 ]\n"},
         // per patch of a mesh: 2 x 1 patches of 3 x 2 points
         {W + "PatchMesh \"bilinear\" 3 \"nonperiodic\" 2 \"nonperiodic\" \"Pz\" [0 0 0 0 0 0] "
              "\"varying float s\" [1 2 3 4 5 6]",
@@ -264,6 +270,10 @@ TEST_F(RibReaderTest, BlocksKeepTheirMeaning) {
          "Sides 1\n",
          "t.rib:1:1: warning: IfBegin: conditions are not evaluated; conditional blocks are "
          "skipped here and below\n"},
+        // an ambient light has no place to shine from
+        {"LightSource \"ambientlight\" 3 \"intensity\" 0.2 Illuminate 3 1 Sides 1", "Sides 1\n",
+         "t.rib:1:1: warning: LightSource: ambient light is not kept; such lights are left out "
+         "here and below\n"},
         {"Procedural \"RunProgram\" [\"x\" \"\"] [0 1 0 1 0 1] Sides 1", "Sides 1\n",
          "t.rib:1:1: warning: Procedural \"RunProgram\" is not supported; skipped here and "
          "below\n"},

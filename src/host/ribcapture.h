@@ -9,7 +9,7 @@
 
 #include "rib/ribtarget.h"
 
-struct RibCapturingTarget final : RibRiTarget {
+struct RibCapturingTarget : RibRiTarget {
     RibCapturingTarget() = default;
     RibCapturingTarget(const RibCapturingTarget&) = delete;
     RibCapturingTarget& operator=(const RibCapturingTarget&) = delete;
