@@ -1,7 +1,8 @@
 // Fuzz target of the RIB reader: any bytes are read twice, once checked only
 // and once through the Ri calls (their RIB echo discarded, pictures made
 // small before they render), within the reader's limits, without a crash or
-// a leak.
+// a leak. Archives are refused as missing files.
+#include <errno.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -29,6 +30,12 @@ struct SmallPictures final : RibRiTarget {
         RiWorldEnd();
     }
 };
+
+// Archives are not opened: a name the fuzzer makes up could be any file.
+FILE* no_archive(const char*, void*) {
+    errno = ENOENT;
+    return nullptr;
+}
 
 // Ends the job and releases what no Ri call releases (the lights), so every
 // input starts from a fresh program's state.
@@ -70,6 +77,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FILE* diag = fopen("/dev/null", "w");
     static SmallPictures ri;
+    RibReader_set_open(no_archive, nullptr);
     const char* text = reinterpret_cast<const char*>(data);
     RibReader_read_memory(text, size, "fuzz", diag, RibTarget_checker());
     RiBegin("/dev/null");
