@@ -7,6 +7,8 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include "board/regs.h"
+#include "board/sim/sim.h"
 #include "render/frame.h"
 #include "ri.h"
 #include "ri/engine.h"
@@ -49,6 +51,8 @@ void reset() {
     engine.lights = Scene{};
     LinkedList_free(engine.world.objects);
     engine.world = Scene{};
+    // the screen lets go of the copy of the last frame it held
+    sim::bus_write32(board::VGA_FB_ADDR0, 0);
 }
 
 } // namespace

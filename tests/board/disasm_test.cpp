@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../optional_tools.h"
 #include "board/disasm.h"
 #include "../program_run.h"
 
@@ -504,17 +505,14 @@ std::string objdump_canonical(uint32_t word, const std::string& mn_in, const std
 }
 
 TEST(Disasm, AgreesWithObjdump) {
-    if (std::system("mips-linux-gnu-objdump --version >/dev/null 2>&1") != 0) {
-        GTEST_SKIP() << "mips-linux-gnu-objdump not found (Debian package "
-                        "binutils-mips-linux-gnu); comparison skipped";
-    }
+    REQUIRE_TOOL(tools::mips_objdump, "binutils-mips-linux-gnu");
     TempDir dir;
     ASSERT_TRUE(dir.ok());
     const std::vector<uint32_t> words = mips1_sample();
     ASSERT_GT(words.size(), 4000u);
     const std::string bin = dir.file("sample.bin");
     write_words(bin, words);
-    const RunResult r = run(dir, "mips-linux-gnu-objdump -D -z -b binary -m mips:3000 -EB "
+    const RunResult r = run(dir, tools::mips_objdump + " -D -z -b binary -m mips:3000 -EB "
                                  "--adjust-vma=0x40000000 " +
                                      shell_quoted(bin));
     ASSERT_EQ(r.status, 0) << r.err;
@@ -627,9 +625,10 @@ TEST_F(DisasmTool, BadInvocationsExitTwo) {
         std::string args;
         const char* says;
     } cases[] = {
-        {"", "no file"},
+        {"", "no file given (try --help)"},
         {shell_quoted(dir.file("missing.bin")), "cannot open"},
         {shell_quoted(dir.file("subdir")), "cannot read"},
+        {"/dev/zero", "not a regular file"},
         {odd, "not a multiple of 4"},
         {ok + " --base xyz", "bad address"},
         {ok + " --base 0x", "bad address"},
@@ -640,8 +639,8 @@ TEST_F(DisasmTool, BadInvocationsExitTwo) {
         {ok + " --base 0x40000002", "not a multiple of 4"},
         {ok + " --base", "needs an address"},
         {two + " --base fffffffc", "past address ffffffff"},
-        {ok + " --frobnicate", "unknown option"},
-        {ok + " " + ok, "more than one file"},
+        {ok + " --frobnicate", "unknown option '--frobnicate' (try --help)"},
+        {ok + " " + ok, "unexpected argument"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);

@@ -272,7 +272,7 @@ TEST_F(RibFiles, InputsAndOutputs) {
         {"bom.rib --echo", 0, echo},
         {"binary.rib", 1,
          "binary.rib:2:1: byte 0x80: binary RIB is not supported; the rest is not read\n"},
-        {"folder.rib", 2, "microreyes-render: cannot read folder.rib: it is a directory\n"},
+        {"folder.rib", 2, "microreyes-render: cannot read folder.rib: Is a directory\n"},
         // what was read before the failure is read as usual
         {"cut.rib", 2, "([^\n]*\n)*microreyes-render: cannot read cut.rib: Input/output error\n"},
         // the input is never written over
