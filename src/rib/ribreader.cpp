@@ -1966,6 +1966,9 @@ void rq_Procedural(Reader* r, Cursor& c) {
 // accepted without a word
 void rq_version(Reader*, Cursor&) {}
 
+// conditional blocks: the request loop skips them before a handler is asked
+void rq_conditional(Reader*, Cursor&) {}
+
 // The handler of each request; a request without one is skipped with one
 // warning per name.
 struct HandlerEntry {
@@ -2024,10 +2027,10 @@ constexpr HandlerEntry handler_entries[] = {
     {RIB_OBJECTINSTANCE, rq_ObjectInstance},
     {RIB_READARCHIVE, rq_ReadArchive},
     {RIB_PROCEDURAL, rq_Procedural},
-    {RIB_IFBEGIN, rq_version},
-    {RIB_ELSEIF, rq_version},
-    {RIB_ELSE, rq_version},
-    {RIB_IFEND, rq_version},
+    {RIB_IFBEGIN, rq_conditional},
+    {RIB_ELSEIF, rq_conditional},
+    {RIB_ELSE, rq_conditional},
+    {RIB_IFEND, rq_conditional},
 };
 
 struct HandlerTable {
