@@ -1,6 +1,7 @@
 // Host launcher of the demo: plays the board's start-up on the simulated
 // board, runs the demo with the start-up's one argument, and writes every frame
-// the screen showed as a PNG, plus a contact sheet of them all.
+// the screen showed as a PNG, plus a contact sheet of them all, or shows them
+// in a window.
 #include <stdio.h>
 
 #include "board/sim/launch.h"
@@ -32,5 +33,6 @@ int main(int argc, char** argv) {
     Render_set_filled(options.filled);
     if (options.exact_rib)
         Ribgen_set_digits(RIBGEN_DIGITS_EXACT);
-    return sim::launch_board_main("microreyes-demo", demo_main, options.frames_dir);
+    return sim::launch_board_main("microreyes-demo", demo_main, options.frames_dir,
+                                  options.window);
 }

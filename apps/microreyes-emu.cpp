@@ -2,7 +2,8 @@
 // big-endian MIPS ELF executable) and runs it on the emulated processor.
 // Serial port 0 is the standard output, the character screen's text the
 // error stream, the standard input (or --input FILE) feeds serial port 0's
-// receiver; the frames the video interface shows may be written as PNG.
+// receiver; the frames the video interface shows may be written as PNG, and
+// shown live in a window whose keys reach PS/2 port 0.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,7 @@
 #include <iterator>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "board/disasm.h"
@@ -29,6 +32,7 @@
 #include "board/sim/emu.h"
 #include "board/sim/png.h"
 #include "board/sim/sim.h"
+#include "host/window.h"
 
 namespace {
 
@@ -44,7 +48,7 @@ constexpr uint64_t POLL_INTERVAL = uint64_t{1} << 19;
 
 const char* const USAGE =
     "usage: microreyes-emu IMAGE [--frames DIR] [--input FILE] [--max-instructions N]\n"
-    "                            [--stats] [--trace]\n"
+    "                            [--stats] [--trace] [--window] [--speed real]\n"
     "Runs a board program image (32-bit big-endian MIPS ELF) on the emulated board.\n"
     "  --frames DIR            write every frame the screen shows as DIR/frame-NNN.png\n"
     "                          and a contact sheet DIR/contact-sheet.png\n"
@@ -52,6 +56,9 @@ const char* const USAGE =
     "  --max-instructions N    stop with status 3 after N instructions\n"
     "  --stats                 print the instruction counts, in all and per frame\n"
     "  --trace                 print every instruction executed on the error stream\n"
+    "  --window                show the board's screen live in a window; its keys are\n"
+    "                          PS/2 port 0's keyboard, Ctrl-T the debug key\n"
+    "  --speed real            run at the board's 50 MHz instead of as fast as possible\n"
     "Serial port 0 is the standard output, the character screen the error stream.\n"
     "Ctrl-T on the keyboard is the board's debug key; Ctrl-C ends the emulator.\n";
 
@@ -62,6 +69,8 @@ struct Options {
     uint64_t max_instructions = UINT64_MAX;
     bool stats = false;
     bool trace = false;
+    bool window = false;
+    bool real_speed = false; // --speed real
 };
 
 // 0: run; 1: help printed; -1: bad command line (message in error)
@@ -100,6 +109,17 @@ int parse(int argc, char** argv, Options& o, std::string& error) {
             o.stats = true;
         } else if (a == "--trace") {
             o.trace = true;
+        } else if (a == "--window") {
+            o.window = true;
+        } else if (a == "--speed") {
+            const char* v = nullptr;
+            if (!value(v))
+                return -1;
+            if (std::strcmp(v, "real") != 0 && std::strcmp(v, "fast") != 0) {
+                error = std::string("bad speed: ") + v + " (real or fast)";
+                return -1;
+            }
+            o.real_speed = std::strcmp(v, "real") == 0;
         } else if (!a.empty() && a[0] == '-') {
             error = "unknown option " + a;
             return -1;
@@ -278,6 +298,60 @@ struct Frames {
     }
 };
 
+// ---- the window and the pace ----
+
+// Paces the run to the board's clock (--speed real) and keeps the window
+// live: its events taken and its picture redrawn at the screen's rate, from
+// the poll between instructions. Neither changes what the program does.
+struct Live {
+    using Clock = std::chrono::steady_clock;
+    bool window = false;
+    bool real_speed = false;
+    bool closed = false;
+    Clock::time_point start = Clock::now();
+    Clock::time_point rate_from = start;
+    uint64_t rate_instructions = 0;
+    double instructions_per_second = 0.0;
+
+    void poll(uint64_t frame) {
+        const uint64_t n = sim::emu_instructions();
+        Clock::time_point now = Clock::now();
+        if (real_speed) {
+            const auto board = std::chrono::microseconds(n / sim::EMU_INSTRUCTIONS_PER_US);
+            if (board > now - start) {
+                std::this_thread::sleep_for(board - (now - start));
+                now = Clock::now();
+            }
+        }
+        if (!window) {
+            return;
+        }
+        if (!sim::window_poll()) {
+            closed = true;
+            sim::emu_stop();
+            return;
+        }
+        const std::chrono::duration<double> since = now - rate_from;
+        if (since.count() >= 1.0) {
+            instructions_per_second = static_cast<double>(n - rate_instructions) / since.count();
+            rate_from = now;
+            rate_instructions = n;
+        }
+        if (sim::window_refresh_due()) {
+            refresh(frame);
+        }
+    }
+
+    void refresh(uint64_t frame) const {
+        sim::WindowStatus status;
+        status.instructions_per_second = instructions_per_second;
+        status.frame = frame;
+        status.board_time_us = sim::emu_instructions() / sim::EMU_INSTRUCTIONS_PER_US;
+        status.note = real_speed ? "real speed (50 MHz)" : "as fast as possible";
+        sim::window_refresh(status);
+    }
+};
+
 bool prepare_dir(const fs::path& dir) {
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -351,6 +425,17 @@ int main(int argc, char** argv) {
     sim::elf_load(bytes, image);
     sim::emu_set_pc(image.entry);
 
+    Live live;
+    live.window = o.window;
+    live.real_speed = o.real_speed;
+    if (o.window) {
+        if (!sim::window_open("microreyes-emu", error)) {
+            std::fprintf(stderr, "microreyes-emu: %s\n", error.c_str());
+            return EXIT_REFUSED;
+        }
+        sim::window_set_debug_key([] { sim::emu_debug_key(); });
+    }
+
     // the board's streams, with no bytes added; flushed as the program runs
     static char out_buf[1 << 16];
     static char err_buf[1 << 16];
@@ -393,7 +478,7 @@ int main(int argc, char** argv) {
     if (input.terminal && o.input == nullptr) {
         make_terminal_raw();
     }
-    sim::emu_set_poll(POLL_INTERVAL, [&input] {
+    sim::emu_set_poll(POLL_INTERVAL, [&input, &live, &frame_marks] {
         std::fflush(stdout);
         std::fflush(stderr);
         // what was sent is on the standard output already: keep no copy
@@ -402,6 +487,7 @@ int main(int argc, char** argv) {
         if (input.terminal) {
             input.fill();
         }
+        live.poll(frame_marks.size());
     });
 
     sim::EmuStop why = sim::EmuStop::Stopped;
@@ -409,6 +495,7 @@ int main(int argc, char** argv) {
         why = sim::emu_run(o.max_instructions);
     } catch (const std::exception& e) {
         std::fflush(stdout);
+        sim::window_close();
         restore_terminal();
         std::setvbuf(stderr, nullptr, _IONBF, 0);
         std::fprintf(stderr, "microreyes-emu: %s\n", e.what());
@@ -416,6 +503,7 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
     std::fflush(stderr);
+    sim::window_close();
     restore_terminal();
     std::setvbuf(stderr, nullptr, _IONBF, 0);
 
@@ -457,6 +545,11 @@ int main(int argc, char** argv) {
                      total, sim::cpu().pc);
         return EXIT_LIMIT;
     case sim::EmuStop::Stopped:
+        if (live.closed) {
+            std::fprintf(stderr, "microreyes-emu: window closed at %08" PRIX32 "\n",
+                         sim::cpu().pc);
+            return EXIT_INTERRUPTED;
+        }
         std::fprintf(stderr, "microreyes-emu: interrupted with Ctrl-C at %08" PRIX32 "\n",
                      sim::cpu().pc);
         return EXIT_INTERRUPTED;

@@ -23,11 +23,13 @@ struct RenderOptions {
     bool echo = false;                // --echo: the RIB echo is written
     const char* echo_file = nullptr;  // --echo FILE; null: the error stream
     bool exact_rib = false;           // --exact-rib: the echo's floats with nine digits
+    bool window = false;              // --window: the screen in a live window
 };
 
 void usage(FILE* out) {
     fprintf(out,
             "usage: %s FILE.rib [--frames DIR] [--filled] [--echo [FILE]] [--exact-rib]\n"
+            "       [--window]\n"
             "Renders a RIB file (- reads the standard input) on the simulated board. Frame\n"
             "statistics go to the standard output, messages to the error stream.\n"
             "  --frames DIR  write each frame as the screen shows it to DIR/frame-NNN.png\n"
@@ -36,6 +38,7 @@ void usage(FILE* out) {
             "  --echo [FILE] write the RIB echo of the Ri calls to the error stream, or\n"
             "                to FILE (also --echo=FILE)\n"
             "  --exact-rib   write the echo's numbers with nine significant digits\n"
+            "  --window      show the screen in a window as each frame ends\n"
             "  --help        show this text\n",
             PROGRAM);
 }
@@ -57,6 +60,8 @@ int parse(int argc, char** argv, RenderOptions* o) {
             o->filled = true;
         } else if (strcmp(arg, "--exact-rib") == 0) {
             o->exact_rib = true;
+        } else if (strcmp(arg, "--window") == 0) {
+            o->window = true;
         } else if (strcmp(arg, "--frames") == 0) {
             if (!is_word(i + 1 < argc ? argv[i + 1] : nullptr))
                 error = "option --frames needs a directory";
@@ -144,7 +149,8 @@ int main(int argc, char** argv) {
     Render_set_filled(options.filled);
     if (options.exact_rib)
         Ribgen_set_digits(RIBGEN_DIGITS_EXACT);
-    const int result = sim::launch_board_main(PROGRAM, render_main, options.frames_dir);
+    const int result =
+        sim::launch_board_main(PROGRAM, render_main, options.frames_dir, options.window);
     if (input != stdin)
         fclose(input);
     return result;

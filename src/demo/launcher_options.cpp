@@ -9,6 +9,7 @@ LauncherParse Launcher_parse(int argc, char** argv, LauncherOptions* out, char* 
     out->frames_dir = nullptr;
     out->filled = false;
     out->exact_rib = false;
+    out->window = false;
     if (error_size > 0)
         error[0] = '\0';
     for (int i = 1; i < argc; ++i) {
@@ -19,6 +20,8 @@ LauncherParse Launcher_parse(int argc, char** argv, LauncherOptions* out, char* 
             out->filled = true;
         } else if (strcmp(arg, "--exact-rib") == 0) {
             out->exact_rib = true;
+        } else if (strcmp(arg, "--window") == 0) {
+            out->window = true;
         } else if (strcmp(arg, "--frames") == 0) {
             // "--frames --filled" lacks its directory rather than naming one "--filled"
             if (i + 1 >= argc || argv[i + 1][0] == '\0' || argv[i + 1][0] == '-') {
@@ -45,7 +48,7 @@ LauncherParse Launcher_parse(int argc, char** argv, LauncherOptions* out, char* 
 
 void Launcher_usage(const char* program, char* buffer, size_t size) {
     snprintf(buffer, size,
-             "usage: %s [--frames DIR] [--filled] [--exact-rib] [--help]\n"
+             "usage: %s [--frames DIR] [--filled] [--exact-rib] [--window] [--help]\n"
              "Renders the 25-frame demo on the simulated board. Frame statistics go to the\n"
              "standard output, the RIB echo to the error stream.\n"
              "  --frames DIR  write each frame as the screen shows it to DIR/frame-NNN.png\n"
@@ -53,6 +56,8 @@ void Launcher_usage(const char* program, char* buffer, size_t size) {
              "  --filled      draw with the filled rasteriser instead of outlines\n"
              "  --exact-rib   write the RIB echo's numbers with nine significant digits, so\n"
              "                that rendering the echo gives the same frames\n"
+             "  --window      show the screen in a window as each frame ends; its keys\n"
+             "                are the board's PS/2 keyboard, closing it ends the run\n"
              "  --help        show this text\n",
              program);
 }

@@ -8,6 +8,7 @@ struct LauncherOptions {
     const char* frames_dir; // --frames DIR; null when no frames are written
     bool filled;            // --filled: draw with the filled rasteriser
     bool exact_rib;         // --exact-rib: the RIB echo's floats with nine digits
+    bool window;            // --window: show the screen live in a window
 };
 
 enum LauncherParse {
@@ -17,7 +18,7 @@ enum LauncherParse {
 };
 
 // Parses argv[1..argc-1]. Accepts --frames DIR, --frames=DIR, --filled,
-// --exact-rib, --help and -h; after --frames, a word beginning with '-' is taken for a
+// --exact-rib, --window, --help and -h; after --frames, a word beginning with '-' is taken for a
 // missing directory (--frames=DIR names such a one). On LAUNCHER_ERROR a one-line message naming
 // the problem (without line end) is written into `error`.
 LauncherParse Launcher_parse(int argc, char** argv, LauncherOptions* out, char* error,

@@ -40,6 +40,7 @@ TEST(LauncherOptions, AcceptedForms) {
         const char* dir; // expected directory, or null
         bool filled;
         bool exact_rib = false;
+        bool window = false;
     };
     const Case cases[] = {
         {{}, nullptr, false},
@@ -49,6 +50,7 @@ TEST(LauncherOptions, AcceptedForms) {
         {{"--filled", "--frames", "d"}, "d", true},
         {{"--frames", "a", "--frames", "b"}, "b", false},
         {{"--exact-rib", "--frames", "d"}, "d", false, true},
+        {{"--window", "--frames", "d"}, "d", false, false, true},
     };
     for (const Case& c : cases) {
         const Parsed p = parse(c.args);
@@ -56,6 +58,7 @@ TEST(LauncherOptions, AcceptedForms) {
         EXPECT_EQ(p.error, c.dir ? std::string("|dir=") + c.dir : std::string());
         EXPECT_EQ(p.options.filled, c.filled);
         EXPECT_EQ(p.options.exact_rib, c.exact_rib);
+        EXPECT_EQ(p.options.window, c.window);
     }
 }
 
@@ -91,7 +94,7 @@ TEST(LauncherOptions, UsageNamesProgramAndOptions) {
     Launcher_usage("prog", text, sizeof text);
     const std::string s = text;
     EXPECT_EQ(s.rfind("usage: prog ", 0), 0u);
-    for (const char* opt : {"--frames DIR", "--filled", "--help"})
+    for (const char* opt : {"--frames DIR", "--filled", "--window", "--help"})
         EXPECT_NE(s.find(opt), std::string::npos) << opt;
     EXPECT_EQ(s.back(), '\n');
 }

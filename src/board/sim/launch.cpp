@@ -13,6 +13,7 @@
 #include "board/sim/png.h"
 #include "board/sim/sim.h"
 #include "board/syscalls.h"
+#include "host/window.h"
 
 namespace sim {
 namespace {
@@ -72,12 +73,35 @@ bool launch_prepare_frames_dir(const char* program, const char* dir_name) {
 }
 
 int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv),
-                      const char* frames_dir) {
+                      const char* frames_dir, bool window) {
     FrameSink sink{program, frames_dir != nullptr ? fs::path(frames_dir) : fs::path(), {}};
     keep_host_heap();
     reset();
-    if (frames_dir != nullptr)
-        video_set_release_hook([&sink](const Frame& frame) { sink.take(frame); });
+    if (window) {
+        std::string error;
+        if (!window_open(program, error)) {
+            fprintf(stderr, "%s: %s\n", program, error.c_str());
+            return LAUNCH_EXIT_USAGE;
+        }
+    }
+    uint64_t frames_shown = 0;
+    bool closed = false;
+    if (frames_dir != nullptr || window)
+        video_set_release_hook([&](const Frame& frame) {
+            if (frames_dir != nullptr)
+                sink.take(frame);
+            if (!window)
+                return;
+            WindowStatus status;
+            status.frame = ++frames_shown;
+            status.board_time_us = timer_now_us();
+            window_refresh(status);
+            // the store is still mapped here, so nothing is lost to the halt
+            if (!window_poll()) {
+                closed = true;
+                halt(LAUNCH_EXIT_INTERRUPTED);
+            }
+        });
 
     // the board's start-up on the simulated board: initialisation, then the
     // program with the one start-up argument, then exit with its result
@@ -91,8 +115,13 @@ int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv)
     const bool err_failed = fflush(stderr) != 0 || ferror(stderr) != 0;
     const int err_errno = errno != 0 ? errno : EIO;
 
+    video_set_release_hook(nullptr);
+    if (window) {
+        window_close();
+        if (closed)
+            fprintf(stderr, "%s: window closed\n", program);
+    }
     if (frames_dir != nullptr) {
-        video_set_release_hook(nullptr);
         sink.finish();
         if (sink.failed)
             return LAUNCH_EXIT_USAGE;

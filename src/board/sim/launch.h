@@ -11,6 +11,8 @@ inline constexpr int LAUNCH_EXIT_USAGE = 2;
 // Exit status of a launcher whose standard output or error stream could not
 // be written.
 inline constexpr int LAUNCH_EXIT_OUTPUT = 1;
+// Exit status of a launcher whose window was closed during the run.
+inline constexpr int LAUNCH_EXIT_INTERRUPTED = 130;
 
 // Makes `dir` if needed and proves that files can be written in it; on
 // failure writes "<program>: cannot ..." on the error stream.
@@ -21,8 +23,12 @@ bool launch_prepare_frames_dir(const char* program, const char* dir);
 // frames_dir/frame-NNN.png and all of them to contact-sheet.png. Returns
 // main_fn's result, LAUNCH_EXIT_USAGE when a frame could not be written, or
 // LAUNCH_EXIT_OUTPUT (after "<program>: cannot write output: ...") when the
-// standard output or error stream could not.
+// standard output or error stream could not. With `window` the screen is
+// shown in the live window (host/window.h), redrawn as each frame ends; when
+// the window cannot be opened the reason is written and the result is
+// LAUNCH_EXIT_USAGE, when it is closed the run ends with
+// LAUNCH_EXIT_INTERRUPTED.
 int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv),
-                      const char* frames_dir);
+                      const char* frames_dir, bool window = false);
 
 } // namespace sim
