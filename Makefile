@@ -1,5 +1,6 @@
 # Thin front end to the CMake presets.
-.PHONY: all build test sanitize demo bench clean board board-demo test-board board-bench
+.PHONY: all build test sanitize demo bench clean board board-demo test-board board-bench \
+        demo-window
 
 all: build
 
@@ -38,6 +39,15 @@ board-demo: build board
 	  --stats 2> out/board-demo/stderr.txt; rc=$$?; \
 	  sed 's/^\r//' out/board-demo/stderr.txt | grep -v '^microreyes-emu: ' > out/board-demo/demo.rib; \
 	  grep '^microreyes-emu: ' out/board-demo/stderr.txt; rm -f out/board-demo/stderr.txt; exit $$rc
+
+# The board image on the emulator in a live window at the board's 50 MHz, so
+# each frame is seen building up (some 17 s); the statistics on the terminal,
+# the screen's text in out/demo-window/screen.txt.
+demo-window: build board
+	mkdir -p out/demo-window
+	./build/release/microreyes-emu build/board/microreyes-board.elf --window --speed real \
+	  2> out/demo-window/screen.txt; rc=$$?; \
+	  grep '^microreyes-emu: ' out/demo-window/screen.txt; exit $$rc
 
 # The board's figures: emulated instructions per frame of the outline and the
 # filled demo image (some 15 s).

@@ -44,6 +44,8 @@ endforeach()
 # board-only start-up (linked into each program below)
 file(GLOB_RECURSE MICROREYES_BOARD_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
 list(FILTER MICROREYES_BOARD_SOURCES EXCLUDE REGEX "/src/board/(sim|start)/")
+# host-only output and start-up (the live window, PNG, the launchers)
+list(FILTER MICROREYES_BOARD_SOURCES EXCLUDE REGEX "/src/host/")
 list(FILTER MICROREYES_BOARD_SOURCES EXCLUDE REGEX "/src/demo/launcher_options\\.cpp$")
 # The soft-float routines are objects of every program, not archive members:
 # a member is only taken for a name still undefined when the archive is

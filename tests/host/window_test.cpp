@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "board/console.h"
 #include "board/regs.h"
 #include "board/sim/launch.h"
 #include "board/sim/sim.h"
+#include "board/syscalls.h"
 #include "demo/demo.h"
 #include "host/ps2_keys.h"
 
@@ -202,6 +204,22 @@ TEST_F(Window, KeysArriveAtPs2PortZeroAsScanCodesInOrder) {
                         0x74, 0xe0, 0x14, 0xe0, 0xf0, 0x14, 0x2c};
     EXPECT_EQ(ps2_received(), want);
     EXPECT_EQ(debug_keys, 1);
+}
+
+TEST_F(Window, TheBoardsKeyboardDriverReadsTheKeysTyped) {
+    board::libsys_clear_state();
+    std::string error;
+    ASSERT_TRUE(sim::window_open("window-test", error)) << error;
+    // the keys where a German keyboard has Shift+Z and ö
+    push_key(SDL_SCANCODE_LSHIFT, true);
+    push_key(SDL_SCANCODE_Y, true);
+    push_key(SDL_SCANCODE_Y, false);
+    push_key(SDL_SCANCODE_LSHIFT, false);
+    push_key(SDL_SCANCODE_SEMICOLON, true);
+    push_key(SDL_SCANCODE_SEMICOLON, false);
+    EXPECT_TRUE(sim::window_poll());
+    EXPECT_EQ(board::readchar(2), 'Z');
+    EXPECT_EQ(board::readchar(2), static_cast<int8_t>(0xf6));
 }
 
 TEST_F(Window, ClosingTheWindowEndsTheRunWithStatus130) {
