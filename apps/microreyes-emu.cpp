@@ -48,7 +48,7 @@ constexpr uint64_t POLL_INTERVAL = uint64_t{1} << 19;
 
 const char* const USAGE =
     "usage: microreyes-emu IMAGE [--frames DIR] [--input FILE] [--max-instructions N]\n"
-    "                            [--stats] [--trace] [--window] [--speed real]\n"
+    "                            [--stats] [--trace] [--window] [--speed real|fast]\n"
     "Runs a board program image (32-bit big-endian MIPS ELF) on the emulated board.\n"
     "  --frames DIR            write every frame the screen shows as DIR/frame-NNN.png\n"
     "                          and a contact sheet DIR/contact-sheet.png\n"
@@ -58,7 +58,8 @@ const char* const USAGE =
     "  --trace                 print every instruction executed on the error stream\n"
     "  --window                show the board's screen live in a window; its keys are\n"
     "                          PS/2 port 0's keyboard, Ctrl-T the debug key\n"
-    "  --speed real            run at the board's 50 MHz instead of as fast as possible\n"
+    "  --speed real|fast       real: run at the board's 50 MHz; fast (the default): as\n"
+    "                          fast as possible\n"
     "Serial port 0 is the standard output, the character screen the error stream.\n"
     "Ctrl-T on the keyboard is the board's debug key; Ctrl-C ends the emulator.\n";
 

@@ -237,9 +237,15 @@ bool window_open(const char* title, std::string& error) {
         error = "--window needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
         return false;
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
-        return false;
+    // once per process: SDL's quit unloads the display libraries it loaded,
+    // and what they keep would be lost with them
+    static bool video_up = false;
+    if (!video_up) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error = std::string("cannot open a window: ") + SDL_GetError();
+            return false;
+        }
+        video_up = true;
     }
     uint32_t width = 0, height = 0, rate = 0;
     video_mode(width, height, rate);
@@ -262,7 +268,9 @@ void window_close() {
     Window& w = win();
     if (w.window != nullptr) {
         SDL_DestroyWindow(w.window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // its events are of no use to the next window
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
     w = Window{};
 }

@@ -1,4 +1,4 @@
-// The live window: the scan codes of host keys, and under SDL's offscreen
+// The live window: the scan codes of host keys, and under SDL's dummy
 // video driver the window of a demo run: its surface after a frame, keys
 // typed into it arriving at PS/2 port 0, and closing it ending the run.
 #include "host/window.h"
@@ -72,7 +72,7 @@ int demo_with_hook(int argc, char** argv) {
 class Window : public ::testing::Test {
   protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
         sim::reset();
     }
     void TearDown() override {
@@ -105,7 +105,7 @@ uint32_t rgb_of(uint32_t word) {
 
 TEST_F(Window, SurfaceShowsTheDemosFirstFrameUnderTheCursor) {
     // the window as the demo launcher keeps it; the first frame is looked at
-    // when the second one takes the screen, then the run ends
+    // when the second one takes the screen
     bool looked = false;
     int screens = 0;
     sim::Frame frame;
@@ -113,13 +113,12 @@ TEST_F(Window, SurfaceShowsTheDemosFirstFrameUnderTheCursor) {
     uint32_t sw = 0, sh = 0;
     uint32_t col = 0, row = 0;
     g_fb_hook = [&](int reg, uint32_t) {
-        if (reg != 0 || ++screens < 2) {
+        if (reg != 0 || ++screens != 2) {
             return;
         }
         looked = sim::video_snapshot(frame) && sim::window_surface(surface, sw, sh);
         col = sim::screen_cursor_col();
         row = sim::screen_cursor_row();
-        sim::halt(0);
     };
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();

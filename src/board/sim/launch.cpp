@@ -10,9 +10,12 @@
 #include <system_error>
 #include <vector>
 
+#include "board/hw.h"
+#include "board/regs.h"
 #include "board/sim/png.h"
 #include "board/sim/sim.h"
 #include "board/syscalls.h"
+#include "core/jmalloc.h"
 #include "host/window.h"
 
 namespace sim {
@@ -86,6 +89,7 @@ int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv)
     }
     uint64_t frames_shown = 0;
     bool closed = false;
+    void* abandoned = nullptr; // the store being released when the window closed
     if (frames_dir != nullptr || window)
         video_set_release_hook([&](const Frame& frame) {
             if (frames_dir != nullptr)
@@ -96,9 +100,9 @@ int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv)
             status.frame = ++frames_shown;
             status.board_time_us = timer_now_us();
             window_refresh(status);
-            // the store is still mapped here, so nothing is lost to the halt
             if (!window_poll()) {
                 closed = true;
+                abandoned = mem_pointer(bus_read32(board::VGA_FB_ADDR0));
                 halt(LAUNCH_EXIT_INTERRUPTED);
             }
         });
@@ -116,6 +120,11 @@ int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv)
     const int err_errno = errno != 0 ? errno : EIO;
 
     video_set_release_hook(nullptr);
+    // the halt left ImageFree's release of the frame's store undone
+    if (abandoned != nullptr) {
+        hw_address_release(abandoned);
+        jfree(abandoned);
+    }
     if (window) {
         window_close();
         if (closed)

@@ -3,7 +3,9 @@
 // line without a display, and on an X display (Xvfb) closing the emulator's
 // window ends the run with status 130.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,8 +66,8 @@ TEST_F(EmuWindow, CountsRepeatWithTheWindowAndAtRealSpeed) {
     REQUIRE_SDL2();
     const std::string args = program("frames") + " --stats </dev/null";
     const RunResult plain = run_in(dir, EMU + " " + args);
-    const RunResult window = run_in(dir, "SDL_VIDEODRIVER=offscreen " + EMU + " " + args + " --window");
-    const RunResult real = run_in(dir, "SDL_VIDEODRIVER=offscreen " + EMU + " " + args +
+    const RunResult window = run_in(dir, "SDL_VIDEODRIVER=dummy " + EMU + " " + args + " --window");
+    const RunResult real = run_in(dir, "SDL_VIDEODRIVER=dummy " + EMU + " " + args +
                                            " --window --speed real");
     ASSERT_EQ(plain.status, 0) << plain.err;
     EXPECT_NE(plain.err.find("microreyes-emu: frame 1: "), std::string::npos) << plain.err;
@@ -131,6 +133,12 @@ struct Xvfb {
                 continue;
             pid = fork();
             if (pid == 0) {
+                // quiet, and gone with the test should it die
+                const int null = open("/dev/null", O_RDWR);
+                dup2(null, 0);
+                dup2(null, 1);
+                dup2(null, 2);
+                prctl(PR_SET_PDEATHSIG, SIGTERM);
                 execl(MICROREYES_XVFB, "Xvfb", name.c_str(), "-screen", "0", "1024x768x24",
                       "-nolisten", "tcp", static_cast<char*>(nullptr));
                 _exit(127);
@@ -214,16 +222,25 @@ TEST_F(EmuWindow, ClosingTheWindowOnAnXDisplayEndsTheRunWithStatus130) {
         execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
+    // a close that arrives while the window is still being set up is lost,
+    // so it is sent again until the emulator ends (or a minute has passed)
     Window w = 0;
-    for (int wait = 0; wait < 200 && w == 0; ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        w = x.find("microreyes-emu");
-    }
-    if (w != 0)
-        x.close(w);
     int st = 0;
-    waitpid(emu, &st, 0);
+    bool ended = false;
+    for (int wait = 0; wait < 600 && !ended; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (w == 0)
+            w = x.find("microreyes-emu");
+        if (w != 0 && wait % 5 == 0)
+            x.close(w);
+        ended = waitpid(emu, &st, WNOHANG) == emu;
+    }
+    if (!ended) {
+        kill(emu, SIGKILL);
+        waitpid(emu, &st, 0);
+    }
     ASSERT_NE(w, 0u) << "no window appeared: " << read_file(dir + "/stderr.txt");
+    ASSERT_TRUE(ended) << "the emulator did not end when its window was closed";
     ASSERT_TRUE(WIFEXITED(st));
     EXPECT_EQ(WEXITSTATUS(st), 130);
     const std::string err = read_file(dir + "/stderr.txt");
