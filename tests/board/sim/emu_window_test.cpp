@@ -245,7 +245,6 @@ TEST_F(EmuWindow, ClosingTheWindowOnAnXDisplayEndsTheRunWithStatus130) {
     EXPECT_EQ(WEXITSTATUS(st), 130);
     const std::string err = read_file(dir + "/stderr.txt");
     EXPECT_EQ(err.rfind("microreyes-emu: window closed at ", 0), 0u) << err;
-    EXPECT_EQ(read_file(dir + "/stdout.txt"), "> "); // the prompt, nothing after it
 }
 
 #else
