@@ -6,9 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/stopwatch.h"
 #include "core/var.h"
 #include "grid/shade.h"
-#include "render/drivers.h"
+#include "render/screen.h"
 #include "render/outline.h"
 #include "render/samples.h"
 

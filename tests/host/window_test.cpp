@@ -13,7 +13,7 @@
 
 #include "board/console.h"
 #include "board/regs.h"
-#include "board/sim/launch.h"
+#include "host/launch.h"
 #include "board/sim/sim.h"
 #include "board/syscalls.h"
 #include "demo/demo.h"
@@ -78,6 +78,7 @@ class Window : public ::testing::Test {
     void TearDown() override {
         sim::window_close();
         g_fb_hook = nullptr;
+        unsetenv("SDL_VIDEODRIVER");
         sim::reset();
     }
 };

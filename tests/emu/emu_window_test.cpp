@@ -15,7 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "../../program_run.h"
+#include "../optional_tools.h"
+#include "../program_run.h"
 #include "host/window.h"
 
 #if defined(MICROREYES_XVFB)
@@ -26,18 +27,7 @@
 
 namespace {
 
-#if defined(MICROREYES_MIPS_AS)
-constexpr bool HAVE_PROGRAMS = true;
-#else
-constexpr bool HAVE_PROGRAMS = false;
-#endif
-
-#define REQUIRE_PROGRAMS()                                                                         \
-    do {                                                                                           \
-        if (!HAVE_PROGRAMS)                                                                        \
-            GTEST_SKIP() << "mips-linux-gnu-as is missing (Debian package "                        \
-                            "binutils-mips-linux-gnu): the MIPS test programs were not built";     \
-    } while (0)
+#define REQUIRE_PROGRAMS() REQUIRE_ASM_PROGRAMS()
 
 #define REQUIRE_SDL2()                                                                             \
     do {                                                                                           \
@@ -105,7 +95,7 @@ TEST_F(EmuWindow, EveryProgramRefusesTheWindowWithoutADisplayInOneLine) {
             ? "--window needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set)"
             : "--window is not available: built without SDL2 (Debian package libsdl2-dev)";
     for (const Case& c : cases) {
-        if (c.needs_programs && !HAVE_PROGRAMS)
+        if (c.needs_programs && !tools::have_asm_programs())
             continue;
         const RunResult r = run_in(
             dir, "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + c.command + " </dev/null");
