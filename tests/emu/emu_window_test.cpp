@@ -107,6 +107,11 @@ TEST_F(EmuWindow, EveryProgramRefusesTheWindowWithoutADisplayInOneLine) {
 
 #if defined(MICROREYES_XVFB)
 
+// A close sent again to a window that has gone is no failure.
+int ignore_x_error(Display*, XErrorEvent*) {
+    return 0;
+}
+
 // A virtual X display of its own for the test.
 struct Xvfb {
     pid_t pid = -1;
@@ -142,8 +147,10 @@ struct Xvfb {
                     break; // that display was taken after all
                 }
             }
-            if (display != nullptr)
+            if (display != nullptr) {
+                XSetErrorHandler(ignore_x_error);
                 return true;
+            }
             stop();
         }
         return false;
@@ -231,9 +238,9 @@ TEST_F(EmuWindow, ClosingTheWindowOnAnXDisplayEndsTheRunWithStatus130) {
     }
     ASSERT_NE(w, 0u) << "no window appeared: " << read_file(dir + "/stderr.txt");
     ASSERT_TRUE(ended) << "the emulator did not end when its window was closed";
-    ASSERT_TRUE(WIFEXITED(st));
-    EXPECT_EQ(WEXITSTATUS(st), 130);
     const std::string err = read_file(dir + "/stderr.txt");
+    ASSERT_TRUE(WIFEXITED(st)) << err;
+    EXPECT_EQ(WEXITSTATUS(st), 130) << err;
     EXPECT_EQ(err.rfind("microreyes-emu: window closed at ", 0), 0u) << err;
 }
 
