@@ -4,6 +4,7 @@
 // window ends the run with status 130.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -118,42 +119,45 @@ struct Xvfb {
     std::string name;
     Display* display = nullptr;
 
+    // Xvfb chooses a free display itself and tells its number on a pipe, so
+    // tests running at once never share one.
     bool start() {
-        for (int n = 90 + getpid() % 400, tries = 0; tries < 20; ++n, ++tries) {
-            char text[32];
-            std::snprintf(text, sizeof text, ":%d", n);
-            name = text;
-            std::snprintf(text, sizeof text, "/tmp/.X%d-lock", n);
-            if (access(text, F_OK) == 0)
-                continue;
-            pid = fork();
-            if (pid == 0) {
-                // quiet, and gone with the test should it die
-                const int null = open("/dev/null", O_RDWR);
-                dup2(null, 0);
-                dup2(null, 1);
-                dup2(null, 2);
-                prctl(PR_SET_PDEATHSIG, SIGTERM);
-                execl(MICROREYES_XVFB, "Xvfb", name.c_str(), "-screen", "0", "1024x768x24",
-                      "-nolisten", "tcp", static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            for (int wait = 0; wait < 100 && display == nullptr; ++wait) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                display = XOpenDisplay(name.c_str());
-                int st = 0;
-                if (display == nullptr && waitpid(pid, &st, WNOHANG) == pid) {
-                    pid = -1;
-                    break; // that display was taken after all
-                }
-            }
-            if (display != nullptr) {
-                XSetErrorHandler(ignore_x_error);
-                return true;
-            }
-            stop();
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        pid = fork();
+        if (pid == 0) {
+            // quiet, and gone with the test should it die
+            ::close(fds[0]);
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            const std::string fd = std::to_string(fds[1]);
+            execl(MICROREYES_XVFB, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0",
+                  "1024x768x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
         }
-        return false;
+        ::close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&p, 1, 30000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(fds[0]);
+        if (number.empty()) {
+            stop();
+            return false;
+        }
+        name = ":" + number;
+        display = XOpenDisplay(name.c_str());
+        if (display == nullptr) {
+            stop();
+            return false;
+        }
+        XSetErrorHandler(ignore_x_error);
+        return true;
     }
     void stop() {
         if (display != nullptr)
