@@ -241,6 +241,9 @@ bool window_open(const char* title, std::string& error) {
     // and what they keep would be lost with them
     static bool video_up = false;
     if (!video_up) {
+        // the surface is drawn in host memory; no renderer behind it, so the
+        // window is made once and no GL library is loaded
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             error = std::string("cannot open a window: ") + SDL_GetError();
             return false;

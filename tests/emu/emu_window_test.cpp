@@ -230,10 +230,11 @@ TEST_F(EmuWindow, ClosingTheWindowOnAnXDisplayEndsTheRunWithStatus130) {
     bool ended = false;
     for (int wait = 0; wait < 600 && !ended; ++wait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (w == 0)
-            w = x.find("microreyes-emu");
-        if (w != 0 && wait % 5 == 0)
-            x.close(w);
+        // looked up each time: a window may be made anew while it is set up
+        const Window now = x.find("microreyes-emu");
+        w = now != 0 ? now : w;
+        if (now != 0 && wait % 5 == 0)
+            x.close(now);
         ended = waitpid(emu, &st, WNOHANG) == emu;
     }
     if (!ended) {
