@@ -79,7 +79,7 @@ set(MICROREYES_BOARD_START
 set(MICROREYES_BOARD_LD ${MICROREYES_ROOT}/src/board/start/board.ld)
 
 # the post-link check is a host program: the project's disassembler over the
-# image's executable sections
+# image's executable sections (its command line needs CLI11's headers)
 find_program(MICROREYES_HOST_CXX NAMES c++ g++ clang++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 set(MICROREYES_IMAGECHECK ${CMAKE_BINARY_DIR}/host/microreyes-imagecheck)
 add_custom_command(
@@ -87,9 +87,10 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
   COMMAND ${MICROREYES_HOST_CXX} -std=c++20 -O1 -I${MICROREYES_ROOT}/src
           ${MICROREYES_ROOT}/apps/microreyes-imagecheck.cpp ${MICROREYES_ROOT}/src/board/disasm.cpp
-          -o ${MICROREYES_IMAGECHECK}
+          ${MICROREYES_ROOT}/src/host/cli.cpp -o ${MICROREYES_IMAGECHECK}
   DEPENDS ${MICROREYES_ROOT}/apps/microreyes-imagecheck.cpp ${MICROREYES_ROOT}/src/board/disasm.cpp
-          ${MICROREYES_ROOT}/src/board/disasm.h
+          ${MICROREYES_ROOT}/src/board/disasm.h ${MICROREYES_ROOT}/src/host/cli.cpp
+          ${MICROREYES_ROOT}/src/host/cli.h ${MICROREYES_ROOT}/src/host/exit_status.h
   COMMENT "host tool microreyes-imagecheck")
 add_custom_target(microreyes_imagecheck DEPENDS ${MICROREYES_IMAGECHECK})
 

@@ -109,6 +109,7 @@ set(MICROREYES_EMU_SOURCES
 
 # host output and launch, the live window (host only)
 set(MICROREYES_HOST_SOURCES
+    ${MICROREYES_ROOT}/src/host/cli.cpp
     ${MICROREYES_ROOT}/src/host/frames.cpp
     ${MICROREYES_ROOT}/src/host/host_heap.cpp
     ${MICROREYES_ROOT}/src/host/launch.cpp

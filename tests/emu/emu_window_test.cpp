@@ -74,7 +74,7 @@ TEST_F(EmuWindow, SpeedTakesRealOrFast) {
     EXPECT_EQ(run_in(dir, EMU + " " + program("hello") + " --speed fast </dev/null").status, 42);
     const RunResult bad = run_in(dir, EMU + " " + program("hello") + " --speed slow </dev/null");
     EXPECT_EQ(bad.status, 2);
-    EXPECT_EQ(bad.err.rfind("microreyes-emu: bad speed: slow (real or fast)\n", 0), 0u) << bad.err;
+    EXPECT_EQ(bad.err, "microreyes-emu: option --speed: slow not in {real,fast} (try --help)\n");
 }
 
 TEST_F(EmuWindow, EveryProgramRefusesTheWindowWithoutADisplayInOneLine) {
