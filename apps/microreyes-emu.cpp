@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     cli.app.add_option("--speed", speed,
                        "real: run at the board's 50 MHz; fast (the default): as fast as possible")
         ->type_name("real|fast")
-        ->check(CLI::IsMember({"real", "fast"}));
+        ->check(CLI::IsMember({"real", "fast"}).description(""));
     if (const int status = cli.parse(argc, argv); status >= 0)
         return status;
     o.real_speed = speed == "real";
