@@ -16,6 +16,7 @@
 
 #include "board/disasm.h"
 #include "host/cli.h"
+#include "host/tool.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ const char* reject_reason(uint32_t pc, uint32_t word, std::string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    sim::tool_watch_signals("microreyes-imagecheck");
     host::Cli cli("microreyes-imagecheck",
                   "Checks that every word of the executable sections of IMAGE.elf, a 32-bit "
                   "big-endian MIPS ELF file, is a MIPS-I instruction and no floating-point one: "
@@ -94,6 +96,9 @@ int main(int argc, char** argv) {
     cli.input("IMAGE.elf", path, "image");
     if (const int status = cli.parse(argc, argv); status >= 0) {
         return status;
+    }
+    if (!sim::tool_input_readable("microreyes-imagecheck", path)) {
+        return host::EXIT_REFUSED;
     }
     FILE* f = fopen(path, "rb");
     if (f == nullptr) {
@@ -158,9 +163,11 @@ int main(int argc, char** argv) {
     }
     if (bad > 0) {
         printf("%s: %d instruction(s) the board cannot run\n", path, bad);
+        sim::tool_output_ok("microreyes-imagecheck");
         return host::EXIT_FAILED;
     }
     printf("%s: %llu instructions, all MIPS-I, no floating point\n", path,
            static_cast<unsigned long long>(checked));
-    return 0;
+    // the verdict is the output: one that did not arrive is no success
+    return sim::tool_output_ok("microreyes-imagecheck") ? host::EXIT_OK : host::EXIT_FAILED;
 }

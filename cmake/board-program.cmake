@@ -87,10 +87,12 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
   COMMAND ${MICROREYES_HOST_CXX} -std=c++20 -O1 -I${MICROREYES_ROOT}/src
           ${MICROREYES_ROOT}/apps/microreyes-imagecheck.cpp ${MICROREYES_ROOT}/src/board/disasm.cpp
-          ${MICROREYES_ROOT}/src/host/cli.cpp -o ${MICROREYES_IMAGECHECK}
+          ${MICROREYES_ROOT}/src/host/cli.cpp ${MICROREYES_ROOT}/src/host/tool.cpp
+          -o ${MICROREYES_IMAGECHECK}
   DEPENDS ${MICROREYES_ROOT}/apps/microreyes-imagecheck.cpp ${MICROREYES_ROOT}/src/board/disasm.cpp
           ${MICROREYES_ROOT}/src/board/disasm.h ${MICROREYES_ROOT}/src/host/cli.cpp
           ${MICROREYES_ROOT}/src/host/cli.h ${MICROREYES_ROOT}/src/host/exit_status.h
+          ${MICROREYES_ROOT}/src/host/tool.cpp ${MICROREYES_ROOT}/src/host/tool.h
   COMMENT "host tool microreyes-imagecheck")
 add_custom_target(microreyes_imagecheck DEPENDS ${MICROREYES_IMAGECHECK})
 

@@ -116,4 +116,5 @@ set(MICROREYES_HOST_SOURCES
     ${MICROREYES_ROOT}/src/host/launcher_options.cpp
     ${MICROREYES_ROOT}/src/host/png.cpp
     ${MICROREYES_ROOT}/src/host/ps2_keys.cpp
+    ${MICROREYES_ROOT}/src/host/tool.cpp
     ${MICROREYES_ROOT}/src/host/window.cpp)

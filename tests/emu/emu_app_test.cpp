@@ -2,6 +2,9 @@
 // serial input from a file with the debug key in it, the instruction limit,
 // the frames of --frames, --stats, and the images and command lines it refuses.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -249,6 +252,79 @@ TEST_F(EmuApp, BadCommandLinesGetOneLineWithStatusTwo) {
     const int rc = std::system(full.c_str());
     ASSERT_TRUE(rc != -1 && WIFEXITED(rc));
     EXPECT_EQ(WEXITSTATUS(rc), 1);
+}
+
+// What cannot be read whole, or written in, is refused before the program
+// runs; output that did not arrive is a failed run, however the program ended.
+TEST_F(EmuApp, RefusesInputsAndFoldersItCannotUseAndReportsLostOutput) {
+    REQUIRE_PROGRAMS();
+    for (const char* image : {"/dev/zero", "/dev/urandom", "/tmp"}) {
+        SCOPED_TRACE(image);
+        const Result r = run(image);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err,
+                  std::string("microreyes-emu: cannot read ") + image + ": not a regular file\n");
+    }
+    // nothing can be made in /proc, by root either: the frames would be lost
+    const Result ro = run(quote(program("frames")) + " --frames /proc");
+    EXPECT_EQ(ro.status, 2);
+    EXPECT_EQ(ro.out, "");
+    EXPECT_EQ(ro.err, "microreyes-emu: cannot write in directory /proc\n");
+
+    const std::string emu = quote(MICROREYES_EMU_TOOL);
+    const std::string err = quote((dir / "stderr").string());
+    const std::string out = quote((dir / "stdout").string());
+    for (const std::string& cmd :
+         {emu + " " + quote(program("hello")) + " < /dev/null > /dev/full 2> " + err,
+          emu + " " + quote(program("hello")) + " --stats < /dev/null > " + out + " 2> /dev/full",
+          emu + " --help > /dev/full 2> " + err}) {
+        SCOPED_TRACE(cmd);
+        std::remove((dir / "stderr").c_str());
+        const int rc = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(rc));
+        EXPECT_EQ(WEXITSTATUS(rc), 1);
+        if (cmd.find("2> /dev/full") == std::string::npos) {
+            EXPECT_EQ(read_file(dir / "stderr").rfind("microreyes-emu: cannot write output: ", 0),
+                      0u);
+        }
+    }
+}
+
+// A signal ends a waiting program in order: one line, status 128 + signal.
+TEST_F(EmuApp, SignalsEndTheRunWithOneLine) {
+    REQUIRE_PROGRAMS();
+    const fs::path fifo = dir / "input";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (freopen((dir / "stdout").c_str(), "w", stdout) == nullptr ||
+                freopen((dir / "stderr").c_str(), "w", stderr) == nullptr)
+                _exit(99);
+            const std::string image = program("echo");
+            execl(MICROREYES_EMU_TOOL, MICROREYES_EMU_TOOL, image.c_str(), "--input", fifo.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(98);
+        }
+        // the emulator waits for serial input that never comes
+        const int writer = open(fifo.c_str(), O_WRONLY);
+        ASSERT_GE(writer, 0);
+        for (int i = 0; i < 500 && read_file(dir / "stdout").empty(); ++i)
+            usleep(10000);
+        kill(pid, sig);
+        int rc = 0;
+        ASSERT_EQ(waitpid(pid, &rc, 0), pid);
+        close(writer);
+        ASSERT_TRUE(WIFEXITED(rc));
+        EXPECT_EQ(WEXITSTATUS(rc), 128 + sig);
+        const char* name = sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "SIGHUP";
+        EXPECT_EQ(read_file(dir / "stderr"),
+                  std::string("microreyes-emu: interrupted by ") + name + "\n");
+        // what the program sent before is there
+        EXPECT_EQ(read_file(dir / "stdout"), "> ");
+    }
 }
 
 } // namespace
