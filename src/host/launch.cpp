@@ -8,11 +8,8 @@
 #include <string>
 #include <system_error>
 
-#include "board/hw.h"
-#include "board/regs.h"
 #include "board/sim/host_start.h"
 #include "board/sim/sim.h"
-#include "core/jmalloc.h"
 #include "host/frames.h"
 #include "host/host_heap.h"
 #include "host/window.h"
@@ -61,7 +58,6 @@ int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv)
     }
     uint64_t frames_shown = 0;
     bool closed = false;
-    void* abandoned = nullptr; // the store being released when the window closed
     if (frames_dir != nullptr || window)
         video_set_release_hook([&](const Frame& frame) {
             if (frames_dir != nullptr)
@@ -73,8 +69,8 @@ int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv)
             status.board_time_us = timer_now_us();
             window_refresh(status);
             if (!window_poll()) {
+                // the screen owns the frame's store by now: nothing is lost
                 closed = true;
-                abandoned = mem_pointer(bus_read32(board::VGA_FB_ADDR0));
                 halt(LAUNCH_EXIT_INTERRUPTED);
             }
         });
@@ -100,11 +96,6 @@ int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv)
     setvbuf(stderr, nullptr, _IONBF, 0);
 
     video_set_release_hook(nullptr);
-    // the halt left ImageFree's release of the frame's store undone
-    if (abandoned != nullptr) {
-        hw_address_release(abandoned);
-        jfree(abandoned);
-    }
     if (window) {
         window_close();
         if (closed)
