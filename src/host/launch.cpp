@@ -38,7 +38,8 @@ bool launch_prepare_frames_dir(const char* program, const char* dir_name) {
 }
 
 int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv),
-                      const char* frames_dir, bool window) {
+                      const char* frames_dir, const LaunchPictures& pictures) {
+    const bool window = pictures.window;
     FrameSink sink{program, frames_dir != nullptr ? fs::path(frames_dir) : fs::path(), {}};
     keep_host_heap();
     // the board's memory is one reservation of address space, which a limit
@@ -58,10 +59,19 @@ int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv)
     }
     uint64_t frames_shown = 0;
     bool closed = false;
-    if (frames_dir != nullptr || window)
-        video_set_release_hook([&](const Frame& frame) {
+    if (frames_dir != nullptr || pictures.taken != nullptr || window)
+        video_set_release_hook([&sink, frames_dir, &pictures, window, &frames_shown,
+                                &closed](const Frame& shown) {
+            // the picture at its own size where the program says what it is
+            Frame picture;
+            uint32_t width = 0, height = 0;
+            const bool own = pictures.size != nullptr && pictures.size(&width, &height) &&
+                             video_read_picture(video_store_address(), width, height, picture);
+            const Frame& frame = own ? picture : shown;
             if (frames_dir != nullptr)
                 sink.take(frame);
+            if (pictures.taken != nullptr && !pictures.taken(frame))
+                sink.failed = true;
             if (!window)
                 return;
             WindowStatus status;
@@ -101,11 +111,10 @@ int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv)
         if (closed)
             fprintf(stderr, "%s: window closed\n", program);
     }
-    if (frames_dir != nullptr) {
+    if (frames_dir != nullptr)
         sink.finish();
-        if (sink.failed)
-            return LAUNCH_EXIT_REFUSED;
-    }
+    if (sink.failed)
+        return LAUNCH_EXIT_REFUSED;
     if (!output_ok)
         return LAUNCH_EXIT_OUTPUT;
     return result;

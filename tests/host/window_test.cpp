@@ -100,6 +100,12 @@ void push_key(SDL_Scancode key, bool pressed) {
     ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
 }
 
+sim::LaunchPictures shown_in_window() {
+    sim::LaunchPictures pictures;
+    pictures.window = true;
+    return pictures;
+}
+
 uint32_t rgb_of(uint32_t word) {
     return ((word & 0xffu) << 16) | (word & 0xff00u) | ((word >> 16) & 0xffu);
 }
@@ -123,7 +129,7 @@ TEST_F(Window, SurfaceShowsTheDemosFirstFrameUnderTheCursor) {
     };
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const int status = sim::launch_board_main("window-test", demo_with_hook, nullptr, true);
+    const int status = sim::launch_board_main("window-test", demo_with_hook, nullptr, shown_in_window());
     testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 0);
@@ -235,7 +241,7 @@ TEST_F(Window, ClosingTheWindowEndsTheRunWithStatus130) {
     };
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const int status = sim::launch_board_main("window-test", demo_with_hook, nullptr, true);
+    const int status = sim::launch_board_main("window-test", demo_with_hook, nullptr, shown_in_window());
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, sim::LAUNCH_EXIT_INTERRUPTED);
