@@ -4,10 +4,13 @@
 // record it pushed.
 #include <stdio.h>
 
+#include "core/error.h"
 #include "math/matrix.h"
 #include "render/render.h"
 #include "ri.h"
 #include "ri/engine.h"
+#include "ri/params.h"
+#include "ri/retained.h"
 #include "rib/ribgen.h"
 
 namespace {
@@ -49,7 +52,7 @@ void restore_xform(Stack* saved) {
 
 RtVoid RiBegin(RtToken name) {
     if (level() != CONTEXT_NONE) {
-        fputs("RiBegin() cannot be nested!\n", stderr);
+        Error_report(ERROR_NESTING, ERROR_ERROR, "RiBegin() cannot be nested!\n");
         return;
     }
     Engine_init(&engine, name);
@@ -61,13 +64,16 @@ RtVoid RiBegin(RtToken name) {
     engine.lights.objects = nullptr;
     GS_xform_set(pG, XFORM_CAMERA);
     Engine_context_set(&engine, CONTEXT_BEGIN, CONTEXT_SLOT_LEVEL);
+    Retained_begin_job();
+    Ri_unsupported_begin_job();
 }
 
 RtVoid RiEnd(void) {
     if (level() == CONTEXT_NONE) {
-        fputs("RiBegin() not declared previously!\n", stderr);
+        Error_report(ERROR_NOTSTARTED, ERROR_ERROR, "RiBegin() not declared previously!\n");
         return;
     }
+    Retained_end_job();
     Engine_DeleteScene(&engine);
     // an attribute or transform block opened around a world block may end
     // it without a render, leaving its objects at a level that is no longer
@@ -78,19 +84,19 @@ RtVoid RiEnd(void) {
     // the file of this run is complete: later runs open their own, and a
     // client that fails after RiEnd loses none of its text
     if (!Engine_rib_close(&engine))
-        fputs("RiEnd(): Cannot write the RIB file!\n", stderr);
+        Error_report(ERROR_SYSTEM, ERROR_ERROR, "RiEnd(): Cannot write the RIB file!\n");
 }
 
 RtVoid RiFrameBegin(RtInt frame) {
     switch (level()) {
     case CONTEXT_NONE:
-        fputs("RiBegin() not declared previously!\n", stderr);
+        Error_report(ERROR_NOTSTARTED, ERROR_ERROR, "RiBegin() not declared previously!\n");
         return;
     case CONTEXT_FRAME:
-        fputs("RiFrameBegin() cannot be nested!\n", stderr);
+        Error_report(ERROR_NESTING, ERROR_ERROR, "RiFrameBegin() cannot be nested!\n");
         return;
     case CONTEXT_WORLD:
-        fputs("RiFrameBegin() is invalid within world block!\n", stderr);
+        Error_report(ERROR_NESTING, ERROR_ERROR, "RiFrameBegin() is invalid within world block!\n");
         return;
     default:
         break;
@@ -105,7 +111,7 @@ RtVoid RiFrameBegin(RtInt frame) {
 
 RtVoid RiFrameEnd(void) {
     if (level() < CONTEXT_FRAME) {
-        fputs("RiFrameBegin() not declared previously!\n", stderr);
+        Error_report(ERROR_NESTING, ERROR_ERROR, "RiFrameBegin() not declared previously!\n");
         return;
     }
     Engine_DeleteScene(&engine);
@@ -116,10 +122,10 @@ RtVoid RiFrameEnd(void) {
 RtVoid RiWorldBegin(void) {
     switch (level()) {
     case CONTEXT_NONE:
-        fputs("RiBegin() not declared previously!\n", stderr);
+        Error_report(ERROR_NOTSTARTED, ERROR_ERROR, "RiBegin() not declared previously!\n");
         return;
     case CONTEXT_WORLD:
-        fputs("RiWorldBegin() cannot be nested!\n", stderr);
+        Error_report(ERROR_NESTING, ERROR_ERROR, "RiWorldBegin() cannot be nested!\n");
         return;
     default:
         break;
@@ -138,7 +144,7 @@ RtVoid RiWorldBegin(void) {
 
 RtVoid RiWorldEnd(void) {
     if (level() < CONTEXT_WORLD) {
-        fputs("RiWorldBegin() not declared previously!\n", stderr);
+        Error_report(ERROR_NESTING, ERROR_ERROR, "RiWorldBegin() not declared previously!\n");
         return;
     }
     GS_xform_set(pG, XFORM_CAMERA);
@@ -155,7 +161,7 @@ RtVoid RiWorldEnd(void) {
 
 RtVoid RiAttributeBegin(void) {
     if (level() == CONTEXT_NONE) {
-        fputs("RiBegin() not declared previously!\n", stderr);
+        Error_report(ERROR_NOTSTARTED, ERROR_ERROR, "RiBegin() not declared previously!\n");
         return;
     }
     Stack* const saved_attributes = pG->attribute_stack;
@@ -171,11 +177,11 @@ RtVoid RiAttributeBegin(void) {
 
 RtVoid RiAttributeEnd(void) {
     if (level() == CONTEXT_NONE) {
-        fputs("RiWorldBegin() not declared previously!\n", stderr);
+        Error_report(ERROR_NESTING, ERROR_ERROR, "RiWorldBegin() not declared previously!\n");
         return;
     }
     if (block() != CONTEXT_ATTRIBUTE) {
-        fputs("RiAttributeBegin() not declared previously!\n", stderr);
+        Error_report(ERROR_NESTING, ERROR_ERROR, "RiAttributeBegin() not declared previously!\n");
         return;
     }
     restore_attributes(engine.context->attribute.attribute_stack);
@@ -186,7 +192,7 @@ RtVoid RiAttributeEnd(void) {
 
 RtVoid RiTransformBegin(void) {
     if (level() == CONTEXT_NONE) {
-        fputs("RiBegin() not declared previously!\n", stderr);
+        Error_report(ERROR_NOTSTARTED, ERROR_ERROR, "RiBegin() not declared previously!\n");
         return;
     }
     Stack* const saved_xform = pG->xform_stack;
@@ -199,11 +205,11 @@ RtVoid RiTransformBegin(void) {
 
 RtVoid RiTransformEnd(void) {
     if (level() == CONTEXT_NONE) {
-        fputs("RiWorldBegin() not declared previously!\n", stderr);
+        Error_report(ERROR_NESTING, ERROR_ERROR, "RiWorldBegin() not declared previously!\n");
         return;
     }
     if (block() != CONTEXT_TRANSFORM) {
-        fputs("RiTransformBegin() not declared previously!\n", stderr);
+        Error_report(ERROR_NESTING, ERROR_ERROR, "RiTransformBegin() not declared previously!\n");
         return;
     }
     restore_xform(engine.context->transform.xform_stack);

@@ -4,19 +4,22 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "core/error.h"
 #include "core/jmalloc.h"
 #include "core/var.h"
 #include "math/matrix.h"
 #include "ri.h"
 #include "ri/engine.h"
 #include "ri/params.h"
+#include "ri/retained.h"
 #include "rib/ribgen.h"
 #include "scene/patchmesh.h"
 
 namespace {
+// Inside a world block, or defining an object (at any level).
 bool in_world(const char* message) {
-    if (Engine_context_get(&engine, CONTEXT_SLOT_LEVEL) < CONTEXT_WORLD) {
-        fputs(message, stderr);
+    if (Engine_context_get(&engine, CONTEXT_SLOT_LEVEL) < CONTEXT_WORLD && !Retained_defining()) {
+        Error_report(ERROR_NOTPRIMS, ERROR_ERROR, "%s", message);
         return false;
     }
     return true;
@@ -47,6 +50,12 @@ RtVoid RiSphereV(RtFloat radius, RtFloat zmin, RtFloat zmax, RtFloat thetamax, R
         Sphere_free(&obj);
         return;
     }
+    if (Motion_later_sample()) {
+        Ribgen_Sphere(&engine, &obj, radius, zmin, zmax, thetamax, n, tokens, values);
+        Sphere_free(&obj);
+        --pW->spheres;
+        return;
+    }
     attach_and_add(&obj);
     Ribgen_Sphere(&engine, &obj, radius, zmin, zmax, thetamax, n, tokens, values);
 }
@@ -68,6 +77,12 @@ RtVoid RiPatchV(RtToken type, RtInt n, RtToken tokens[], RtPointer values[]) {
         Patch_free(&obj);
         return;
     }
+    if (Motion_later_sample()) {
+        Ribgen_Patch(&engine, &obj, type, n, tokens, values);
+        Patch_free(&obj);
+        --pW->patches;
+        return;
+    }
     attach_and_add(&obj);
     Ribgen_Patch(&engine, &obj, type, n, tokens, values);
 }
@@ -87,7 +102,8 @@ RtVoid RiPatchMeshV(RtToken type, RtInt nu, RtToken uwrap, RtInt nv, RtToken vwr
     int32_t points = 0;
     if (!Patchmesh_counts(type, nu, uwrap, nv, vwrap, pG->attributes->ustep, pG->attributes->vstep,
                           nullptr, nullptr, nullptr, &points)) {
-        fprintf(stderr, "RiPatchMesh(): Mesh of %d x %d points is too large!\n", nu, nv);
+        Error_report(ERROR_LIMIT, ERROR_ERROR,
+                     "RiPatchMesh(): Mesh of %d x %d points is too large!\n", nu, nv);
         return;
     }
     Object obj;
@@ -96,6 +112,12 @@ RtVoid RiPatchMeshV(RtToken type, RtInt nu, RtToken uwrap, RtInt nv, RtToken vwr
     // the message names RiPatch(), as it always has
     if (!Params_copy(&obj, n, tokens, values, count, "RiPatch")) {
         Patchmesh_free(&obj);
+        return;
+    }
+    if (Motion_later_sample()) {
+        Ribgen_Patchmesh(&engine, &obj, type, nu, uwrap, nv, vwrap, n, tokens, values);
+        Patchmesh_free(&obj);
+        --pW->patchmeshes;
         return;
     }
     attach_and_add(&obj);
@@ -116,6 +138,12 @@ RtVoid RiPolygonV(RtInt nvertices, RtInt n, RtToken tokens[], RtPointer values[]
     Polygon_init(&obj, ++pW->polygons, nvertices);
     if (!Params_copy(&obj, n, tokens, values, Params_nonneg(nvertices), "RiPolygon")) {
         Polygon_free(&obj);
+        return;
+    }
+    if (Motion_later_sample()) {
+        Ribgen_Polygon(&engine, &obj, n, tokens, values);
+        Polygon_free(&obj);
+        --pW->polygons;
         return;
     }
     attach_and_add(&obj);
@@ -150,7 +178,8 @@ RtVoid RiPointsPolygonsV(RtInt npolys, RtInt nvertices[], RtInt vertices[], RtIn
         for (uint32_t i = 0; i < count; ++i) {
             Var* decl = VarListFindByName(&engine.declared, RI_P);
             if (decl == nullptr) {
-                fprintf(stderr, "RiPointsPolygons(): Variable \"%s\" not found!\n", tokens[p]);
+                Error_report(ERROR_BADTOKEN, ERROR_ERROR,
+                             "RiPointsPolygons(): Variable \"%s\" not found!\n", tokens[p]);
                 abandon(polys, count, Polygon_free);
                 return;
             }
@@ -163,6 +192,12 @@ RtVoid RiPointsPolygonsV(RtInt npolys, RtInt nvertices[], RtInt vertices[], RtIn
                     PointCopy(&dst[k], &points[vertices[j]]);
             }
         }
+    }
+    if (Motion_later_sample()) {
+        abandon(polys, count, Polygon_free);
+        pW->polygons -= static_cast<int32_t>(count);
+        Ribgen_PointsPolygons(&engine, npolys, nvertices, vertices, n, tokens, values);
+        return;
     }
     for (uint32_t i = 0; i < count; ++i)
         attach_and_add(&polys[i]);
@@ -193,7 +228,8 @@ RtVoid RiCurvesV(RtToken type, RtInt ncurves, RtInt nvertices[], RtToken wrap, R
     for (RtInt p = 0; p < npairs; ++p) {
         Var* decl = VarListFindByName(&engine.declared, tokens[p]);
         if (decl == nullptr) {
-            fprintf(stderr, "RiCurves(): Variable \"%s\" not found!\n", tokens[p]);
+            Error_report(ERROR_BADTOKEN, ERROR_ERROR, "RiCurves(): Variable \"%s\" not found!\n",
+                         tokens[p]);
             abandon(curves, count, Curve_free);
             return;
         }
@@ -205,6 +241,12 @@ RtVoid RiCurvesV(RtToken type, RtInt ncurves, RtInt nvertices[], RtToken wrap, R
             VarSet(v, src != nullptr ? src + offset : nullptr, nv);
             offset += static_cast<size_t>(nv) * decl->elem_size;
         }
+    }
+    if (Motion_later_sample()) {
+        Ribgen_Curves(&engine, curves, type, ncurves, nvertices, wrap, n, tokens, values);
+        abandon(curves, count, Curve_free);
+        pW->curves -= static_cast<int32_t>(count);
+        return;
     }
     for (uint32_t i = 0; i < count; ++i)
         attach_and_add(&curves[i]);

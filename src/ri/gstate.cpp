@@ -71,6 +71,7 @@ void GS_init(GraphicsState* gs) {
     a->ustep = 3;
     a->vstep = 3;
     a->sides = 1;
+    a->orientation = RI_OUTSIDE;
 }
 
 void GS_free(GraphicsState* gs) {

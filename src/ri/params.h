@@ -28,7 +28,7 @@ void ParamList_release(ParamList* pl);
 // ABI we build for; the pairs that follow are pointers and are read as such.
 #if defined(__clang__)
 #define RI_GATHER_VA_START(ap, last)                                                               \
-    _Pragma("clang diagnostic push") _Pragma("clang diagnostic ignored \"-Wvarargs\"")            \
+    _Pragma("clang diagnostic push") _Pragma("clang diagnostic ignored \"-Wvarargs\"")             \
         va_start(ap, last);                                                                        \
     _Pragma("clang diagnostic pop")
 #else
@@ -66,3 +66,12 @@ inline uint32_t Params_nonneg(int64_t v) {
 // False (after "RiBegin() not declared previously!\n") when there is no
 // graphics state: before RiBegin or after RiEnd.
 bool Ri_have_state();
+
+// True between RiBegin and RiEnd; says nothing.
+bool Ri_in_job();
+
+// For a call that nothing implements: false outside a job (after the message
+// of Ri_have_state); else true, having said "<call>(): not supported\n" if it
+// is the call's first time in the job. The caller then only echoes itself.
+bool Ri_unsupported(const char* call);
+void Ri_unsupported_begin_job();

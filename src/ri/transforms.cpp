@@ -7,6 +7,7 @@
 #include "ri.h"
 #include "ri/engine.h"
 #include "ri/params.h"
+#include "ri/retained.h"
 #include "rib/ribgen.h"
 
 namespace {
@@ -21,6 +22,10 @@ void concat(const Matrix* t) {
 RtVoid RiIdentity(void) {
     if (!Ri_have_state())
         return;
+    if (Motion_later_sample()) {
+        Ribgen_Identity(&engine);
+        return;
+    }
     GS_xform_push(pG);
     IdentityMatrix(pG->current_matrix);
     Ribgen_Identity(&engine);
@@ -29,6 +34,10 @@ RtVoid RiIdentity(void) {
 RtVoid RiTransform(RtMatrix transform) {
     if (!Ri_have_state())
         return;
+    if (Motion_later_sample()) {
+        Ribgen_Transform(&engine, transform);
+        return;
+    }
     GS_xform_push(pG);
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
@@ -39,6 +48,10 @@ RtVoid RiTransform(RtMatrix transform) {
 RtVoid RiConcatTransform(RtMatrix transform) {
     if (!Ri_have_state())
         return;
+    if (Motion_later_sample()) {
+        Ribgen_ConcatTransform(&engine, transform);
+        return;
+    }
     GS_xform_push(pG);
     Matrix t;
     for (int r = 0; r < 4; ++r)
@@ -51,6 +64,10 @@ RtVoid RiConcatTransform(RtMatrix transform) {
 RtVoid RiTranslate(RtFloat dx, RtFloat dy, RtFloat dz) {
     if (!Ri_have_state())
         return;
+    if (Motion_later_sample()) {
+        Ribgen_Translate(&engine, dx, dy, dz);
+        return;
+    }
     GS_xform_push(pG);
     Matrix t;
     IdentityMatrix(&t);
@@ -64,6 +81,10 @@ RtVoid RiTranslate(RtFloat dx, RtFloat dy, RtFloat dz) {
 RtVoid RiScale(RtFloat sx, RtFloat sy, RtFloat sz) {
     if (!Ri_have_state())
         return;
+    if (Motion_later_sample()) {
+        Ribgen_Scale(&engine, sx, sy, sz);
+        return;
+    }
     GS_xform_push(pG);
     Matrix s;
     IdentityMatrix(&s);
@@ -77,6 +98,10 @@ RtVoid RiScale(RtFloat sx, RtFloat sy, RtFloat sz) {
 RtVoid RiRotate(RtFloat angle, RtFloat dx, RtFloat dy, RtFloat dz) {
     if (!Ri_have_state())
         return;
+    if (Motion_later_sample()) {
+        Ribgen_Rotate(&engine, angle, dx, dy, dz);
+        return;
+    }
     GS_xform_push(pG);
 
     const float axis[3] = {dx, dy, dz};
