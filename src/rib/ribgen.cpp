@@ -691,22 +691,22 @@ uint32_t index_span(const RtInt* v, uint32_t n) {
     return static_cast<uint32_t>(largest + 1);
 }
 
-struct NamedFunction {
-    const void* function;
+struct NamedFilter {
+    RtFilterFunc filter;
     const char* name;
 };
 } // namespace
 
 const char* Ribgen_filter_name(RtFilterFunc filter) {
-    const NamedFunction filters[] = {
-        {reinterpret_cast<const void*>(RiBoxFilter), "box"},
-        {reinterpret_cast<const void*>(RiTriangleFilter), "triangle"},
-        {reinterpret_cast<const void*>(RiCatmullRomFilter), "catmull-rom"},
-        {reinterpret_cast<const void*>(RiGaussianFilter), "gaussian"},
-        {reinterpret_cast<const void*>(RiSincFilter), "sinc"},
+    const NamedFilter filters[] = {
+        {RiBoxFilter, "box"},
+        {RiTriangleFilter, "triangle"},
+        {RiCatmullRomFilter, "catmull-rom"},
+        {RiGaussianFilter, "gaussian"},
+        {RiSincFilter, "sinc"},
     };
-    for (const NamedFunction& f : filters)
-        if (f.function == reinterpret_cast<const void*>(filter))
+    for (const NamedFilter& f : filters)
+        if (f.filter == filter)
             return f.name;
     return "box";
 }
