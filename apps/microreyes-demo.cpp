@@ -3,9 +3,9 @@
 // the screen showed as a PNG, plus a contact sheet of them all.
 #include <stdio.h>
 
-#include "board/sim/launch.h"
+#include "host/launch.h"
 #include "demo/demo.h"
-#include "demo/launcher_options.h"
+#include "host/launcher_options.h"
 #include "render/drivers.h"
 #include "rib/ribgen.h"
 
@@ -21,14 +21,14 @@ int main(int argc, char** argv) {
     }
     case LAUNCHER_ERROR:
         fprintf(stderr, "microreyes-demo: %s (try --help)\n", error);
-        return sim::LAUNCH_EXIT_USAGE;
+        return sim::LAUNCH_EXIT_REFUSED;
     case LAUNCHER_RUN:
         break;
     }
 
     if (options.frames_dir != nullptr &&
         !sim::launch_prepare_frames_dir("microreyes-demo", options.frames_dir))
-        return sim::LAUNCH_EXIT_USAGE;
+        return sim::LAUNCH_EXIT_REFUSED;
     Render_set_filled(options.filled);
     if (options.exact_rib)
         Ribgen_set_digits(RIBGEN_DIGITS_EXACT);

@@ -5,7 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "board/sim/launch.h"
+#include "host/launch.h"
 #include "render/drivers.h"
 #include "ri.h"
 #include "ri/engine.h"
@@ -82,21 +82,21 @@ int parse(int argc, char** argv, RenderOptions* o) {
             o->echo_file = arg + 7;
         } else if (arg[0] == '-' && arg[1] != '\0') {
             fprintf(stderr, "%s: unknown option '%s' (try --help)\n", PROGRAM, arg);
-            return sim::LAUNCH_EXIT_USAGE;
+            return sim::LAUNCH_EXIT_REFUSED;
         } else if (o->input != nullptr) {
             fprintf(stderr, "%s: unexpected argument '%s' (try --help)\n", PROGRAM, arg);
-            return sim::LAUNCH_EXIT_USAGE;
+            return sim::LAUNCH_EXIT_REFUSED;
         } else {
             o->input = arg;
         }
         if (error != nullptr) {
             fprintf(stderr, "%s: %s (try --help)\n", PROGRAM, error);
-            return sim::LAUNCH_EXIT_USAGE;
+            return sim::LAUNCH_EXIT_REFUSED;
         }
     }
     if (o->input == nullptr) {
         fprintf(stderr, "%s: no RIB file given (try --help)\n", PROGRAM);
-        return sim::LAUNCH_EXIT_USAGE;
+        return sim::LAUNCH_EXIT_REFUSED;
     }
     return -1;
 }
@@ -112,7 +112,7 @@ int render_main(int, char**) {
     } else if (engine.rib_out == nullptr) {
         fprintf(stderr, "%s: cannot write %s\n", PROGRAM, options.echo_file);
         RiEnd();
-        return sim::LAUNCH_EXIT_USAGE;
+        return sim::LAUNCH_EXIT_REFUSED;
     }
     const bool from_stdin = strcmp(options.input, "-") == 0;
     const RibReadResult result =
@@ -135,12 +135,12 @@ int main(int argc, char** argv) {
         input = fopen(options.input, "rb");
         if (input == nullptr) {
             fprintf(stderr, "%s: cannot open %s: %s\n", PROGRAM, options.input, strerror(errno));
-            return sim::LAUNCH_EXIT_USAGE;
+            return sim::LAUNCH_EXIT_REFUSED;
         }
     }
     if (options.frames_dir != nullptr &&
         !sim::launch_prepare_frames_dir(PROGRAM, options.frames_dir))
-        return sim::LAUNCH_EXIT_USAGE;
+        return sim::LAUNCH_EXIT_REFUSED;
     Render_set_filled(options.filled);
     if (options.exact_rib)
         Ribgen_set_digits(RIBGEN_DIGITS_EXACT);

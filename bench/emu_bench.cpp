@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "board/sim/elf.h"
-#include "board/sim/emu.h"
+#include "emu/elf.h"
+#include "emu/emu.h"
 #include "board/sim/sim.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "board/sim/sim.h"
 #include "core/var.h"
 #include "demo/demo.h"
+#include "host/host_heap.h"
 #include "grid/shade.h"
 #include "image/image.h"
 #include "math/basis.h"

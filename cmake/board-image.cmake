@@ -40,24 +40,29 @@ foreach(_dir ${_board_cxx_include} ${_board_cxx_include}/${MICROREYES_BOARD_CROS
   add_compile_options("SHELL:-isystem ${_dir}")
 endforeach()
 
-# everything but the simulated board, the host launcher's options and the
-# board-only start-up (linked into each program below)
-file(GLOB_RECURSE MICROREYES_BOARD_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
-list(FILTER MICROREYES_BOARD_SOURCES EXCLUDE REGEX "/src/board/(sim|start)/")
-list(FILTER MICROREYES_BOARD_SOURCES EXCLUDE REGEX "/src/demo/launcher_options\\.cpp$")
+# The folders' source lists of cmake/sources.cmake but the simulated board,
+# the emulator and the host's output; the board-only start-up is linked into
+# each program below.
+set(MICROREYES_BOARD_IMAGE_SOURCES
+    ${MICROREYES_CORE_SOURCES} ${MICROREYES_MATH_SOURCES} ${MICROREYES_RI_SOURCES}
+    ${MICROREYES_SCENE_SOURCES} ${MICROREYES_GRID_SOURCES} ${MICROREYES_RENDER_SOURCES}
+    ${MICROREYES_IMAGE_SOURCES} ${MICROREYES_RIB_WRITER_SOURCES} ${MICROREYES_RIB_READER_SOURCES}
+    ${MICROREYES_DEMO_SOURCES} ${MICROREYES_BOARD_SOURCES})
+# in the order of their paths, as the archive has always had its members
+list(SORT MICROREYES_BOARD_IMAGE_SOURCES)
 # The soft-float routines are objects of every program, not archive members:
 # a member is only taken for a name still undefined when the archive is
 # searched, so the C library's calls (strtod, printf) would otherwise get the
 # compiler's routines in a program whose own code calls few of them.
-list(FILTER MICROREYES_BOARD_SOURCES EXCLUDE REGEX "/src/board/softfloat/")
-file(GLOB MICROREYES_BOARD_SOFTFLOAT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/board/softfloat/*.cpp)
-add_library(microreyes_board_softfloat OBJECT ${MICROREYES_BOARD_SOFTFLOAT})
+add_library(microreyes_board_softfloat OBJECT ${MICROREYES_BOARD_SOFTFLOAT_SOURCES})
 target_include_directories(microreyes_board_softfloat PRIVATE ${CMAKE_SOURCE_DIR}/src)
-add_library(microreyes_board STATIC ${MICROREYES_BOARD_SOURCES})
+add_library(microreyes_board STATIC ${MICROREYES_BOARD_IMAGE_SOURCES})
 target_include_directories(microreyes_board PUBLIC ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/src)
 
 set(MICROREYES_BOARD_START
-    ${CMAKE_SOURCE_DIR}/src/board/start/start.S ${CMAKE_SOURCE_DIR}/src/board/start/runtime.cpp)
+    ${CMAKE_SOURCE_DIR}/src/board/start/start.S ${CMAKE_SOURCE_DIR}/src/board/start/runtime.cpp
+    ${CMAKE_SOURCE_DIR}/src/board/start/platform.cpp
+    ${CMAKE_SOURCE_DIR}/src/board/start/syscalls_export.cpp)
 set(MICROREYES_BOARD_LD ${CMAKE_SOURCE_DIR}/src/board/start/board.ld)
 
 # the post-link check is a host program: the project's disassembler over the

@@ -13,6 +13,6 @@ target_include_directories(board_debug_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
 add_dependencies(board_debug_tests microreyes-emu)
 target_compile_definitions(board_debug_tests PRIVATE
   MICROREYES_EMU="$<TARGET_FILE:microreyes-emu>"
-  MICROREYES_BOARD_DIR="${CMAKE_SOURCE_DIR}/build/board")
+  MICROREYES_BOARD_DIR="${MICROREYES_BOARD_DIR}")
 add_test(NAME board_debug COMMAND board_debug_tests)
 set_tests_properties(board_debug PROPERTIES LABELS board)

@@ -26,7 +26,7 @@ else()
 endif()
 target_compile_definitions(board_image_tests PRIVATE
   MICROREYES_EMU="${_board_emu}"
-  MICROREYES_BOARD_DIR="${CMAKE_SOURCE_DIR}/build/board"
+  MICROREYES_BOARD_DIR="${MICROREYES_BOARD_DIR}"
   MICROREYES_DEMO_LAUNCHER="$<TARGET_FILE:microreyes-demo>")
 add_dependencies(board_image_tests microreyes-demo)
 

@@ -2,7 +2,13 @@
 # build/fuzz (clang, libFuzzer), then fuzz_<name> runs each for a bounded
 # number of inputs from its seed corpus. Both are skipped with a message where
 # clang or libFuzzer is missing. A target that needs fewer inputs sets
-# MICROREYES_FUZZ_RUNS_<name> before the loop.
+# MICROREYES_FUZZ_RUNS_<name> below.
+
+# The call-sequence fuzz target renders a frame at every world end and looks
+# for leaks after most inputs, some tens of inputs a second: its run in the
+# test pass takes fewer inputs than the default.
+set(MICROREYES_FUZZ_RUNS_ri_calls 600)
+
 file(GLOB MICROREYES_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*_fuzz.cpp)
 if(MICROREYES_FUZZ_SOURCES)
   add_test(NAME fuzz_build

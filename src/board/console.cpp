@@ -328,7 +328,7 @@ void print_word(uint32_t w) {
 
 void memdump(const void* data, int relative, int per_line, int length) {
     const auto* bytes = static_cast<const uint8_t*>(data);
-    uint32_t addr = relative ? 0 : hw_address(data);
+    uint32_t addr = relative ? 0 : hw_address_unmapped(data);
     int left = length;
     while (left > 0) {
         print_word(addr);

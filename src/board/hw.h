@@ -6,6 +6,12 @@
 
 #include <stdint.h>
 
+#include "board/regs.h"
+
+// Bytes of program memory from the program's start to the stack top: the most
+// any one purpose (a frame's buffers) can have on the board.
+inline constexpr uint64_t HW_PROGRAM_MEMORY_BYTES = board::STACK_TOP - board::PROGRAM_BASE;
+
 #if defined(__mips__)
 
 // The board: registers and memory are where their addresses say; coprocessor
@@ -29,7 +35,7 @@ inline void hw_address_release(const void*) {}
 inline void* hw_pointer(uint32_t addr) {
     return reinterpret_cast<void*>(static_cast<uintptr_t>(addr));
 }
-inline uint32_t hw_address(const void* p) {
+inline uint32_t hw_address_unmapped(const void* p) {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
 }
 inline uint32_t hw_extent(uint32_t addr) {
@@ -130,7 +136,7 @@ void* hw_pointer(uint32_t addr);
 // The board address of an object without mapping it: on the board the
 // pointer itself; on the host the address of a pointer into board memory or
 // a mapped object, and the low 32 bits of any other pointer.
-uint32_t hw_address(const void* p);
+uint32_t hw_address_unmapped(const void* p);
 // How many bytes from a board address on may be used through hw_pointer: on
 // the board everything up to the top of the address space; on the host the
 // rest of board memory or of the mapped object, 0 where hw_pointer is null.

@@ -1,71 +1,31 @@
 // The few things the runtime does differently on the board and on the host's
-// simulated board. The host side lives in board/sim/.
+// simulated board. The board's versions are in board/start/platform.cpp, the
+// host's in board/sim/host_start.cpp.
 #pragma once
 
 #include <stdint.h>
-#include <stdio.h>
-#include <stdlib.h>
 
 namespace board {
 
-#if defined(__mips__)
-
-extern "C" char end[];
-
 // Where the zero-initialised data ends and the heap begins.
-inline char* platform_end() {
-    return end;
-}
-// The endless loop after _exit. The status stays in a0, where a debugger or
-// the board emulator finds it.
-[[noreturn]] inline void platform_halt(int status) {
-    register int a0 __asm__("$4") = status;
-    __asm__ __volatile__(".set push\n\t.set noreorder\n1:\tb 1b\n\tnop\n\t.set pop"
-                         :
-                         : "r"(a0)
-                         : "memory");
-    __builtin_unreachable();
-}
-// The library's exit: exit handlers, then _exit.
-[[noreturn]] inline void platform_exit(int status) {
-    ::exit(status);
-}
-// The library's line reader on the standard input.
-inline char* platform_gets(char* buffer, int size) {
-    return fgets(buffer, size, stdin);
-}
-// The library's formatted input "%x" on the standard input, then the rest of
-// the line is dropped, so that a line without a number is not read again.
-// Returns whether a number was read.
-inline bool platform_read_hex(uint32_t* value) {
-    unsigned int v = 0;
-    const bool got = scanf("%x", &v) == 1;
-    int c = 0;
-    while (c != '\n' && c != EOF) {
-        c = getchar();
-    }
-    *value = v;
-    return got;
-}
-
-#else
-
 char* platform_end();
-// The simulator's halted state with the status recorded.
+// The endless loop after _exit (the status stays in a0, where a debugger or
+// the board emulator finds it); on the host the simulator's halted state with
+// the status recorded.
 [[noreturn]] void platform_halt(int status);
-// The host has no exit handlers of the board program: _exit.
+// The library's exit: exit handlers, then _exit. The host has no exit
+// handlers of the board program: _exit.
 [[noreturn]] void platform_exit(int status);
-// The same line reader over the board's standard input (read on fd 0, with
-// the library's buffering).
+// The library's line reader on the standard input (on the host the same
+// over the board's standard input, read on fd 0, with the library's
+// buffering).
 char* platform_gets(char* buffer, int size);
-// "%x" over the same input as the library's formatted input reads it (blanks
-// and line ends skipped, an optional 0x, hexadecimal digits; a value beyond
-// 32 bits saturates), then the rest of the line is dropped. Returns whether
-// a number was read.
+// The library's formatted input "%x" on the standard input (blanks and line
+// ends skipped, an optional 0x, hexadecimal digits; a value beyond 32 bits
+// saturates), then the rest of the line is dropped, so that a line without a
+// number is not read again. Returns whether a number was read.
 bool platform_read_hex(uint32_t* value);
-// Forgets the line reader's buffered input.
+// Forgets the line reader's buffered input (nothing on the board).
 void platform_clear_state();
-
-#endif
 
 } // namespace board

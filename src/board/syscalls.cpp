@@ -145,7 +145,7 @@ char* board_end() {
 
 void* sbrk(int increment) {
     if (heap_end == 0) {
-        heap_end = hw_address(board_end());
+        heap_end = hw_address_unmapped(board_end());
     }
     uint32_t next = heap_end + static_cast<uint32_t>(increment);
     // beyond the stack top, or past the top of the address space
@@ -298,7 +298,6 @@ void exit(int status) {
     platform_exit(status);
 }
 
-#if !defined(__mips__)
 void libsys_clear_state() {
     heap_end = 0;
     con_kbd = kbd_state{0, false, false};
@@ -313,66 +312,5 @@ void libsys_clear_state() {
     }
     platform_clear_state();
 }
-#endif
 
 } // namespace board
-
-#if defined(__mips__)
-// The runtime library's system-call layer under its own names.
-extern "C" {
-int read(int fd, void* buffer, int count) {
-    return board::read(fd, buffer, count);
-}
-int write(int fd, const void* data, int count) {
-    return board::write(fd, data, count);
-}
-int open(const char* name, int flags, int mode) {
-    return board::open(name, flags, mode);
-}
-int close(int fd) {
-    return board::close(fd);
-}
-int lseek(int fd, int offset, int whence) {
-    return board::lseek(fd, offset, whence);
-}
-int fstat(int fd, struct stat* st) {
-    return board::fstat(fd, st);
-}
-int isatty(int fd) {
-    return board::isatty(fd);
-}
-int getpid() {
-    return board::getpid();
-}
-int kill(int pid, int sig) {
-    return board::kill(pid, sig);
-}
-int link(const char* existing, const char* name) {
-    return board::link(existing, name);
-}
-int unlink(const char* name) {
-    return board::unlink(name);
-}
-void* sbrk(int increment) {
-    return board::sbrk(increment);
-}
-clock_t times(struct tms* buffer) {
-    return board::times(buffer);
-}
-int getrusage(int who, struct rusage* usage) {
-    return board::getrusage(who, usage);
-}
-int gettimeofday(struct timeval* tv, void* tz) {
-    return board::gettimeofday(tv, tz);
-}
-int settimeofday(const struct timeval* tv, const struct timezone* tz) {
-    return board::settimeofday(tv, tz);
-}
-unsigned int sleep(unsigned int n) {
-    return board::sleep(n);
-}
-void _exit(int status) {
-    board::_exit(status);
-}
-}
-#endif

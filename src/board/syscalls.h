@@ -6,14 +6,10 @@
 #pragma once
 
 #include <stdint.h>
-#if defined(__mips__)
 // newlib's header has no extern "C" guard of its own
 extern "C" {
 #include <sys/resource.h>
 }
-#else
-#include <sys/resource.h>
-#endif
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/times.h>
@@ -67,17 +63,9 @@ int unlink(const char* name);
 // The library's exit.
 [[noreturn]] void exit(int status);
 
-#if !defined(__mips__)
-// Host start-up: zeroes the runtime's zero-initialised state as the board's
-// start-up clears its data (the runtime may start more than once in one host
-// process).
+// Zeroes the runtime's zero-initialised state as the board's start-up clears
+// its data, for a runtime that starts more than once in one process (the
+// host's start-up, board/sim/host_start.h).
 void libsys_clear_state();
-// The start-up steps that apply on the host (see board/sim/host_start.cpp);
-// the simulated board should be fresh (sim::reset) and its hooks set.
-void board_host_start();
-// board_host_start, then main(1, argument vector) run as the board program,
-// then exit with its result. Returns the exit status.
-int board_host_main(int (*main_fn)(int argc, char** argv));
-#endif
 
 } // namespace board

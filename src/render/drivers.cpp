@@ -8,6 +8,7 @@
 #include "core/var.h"
 #include "render/filled.h"
 #include "render/outline.h"
+#include "render/screen.h"
 #include "ri.h"
 #include "ri/engine.h"
 #include "scene/dice.h"
@@ -64,14 +65,6 @@ void Render_set_filled(bool on) {
 
 bool Render_filled() {
     return filled_mode;
-}
-
-const Matrix* Render_camera(const RenderContext* ctx) {
-    return &ctx->gstate->xform->matrix[XFORM_CAMERA];
-}
-
-void Render_camera_from_object(const RenderContext* ctx, const Object* obj, Matrix* out) {
-    MultiplyMatrices(Render_camera(ctx), obj->xform, out);
 }
 
 void Render_patch_counts(const char* who, float cover_x, float cover_y, float rate, uint32_t* nu,

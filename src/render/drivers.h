@@ -1,7 +1,6 @@
 // Screen coverage and the primitive drivers: each surface is measured on the
 // screen, diced at a rate that follows its size and handed to a rasteriser;
-// polygons and bounds are drawn as outlines. Also the screen mapping that the
-// rasterisers share.
+// polygons and bounds are drawn as outlines.
 #pragma once
 
 #include <cstdint>
@@ -34,29 +33,3 @@ void Render_sphere_counts(const char* who, float cover_x, float cover_y, float r
 // depth-test into the sample buffer, which the frame driver resolves.
 void Render_set_filled(bool on);
 bool Render_filled();
-
-// Screen mapping. Mc is the camera matrix, slot 2 of the current transform
-// record; camera_from_object = Mc * Mo.
-const Matrix* Render_camera(const RenderContext* ctx);
-void Render_camera_from_object(const RenderContext* ctx, const Object* obj, Matrix* out);
-
-// Screen position of camera-space x (or y) with r = 1/z: the scale product in
-// single precision, the offset and the scaling by the picture size in double.
-inline double Render_screen_x(const RenderContext* ctx, float x, float r) {
-    return static_cast<double>(ctx->image->width) *
-           (static_cast<double>(ctx->xscale * x * r) + 0.5);
-}
-inline double Render_screen_y(const RenderContext* ctx, float y, float r) {
-    return static_cast<double>(ctx->image->height) *
-           (static_cast<double>(ctx->yscale * y * r) + 0.5);
-}
-
-// The pixel of a screen position, truncated toward zero. False (off-screen)
-// when the position is not finite or does not fit in 32 bits.
-inline bool Render_pixel(double s, int32_t* out) {
-    if (!(s > -2147483649.0 && s < 2147483648.0)) {
-        return false;
-    }
-    *out = static_cast<int32_t>(s);
-    return true;
-}

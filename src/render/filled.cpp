@@ -7,9 +7,10 @@
 #include <cstdlib>
 
 #include "core/error.h"
+#include "core/stopwatch.h"
 #include "core/var.h"
 #include "grid/shade.h"
-#include "render/drivers.h"
+#include "render/screen.h"
 #include "render/outline.h"
 #include "render/samples.h"
 

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/hw.h"
 #include "core/error.h"
+#include "core/stopwatch.h"
 #include "core/jmalloc.h"
 #include "core/linkedlist.h"
 #include "grid/grid.h"
@@ -51,6 +53,8 @@ bool Render_picture_size(const OptionRecord* opt, uint32_t* width, uint32_t* hei
     }
     return true;
 }
+
+const uint64_t RENDER_MAX_FRAME_BYTES = HW_PROGRAM_MEMORY_BYTES;
 
 uint64_t Render_frame_bytes(uint32_t width, uint32_t height) {
     const uint64_t pixels = uint64_t{width} * height;

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "board/regs.h"
 #include "render/render.h"
 #include "ri/gstate.h"
 
@@ -18,7 +17,7 @@ uint64_t Render_frame_bytes(uint32_t width, uint32_t height);
 // The most those buffers may take: the board's memory from the program's
 // start to the stack top. A frame that needs more could not be had on the
 // board, so neither build draws it.
-inline constexpr uint64_t RENDER_MAX_FRAME_BYTES = board::STACK_TOP - board::PROGRAM_BASE;
+extern const uint64_t RENDER_MAX_FRAME_BYTES;
 // screen_width, screen_height, xscale and yscale of the context; false, with
 // one line on stderr, for an empty screen window.
 bool Render_projection(const OptionRecord* opt, RenderContext* ctx);

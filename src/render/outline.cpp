@@ -6,9 +6,10 @@
 #include <cstring>
 
 #include "core/error.h"
+#include "core/stopwatch.h"
 #include "core/var.h"
 #include "grid/shade.h"
-#include "render/drivers.h"
+#include "render/screen.h"
 
 namespace {
 
@@ -166,52 +167,6 @@ void Render_grid_to_world(const RenderContext* ctx, Object* obj, Point* world_po
         MultiplyMatrixVector(Mo, &normal, &world_normal);
         if (ScalarProduct(&I[i].x, &world_normal.x, 3) < 0.0f) {
             grid->faces[i].visible = 0;
-        }
-    }
-}
-
-bool Render_depth_in_range(const Point* camera) {
-    const double z = static_cast<double>(camera->z);
-    return !(z < -static_cast<double>(1e38f) || z > static_cast<double>(1e38f));
-}
-
-namespace {
-
-bool in_front_pixel(const RenderContext* ctx, const Point* camera, int32_t* px, int32_t* py) {
-    if (!(camera->z > 0.0f)) {
-        return false;
-    }
-    const float r = static_cast<float>(1.0 / static_cast<double>(camera->z));
-    return Render_pixel(Render_screen_x(ctx, camera->x, r), px) &&
-           Render_pixel(Render_screen_y(ctx, camera->y, r), py);
-}
-
-} // namespace
-
-bool Render_corner_pixel(const RenderContext* ctx, const Point* camera, int32_t* px, int32_t* py) {
-    if (!Render_depth_in_range(camera)) {
-        Error_report(ERROR_RANGE, ERROR_WARNING, "z\n");
-        return false;
-    }
-    return in_front_pixel(ctx, camera, px, py);
-}
-
-void Render_vertex_pixel(const RenderContext* ctx, const Point* camera, CornerPixel* out) {
-    out->x = 0;
-    out->y = 0;
-    out->beyond = !Render_depth_in_range(camera);
-    out->drawable = !out->beyond && in_front_pixel(ctx, camera, &out->x, &out->y);
-}
-
-void Render_project_row(const RenderContext* ctx, const Point* world_row, uint32_t nu,
-                        CornerPixel* out, double* z) {
-    const Matrix* Mc = Render_camera(ctx);
-    for (uint32_t c = 0; c < nu; ++c) {
-        Point camera;
-        MultiplyMatrixVector2(Mc, &world_row[c], &camera);
-        Render_vertex_pixel(ctx, &camera, &out[c]);
-        if (z != nullptr) {
-            z[c] = static_cast<double>(camera.z);
         }
     }
 }

@@ -34,30 +34,5 @@ void Render_draw_line(Image* image, const double* colour, const int32_t* p0, con
 // position, and the one-sided test that clears the visible flags.
 void Render_grid_to_world(const RenderContext* ctx, Object* obj, Point* world_positions);
 
-// False for a camera-space corner whose depth lies beyond +-1e38.
-bool Render_depth_in_range(const Point* camera);
-
-// The camera-space corner of a micropolygon as a pixel: false when the corner
-// cannot be drawn (at or behind the camera plane, beyond +-1e38 in depth with
-// the "z\n" report, or off any 32-bit position).
-bool Render_corner_pixel(const RenderContext* ctx, const Point* camera, int32_t* px, int32_t* py);
-
-// The same for a grid vertex, without the report: a vertex is a corner of up
-// to four micropolygons, so the rasterisers project every vertex once and
-// report a corner beyond the depth range each time a micropolygon meets it.
-struct CornerPixel {
-    int32_t x, y;
-    uint8_t drawable; // Render_corner_pixel's result
-    uint8_t beyond;   // the depth lies beyond +-1e38
-};
-void Render_vertex_pixel(const RenderContext* ctx, const Point* camera, CornerPixel* out);
-
-// Projects row r of the grid's world-space "P" through the camera matrix into
-// out (nu entries), keeping each vertex's camera-space depth in z when it is
-// not null. The rasterisers keep two such rows, the micropolygons' top and
-// bottom corners, instead of a projected copy of the whole grid.
-void Render_project_row(const RenderContext* ctx, const Point* world_row, uint32_t nu,
-                        CornerPixel* out, double* z);
-
 // Render_draw_line with the colour's pixel word (ImagePixelWord) and no buffer.
 void Render_draw_line_word(Image* image, uint32_t word, const int32_t* p0, const int32_t* p1);

@@ -1,5 +1,4 @@
-// Frame render driver, per-frame render context, sample buffer and the
-// stopwatch used for the statistics.
+// Frame render driver, per-frame render context and sample buffer.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +51,3 @@ struct RenderContext {
 
 void Engine_Render(Engine* e);
 void Engine_SceneInfo(Engine* e);
-
-// Stopwatch on the processor clock.
-void Tic(double* timer);
-double Toc(double* timer);

@@ -1,19 +1,10 @@
-// Frame statistics and the stopwatch behind them.
+// Frame statistics.
 #include <stdint.h>
 #include <stdio.h>
-#include <time.h>
 
 #include "render/render.h"
 #include "ri/engine.h"
 #include "scene/object.h"
-
-void Tic(double* timer) {
-    *timer = static_cast<double>(clock());
-}
-
-double Toc(double* timer) {
-    return (static_cast<double>(clock()) - *timer) / static_cast<double>(CLOCKS_PER_SEC);
-}
 
 namespace {
 

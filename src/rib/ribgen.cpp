@@ -115,10 +115,6 @@ void Ribgen_set_digits(int n) {
     digits = n < 1 ? 1 : (n > 17 ? 17 : n);
 }
 
-int Ribgen_digits() {
-    return digits;
-}
-
 void RibgenPrintVars(Engine* e, const Var* var, const void* values) {
     if (e->rib_out == nullptr || var == nullptr)
         return;

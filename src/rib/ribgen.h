@@ -19,7 +19,6 @@ struct Engine;
 inline constexpr int RIBGEN_DIGITS_DEFAULT = 6;
 inline constexpr int RIBGEN_DIGITS_EXACT = 9;
 void Ribgen_set_digits(int n);
-int Ribgen_digits();
 
 void Ribgen_FrameBegin(Engine* e, RtInt frame);
 void Ribgen_FrameEnd(Engine* e);

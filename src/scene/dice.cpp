@@ -12,7 +12,7 @@
 #include "grid/grid.h"
 #include "math/basis.h"
 #include "math/matrix.h"
-#include "render/render.h"
+#include "core/stopwatch.h"
 #include "ri.h"
 
 namespace {

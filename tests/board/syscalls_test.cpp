@@ -11,6 +11,7 @@
 #include "board/console.h"
 #include "board/debug.h"
 #include "board/hw.h"
+#include "board/sim/host_start.h"
 #include "board_fixture.h"
 
 using namespace board;
@@ -196,7 +197,7 @@ TEST_F(Syscalls, TimeServicesReadTheTimer) {
 
 TEST_F(Syscalls, HeapStartsAtEndAndStopsAtTheStack) {
     char* end = board_end();
-    EXPECT_EQ(hw_address(end), sim::HOST_PROGRAM_END);
+    EXPECT_EQ(hw_address_unmapped(end), sim::HOST_PROGRAM_END);
     EXPECT_EQ(board::sbrk(0), end);
     EXPECT_EQ(board::sbrk(16), end);
     EXPECT_EQ(board::sbrk(0), end + 16);

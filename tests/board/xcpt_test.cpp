@@ -101,7 +101,7 @@ struct Seen {
 Seen seen;
 
 uint32_t skip_instruction(xcpt_frame* frame) {
-    seen.frame_addr = hw_address(frame);
+    seen.frame_addr = hw_address_unmapped(frame);
     seen.sp_in_handler = sim::cpu().r[REG_SP];
     seen.copy = *frame;
     // resume after the faulting instruction, with a result in v0

@@ -1,6 +1,4 @@
-// Frame statistics and the stopwatch.
-#include <ctime>
-
+// Frame statistics.
 #include "render/render.h"
 #include "../ri/ri_job.h"
 
@@ -47,24 +45,6 @@ TEST_F(Stats, SceneInfoOfAPolygonAndASphere) {
                                                       "  1 spheres\n"
                                                       "  0 curves\n"
                                                       "  4 vertices\n");
-}
-
-TEST(Stopwatch, TocMeasuresSecondsFromTheSameTic) {
-    double t = -1.0;
-    Tic(&t);
-    EXPECT_GE(t, 0.0);
-    const double start = t;
-    // burn some processor time so that the clock moves
-    const std::clock_t until = std::clock() + CLOCKS_PER_SEC / 20;
-    volatile double sink = 0.0;
-    while (std::clock() < until)
-        sink = sink + 1.0;
-    const double a = Toc(&t);
-    const double b = Toc(&t);
-    EXPECT_EQ(t, start);
-    EXPECT_GE(a, 0.045);
-    EXPECT_LT(a, 5.0);
-    EXPECT_GE(b, a);
 }
 
 } // namespace

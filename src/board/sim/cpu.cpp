@@ -4,7 +4,6 @@
 
 #include "board/regs.h"
 #include "board/sim/devices.h"
-#include "board/sim/emu.h"
 #include "board/sim/sim.h"
 
 namespace sim {
@@ -14,7 +13,6 @@ struct Machine {
     Cpu cpu;
     std::vector<CacheOp> cache_ops;
     bool halted = false;
-    int status = 0;
     int running = 0; // nesting of run()
 };
 
@@ -22,6 +20,10 @@ Machine& machine() {
     static Machine m;
     return m;
 }
+
+constexpr uint32_t CAUSE_IP_MASK = 0x0000ff00;
+constexpr uint32_t CAUSE_BD = 0x80000000;
+constexpr uint32_t SR_KUIE_MASK = 0x3f;
 
 // unwinds from _exit back to run()
 struct HaltSignal {
@@ -58,7 +60,6 @@ int run(const std::function<int()>& program) {
 void halt(int status) {
     Machine& m = machine();
     m.halted = true;
-    m.status = status;
     if (m.running > 0) {
         throw HaltSignal{status};
     }
@@ -68,14 +69,21 @@ void halt(int status) {
 bool halted() {
     return machine().halted;
 }
-int halt_status() {
-    return machine().status;
-}
 
 namespace detail {
 
 void cache_op(uint32_t op) {
     machine().cache_ops.push_back(CacheOp{op, machine().cpu.tr});
+}
+
+uint32_t cp0_exception_entry(uint32_t code, uint32_t pc, bool delay_slot, unsigned ce) {
+    Cpu& c = cpu();
+    c.cause = (c.cause & CAUSE_IP_MASK) | ((code & 0x1f) << 2) | ((ce & 3u) << 28) |
+              (delay_slot ? CAUSE_BD : 0);
+    // in a delay slot the branch is restarted, so EPC names the branch
+    c.epc = delay_slot ? pc - 4 : pc;
+    c.sr = (c.sr & ~SR_KUIE_MASK) | ((c.sr << 2) & 0x3c);
+    return EMU_VECTOR;
 }
 
 void cpu_reset() {
@@ -86,7 +94,6 @@ void cpu_reset() {
     m.cpu.prid = EMU_PRID;
     m.cache_ops.clear();
     m.halted = false;
-    m.status = 0;
 }
 
 } // namespace detail

@@ -42,21 +42,15 @@ bool memory_is_ram(uint32_t addr);
 // The mapped object whose range holds addr: its base and size; false if none.
 bool memory_mapping_at(uint32_t addr, uint32_t& base, uint32_t& size);
 
-// A word of board memory was written from outside the emulated processor
-// (board layout only): the emulator drops its decoded copy.
-void emu_code_written(uint32_t addr);
+// Called when a word of board memory is written from outside the emulated
+// processor (board layout only), so that the emulator drops its decoded copy.
+// Null (the default) calls nothing.
+void memory_set_code_write_hook(void (*hook)(uint32_t addr));
 
 // The processor's part of taking an exception at pc: Cause (code, the
 // coprocessor number `ce`, bit 31 in a delay slot), EPC, the push of the
 // Status KU/IE pairs. Returns the vector to go to.
 uint32_t cp0_exception_entry(uint32_t code, uint32_t pc, bool delay_slot, unsigned ce);
-// rfe: pops the Status KU/IE pairs.
-void cp0_rfe();
-// An interrupt is pending, enabled by its mask bit and IEc.
-bool cp0_interrupt_pending();
-// Status, Cause or a line changed: the emulator checks for an interrupt
-// before its next instruction.
-void emu_interrupts_changed();
 
 void cpu_reset();
 // Logs a cache operation with the cache-address register as it is.

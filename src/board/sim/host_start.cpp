@@ -10,6 +10,7 @@
 #include "board/platform.h"
 #include "board/regs.h"
 #include "board/syscalls.h"
+#include "board/sim/host_start.h"
 #include "board/sim/sim.h"
 
 namespace board {

@@ -43,6 +43,8 @@ Memory& mem() {
     return m;
 }
 
+void (*code_write_hook)(uint32_t addr) = nullptr;
+
 bool in_window(uint32_t addr) {
     return !mem().board_layout && addr >= MAP_WINDOW_BASE && addr < MAP_WINDOW_END;
 }
@@ -177,7 +179,8 @@ bool memory_write32(uint32_t addr, uint32_t value) {
         if (mem().board_layout) {
             store_be32(p, value);
             // the emulator's decoded copy of this word, if any, is stale now
-            emu_code_written(addr);
+            if (code_write_hook != nullptr)
+                code_write_hook(addr);
         } else {
             std::memcpy(p, &value, 4);
         }
@@ -246,6 +249,10 @@ bool memory_mapping_at(uint32_t addr, uint32_t& base, uint32_t& size) {
     base = e->first;
     size = e->second.size;
     return true;
+}
+
+void memory_set_code_write_hook(void (*hook)(uint32_t addr)) {
+    code_write_hook = hook;
 }
 
 } // namespace detail

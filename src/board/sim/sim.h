@@ -16,6 +16,11 @@
 
 namespace sim {
 
+// The exception vector of the processor (general exceptions, BEV clear).
+inline constexpr uint32_t EMU_VECTOR = 0x40000080;
+// PRId: an R3000A (implementation 2, revision 0x30)
+inline constexpr uint32_t EMU_PRID = 0x00000230;
+
 // ---- the whole board ----
 
 // A fresh board: memory, CPU/CP0 state, every device, every hook and mapping.
@@ -23,12 +28,6 @@ void reset();
 
 // ---- the host process ----
 
-// Keeps released heap memory in the process for reuse. At fine shading rates
-// the renderer allocates and releases its grids, some 100 MB, every frame; the
-// host's allocator would give each large block back to the kernel when it is
-// released and have it faulted in, page by page, on the next frame, which
-// costs more than the rendering. The board's heap keeps its memory anyway.
-void keep_host_heap();
 
 // ---- the bus of 32-bit board addresses ----
 
@@ -157,7 +156,6 @@ int run(const std::function<int()>& program);
 // this unwinds back to run(); outside it ends the host process.
 [[noreturn]] void halt(int status);
 bool halted();
-int halt_status();
 
 // ---- timer ----
 
@@ -171,7 +169,6 @@ void timer_use_virtual(uint64_t start_us = 0, uint32_t step_us = 1);
 void timer_use_clock(std::function<uint64_t()> now_us);
 // The timer's time in microseconds now (does not advance the virtual clock).
 uint64_t timer_now_us();
-void timer_advance(uint64_t us); // virtual clock only
 
 // ---- serial ports 0 and 1 ----
 
@@ -193,8 +190,6 @@ void uart_echo(int port, std::FILE* stream);
 // nothing waits in the receiver; it may queue bytes with uart_receive, which
 // that very read then sees (null: none, the default).
 void uart_set_rx_empty_hook(int port, std::function<void()> hook);
-// Bytes waiting in the port's receiver.
-size_t uart_rx_waiting(int port);
 
 // ---- video interface and character screen ----
 

@@ -83,13 +83,6 @@ uint64_t timer_now_us() {
     return t.virtual_clock ? t.virtual_us : host_us();
 }
 
-void timer_advance(uint64_t us) {
-    Timer& t = timer();
-    if (t.virtual_clock) {
-        t.virtual_us += us;
-    }
-}
-
 uint32_t led_port() {
     return sysregs().led;
 }

@@ -75,9 +75,6 @@ void uart_echo(int p, std::FILE* stream) {
 void uart_set_rx_empty_hook(int p, std::function<void()> hook) {
     port(p).rx_empty_hook = std::move(hook);
 }
-size_t uart_rx_waiting(int p) {
-    return port(p).rx.size();
-}
 
 namespace detail {
 

@@ -165,7 +165,7 @@ void check_code() {
     for (int i = 0; i < code_words() && i < CODE_WORDS_MAX; ++i) {
         if (dbg_code_start[i] != code_copy[i]) {
             printf("changed %08X %08X %08X\n",
-                   static_cast<unsigned>(hw_address(&dbg_code_start[i])),
+                   static_cast<unsigned>(hw_address_unmapped(&dbg_code_start[i])),
                    static_cast<unsigned>(code_copy[i]), static_cast<unsigned>(dbg_code_start[i]));
         }
     }

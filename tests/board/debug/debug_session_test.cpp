@@ -18,7 +18,7 @@
 
 #include "board/board_fixture.h"
 #include "board/image/emu_run.h"
-#include "board/sim/elf.h"
+#include "emu/elf.h"
 
 namespace {
 

@@ -35,13 +35,12 @@
 #include <cstdint>
 #include <functional>
 
+#include "board/sim/sim.h"
+
 namespace sim {
 
 inline constexpr uint32_t EMU_CLOCK_HZ = 50000000;
 inline constexpr uint64_t EMU_INSTRUCTIONS_PER_US = EMU_CLOCK_HZ / 1000000;
-inline constexpr uint32_t EMU_VECTOR = 0x40000080;
-// PRId: an R3000A (implementation 2, revision 0x30)
-inline constexpr uint32_t EMU_PRID = 0x00000230;
 inline constexpr unsigned EMU_DEBUG_KEY_LINE = 2;
 inline constexpr uint8_t EMU_DEBUG_KEY = 0x14;
 
@@ -80,7 +79,6 @@ EmuStop emu_run(uint64_t max_instructions);
 void emu_stop();
 
 uint64_t emu_instructions();
-bool emu_halted();
 int emu_halt_status();
 // True when the run ended on a zero word outside the image; its address.
 bool emu_ran_off_image();

@@ -1,12 +1,12 @@
 // ELF loader of the board emulator: the header, program and section tables
 // of a 32-bit big-endian MIPS executable, each field read by its offset so
 // that no host structure layout or byte order is assumed.
-#include "board/sim/elf.h"
+#include "emu/elf.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "board/sim/emu.h"
+#include "emu/emu.h"
 #include "board/sim/sim.h"
 
 namespace sim {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "board/regs.h"
-#include "board/sim/elf.h"
-#include "board/sim/emu.h"
+#include "emu/elf.h"
+#include "emu/emu.h"
 #include "board/sim/sim.h"
 
 namespace {

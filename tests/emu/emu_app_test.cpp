@@ -14,7 +14,7 @@
 #include <tuple>
 #include <vector>
 
-#include "../../png_readback.h"
+#include "../png_readback.h"
 
 namespace {
 

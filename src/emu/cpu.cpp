@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "board/sim/devices.h"
-#include "board/sim/emu.h"
+#include "emu/cp0.h"
+#include "emu/emu.h"
 #include "board/sim/sim.h"
 
 namespace sim {
@@ -204,15 +205,16 @@ void invalidate_all(Emu& e) {
     }
 }
 
-uint8_t u8(uint32_t v) {
+// A 5-bit register field (the low bits of v).
+uint8_t reg_field(uint32_t v) {
     return static_cast<uint8_t>(v & 0x1f);
 }
 
 Decoded decode_word(uint32_t pc, uint32_t w) {
     const uint32_t opcode = w >> 26;
-    const uint8_t rs = u8(w >> 21);
-    const uint8_t rt = u8(w >> 16);
-    const uint8_t rd = u8(w >> 11);
+    const uint8_t rs = reg_field(w >> 21);
+    const uint8_t rt = reg_field(w >> 16);
+    const uint8_t rd = reg_field(w >> 11);
     const uint32_t sa = (w >> 6) & 0x1f;
     const uint32_t simm =
         static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(w & 0xffff)));
@@ -358,14 +360,15 @@ const Decoded* decode_at(Emu& e, uint32_t off) {
     return &e.dcache[off >> 2];
 }
 
-} // namespace
-
-namespace detail {
-
-void emu_code_written(uint32_t addr) {
+// A word of board memory was written from outside the processor.
+void code_written(uint32_t addr) {
     Emu& e = emu();
     invalidate_word(e, (addr & ~3u) - RAM_BASE);
 }
+
+} // namespace
+
+namespace detail {
 
 void emu_interrupts_changed() {
     emu().limit = 0;
@@ -907,25 +910,17 @@ template <bool Trace> static void run_stretch(Emu& e) {
 void emu_reset() {
     reset();
     memory_use_board_layout();
+    detail::memory_set_code_write_hook(code_written);
     set_stall_limit(0);
     Emu& e = emu();
     madvise(e.dcache, size_t{RAM_SIZE} / 4 * sizeof(Decoded), MADV_DONTNEED);
-    std::fill(e.code_pages.begin(), e.code_pages.end(), uint8_t{0});
-    e.image.clear();
-    e.hooks.clear();
-    e.trace = nullptr;
-    e.poll = nullptr;
-    e.poll_interval = DEFAULT_STRETCH;
-    e.next_poll = 0;
-    e.icount = 0;
-    e.limit = 0;
-    e.stop = false;
-    e.halted = false;
-    e.status = 0;
-    e.ran_off = false;
-    e.ran_off_at = 0;
-    e.debug_key = false;
-    e.debug_key_taken = false;
+    // everything from the struct's defaults but the two caches' storage
+    Decoded* const dcache = e.dcache;
+    std::vector<uint8_t> code_pages = std::move(e.code_pages);
+    std::fill(code_pages.begin(), code_pages.end(), uint8_t{0});
+    e = Emu{};
+    e.dcache = dcache;
+    e.code_pages = std::move(code_pages);
     emu_set_pc(RAM_BASE);
     timer_use_clock([] { return emu().icount / EMU_INSTRUCTIONS_PER_US; });
 }
@@ -996,9 +991,6 @@ void emu_stop() {
 
 uint64_t emu_instructions() {
     return emu().icount;
-}
-bool emu_halted() {
-    return emu().halted;
 }
 int emu_halt_status() {
     return emu().status;

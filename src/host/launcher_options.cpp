@@ -1,5 +1,5 @@
 // Command line of the host launcher of the demo.
-#include "demo/launcher_options.h"
+#include "host/launcher_options.h"
 
 #include <stdio.h>
 #include <string.h>

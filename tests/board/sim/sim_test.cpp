@@ -28,7 +28,7 @@ TEST_F(Sim, BoardMemoryHoldsWordsAndReadsZeroAfterReset) {
     auto* p = static_cast<uint32_t*>(hw_pointer(PROGRAM_BASE + 0x100));
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(*p, 0x0000000du);
-    EXPECT_EQ(hw_address(p), PROGRAM_BASE + 0x100);
+    EXPECT_EQ(hw_address_unmapped(p), PROGRAM_BASE + 0x100);
     sim::reset();
     EXPECT_EQ(hw_mem_read32(PROGRAM_BASE + 0x100), 0u);
     EXPECT_EQ(hw_pointer(0x10000000), nullptr);

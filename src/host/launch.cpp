@@ -1,5 +1,5 @@
 // Host launch of a board program on the simulated board.
-#include "board/sim/launch.h"
+#include "host/launch.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -10,47 +10,14 @@
 #include <system_error>
 #include <vector>
 
-#include "board/sim/png.h"
+#include "host/frames.h"
+#include "host/host_heap.h"
 #include "board/sim/sim.h"
-#include "board/syscalls.h"
+#include "board/sim/host_start.h"
 
 namespace sim {
-namespace {
 
 namespace fs = std::filesystem;
-
-// Collects the frames the video interface showed, one per released store.
-struct FrameSink {
-    const char* program;
-    fs::path dir;
-    std::vector<RgbImage> frames;
-    bool failed = false;
-
-    void take(const Frame& frame) {
-        const size_t number = frames.size();
-        frames.push_back(rgb_from_pixel_words(frame.words.data(), frame.words.size(), frame.width,
-                                              frame.height));
-        char name[32];
-        snprintf(name, sizeof name, "frame-%03zu.png", number);
-        const fs::path path = dir / name;
-        if (!write_png(path.string(), frames.back())) {
-            fprintf(stderr, "%s: cannot write %s\n", program, path.c_str());
-            failed = true;
-        }
-    }
-
-    void finish() {
-        if (frames.empty())
-            return;
-        const fs::path path = dir / "contact-sheet.png";
-        if (!write_png(path.string(), contact_sheet(frames))) {
-            fprintf(stderr, "%s: cannot write %s\n", program, path.c_str());
-            failed = true;
-        }
-    }
-};
-
-} // namespace
 
 bool launch_prepare_frames_dir(const char* program, const char* dir_name) {
     const fs::path dir = dir_name;
@@ -95,7 +62,7 @@ int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv)
         video_set_release_hook(nullptr);
         sink.finish();
         if (sink.failed)
-            return LAUNCH_EXIT_USAGE;
+            return LAUNCH_EXIT_REFUSED;
     }
     if (out_failed || err_failed) {
         fprintf(stderr, "%s: cannot write output: %s\n", program,

@@ -1,5 +1,5 @@
 // PNG output of the simulated board's screen, through libpng.
-#include "board/sim/png.h"
+#include "host/png.h"
 
 #include <png.h>
 #include <zlib.h>

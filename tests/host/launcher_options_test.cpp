@@ -1,6 +1,6 @@
 // The host launcher's command line: accepted forms, help, and the errors that
 // make it exit with status 2.
-#include "demo/launcher_options.h"
+#include "host/launcher_options.h"
 
 #include <gtest/gtest.h>
 

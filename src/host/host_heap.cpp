@@ -1,7 +1,7 @@
 // The host process's heap policy for the renderer's per-frame storage.
 #include <malloc.h>
 
-#include "board/sim/sim.h"
+#include "host/host_heap.h"
 
 namespace sim {
 

@@ -2,18 +2,17 @@
 // see them, the exception entry (Cause, EPC, the Status push, the vector),
 // rfe and the interrupt condition. The host build's exception delivery uses
 // the same entry for its processor part.
-#include "board/sim/devices.h"
-#include "board/sim/emu.h"
+#include "emu/cp0.h"
+
 #include "board/sim/sim.h"
+#include "emu/emu.h"
 
 namespace sim {
 namespace {
 
 constexpr uint32_t CAUSE_IP_MASK = 0x0000ff00;
 constexpr uint32_t CAUSE_SW_MASK = 0x00000300;
-constexpr uint32_t CAUSE_BD = 0x80000000;
 constexpr uint32_t SR_IEC = 0x1;
-constexpr uint32_t SR_KUIE_MASK = 0x3f;
 
 } // namespace
 
@@ -57,16 +56,6 @@ void cp0_write(unsigned reg, uint32_t value) {
 }
 
 namespace detail {
-
-uint32_t cp0_exception_entry(uint32_t code, uint32_t pc, bool delay_slot, unsigned ce) {
-    Cpu& c = cpu();
-    c.cause = (c.cause & CAUSE_IP_MASK) | ((code & 0x1f) << 2) | ((ce & 3u) << 28) |
-              (delay_slot ? CAUSE_BD : 0);
-    // in a delay slot the branch is restarted, so EPC names the branch
-    c.epc = delay_slot ? pc - 4 : pc;
-    c.sr = (c.sr & ~SR_KUIE_MASK) | ((c.sr << 2) & 0x3c);
-    return EMU_VECTOR;
-}
 
 void cp0_rfe() {
     Cpu& c = cpu();

@@ -6,8 +6,9 @@
 
 namespace sim {
 
-// Exit status of a launcher when its frame folder cannot be made or written.
-inline constexpr int LAUNCH_EXIT_USAGE = 2;
+// Exit status of a launcher that refuses to run (a bad command line, a frame
+// folder that cannot be made) or whose frames could not be written.
+inline constexpr int LAUNCH_EXIT_REFUSED = 2;
 // Exit status of a launcher whose standard output or error stream could not
 // be written.
 inline constexpr int LAUNCH_EXIT_OUTPUT = 1;
@@ -19,7 +20,7 @@ bool launch_prepare_frames_dir(const char* program, const char* dir);
 // Runs `main_fn` with the start-up's one argument on a freshly reset board.
 // With a `frames_dir` (already prepared), every released frame is written to
 // frames_dir/frame-NNN.png and all of them to contact-sheet.png. Returns
-// main_fn's result, LAUNCH_EXIT_USAGE when a frame could not be written, or
+// main_fn's result, LAUNCH_EXIT_REFUSED when a frame could not be written, or
 // LAUNCH_EXIT_OUTPUT (after "<program>: cannot write output: ...") when the
 // standard output or error stream could not.
 int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv),

@@ -1,6 +1,6 @@
 // PNG output: files read back through libpng, the screen's orientation and
 // channel order, and the contact sheet's layout and box filter.
-#include "board/sim/png.h"
+#include "host/png.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../../png_readback.h"
+#include "../png_readback.h"
 
 namespace {
 

@@ -1,0 +1,359 @@
+// The board emulator's run policy: the image is loaded and run on the emulated
+// processor with serial port 0 on the standard streams, the standard input
+// (or a file) feeding its receiver, a terminal in raw mode, the frames the
+// screen shows written as PNG, the limits and the statistics at the end.
+#include "emu/run.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "board/disasm.h"
+#include "board/sim/sim.h"
+#include "emu/elf.h"
+#include "emu/emu.h"
+#include "host/frames.h"
+
+namespace sim {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint8_t KEY_CTRL_C = 0x03;
+// how often (in instructions, about 5 ms of host time) the output is flushed
+// and a terminal is looked at for keys
+constexpr uint64_t POLL_INTERVAL = uint64_t{1} << 19;
+
+// ---- the terminal ----
+
+struct Terminal {
+    bool raw = false;
+    termios saved{};
+};
+Terminal g_term;
+
+void restore_terminal() {
+    if (g_term.raw) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &g_term.saved);
+        g_term.raw = false;
+    }
+}
+
+void on_signal(int sig) {
+    restore_terminal();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+// Single keys reach the board without Enter; the terminal is restored however
+// the emulator ends.
+void make_terminal_raw() {
+    if (tcgetattr(STDIN_FILENO, &g_term.saved) != 0) {
+        return;
+    }
+    termios raw = g_term.saved;
+    cfmakeraw(&raw);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
+        return;
+    }
+    g_term.raw = true;
+    std::atexit(restore_terminal);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT}) {
+        signal(sig, on_signal);
+    }
+}
+
+// ---- serial input ----
+
+// Serial port 0's receiver is fed from `fd`. A byte is offered when the
+// program looks at the empty receiver a third time in a row without sending
+// anything in between (it is waiting for input); a single look, like the
+// start-up's flush of pending input, or the status reads of sending a byte
+// find nothing, so input prepared in advance is not thrown away. The debug key
+// raises interrupt line 2 instead of being received: at once from a terminal,
+// in its place in the stream otherwise. From a terminal in raw mode Ctrl-C
+// ends the emulator.
+struct SerialInput {
+    int fd = -1;
+    bool blocking = false; // a regular file: read when needed, deterministically
+    bool terminal = false;
+    bool eof = false;
+    bool interrupted = false;
+    std::deque<uint8_t> pending;
+    int looks = 0;
+    uint64_t sent_at_last_look = 0;
+
+    // Reads what is there (without waiting unless `blocking`).
+    void fill() {
+        if (fd < 0 || eof) {
+            return;
+        }
+        if (!blocking) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 0) <= 0 || (p.revents & (POLLIN | POLLHUP)) == 0) {
+                return;
+            }
+        }
+        uint8_t buf[4096];
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0) {
+            if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                eof = true;
+            }
+            return;
+        }
+        for (ssize_t i = 0; i < n; ++i) {
+            const uint8_t b = buf[i];
+            if (terminal && g_term.raw && b == KEY_CTRL_C) {
+                interrupted = true;
+                emu_stop();
+                return;
+            }
+            if (terminal && b == EMU_DEBUG_KEY) {
+                emu_debug_key();
+                continue;
+            }
+            pending.push_back(b);
+        }
+    }
+
+    void on_empty_look() {
+        const uint64_t sent = uart_sent_count(0);
+        if (sent != sent_at_last_look) {
+            sent_at_last_look = sent;
+            looks = 0;
+        }
+        if (++looks < 3) {
+            return;
+        }
+        looks = 0;
+        std::fflush(stdout);
+        std::fflush(stderr);
+        if (pending.empty()) {
+            fill();
+        }
+        if (pending.empty()) {
+            return;
+        }
+        const uint8_t b = pending.front();
+        pending.pop_front();
+        if (b == EMU_DEBUG_KEY) {
+            emu_debug_key();
+            return;
+        }
+        const char c = static_cast<char>(b);
+        uart_receive(0, std::string_view(&c, 1));
+    }
+};
+
+// ---- frames ----
+
+// The frames the screen shows, taken when the program says a frame is done.
+struct Frames {
+    bool enabled = false;
+    FrameSink sink{"microreyes-emu", {}, {}};
+
+    void capture() {
+        Frame f;
+        if (!enabled || !video_snapshot(f)) {
+            return;
+        }
+        sink.take(f);
+    }
+};
+
+bool prepare_dir(const fs::path& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir)) {
+        std::fprintf(stderr, "microreyes-emu: cannot create directory %s\n", dir.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool read_file(const char* path, std::vector<uint8_t>& bytes, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = std::strerror(errno);
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        error = "cannot read";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int emu_run_image(const EmuRunOptions& o) {
+    std::string error;
+    std::vector<uint8_t> bytes;
+    ElfImage image;
+    if (!read_file(o.image, bytes, error) || !elf_parse(bytes, image, error)) {
+        std::fprintf(stderr, "microreyes-emu: %s: %s\n", o.image, error.c_str());
+        return EMU_EXIT_REFUSED;
+    }
+
+    SerialInput input;
+    if (o.input != nullptr) {
+        input.fd = ::open(o.input, O_RDONLY);
+        if (input.fd < 0) {
+            std::fprintf(stderr, "microreyes-emu: %s: %s\n", o.input, std::strerror(errno));
+            return EMU_EXIT_REFUSED;
+        }
+    } else {
+        input.fd = STDIN_FILENO;
+    }
+    struct stat st {};
+    input.blocking = fstat(input.fd, &st) == 0 && S_ISREG(st.st_mode);
+    input.terminal = isatty(input.fd) != 0;
+
+    Frames frames;
+    if (o.frames_dir != nullptr) {
+        frames.sink.dir = o.frames_dir;
+        frames.enabled = true;
+        if (!prepare_dir(frames.sink.dir)) {
+            return EMU_EXIT_REFUSED;
+        }
+    }
+
+    emu_reset();
+    elf_load(bytes, image);
+    emu_set_pc(image.entry);
+
+    // the board's streams, with no bytes added; flushed as the program runs
+    static char out_buf[1 << 16];
+    static char err_buf[1 << 16];
+    std::setvbuf(stdout, out_buf, _IOFBF, sizeof out_buf);
+    std::setvbuf(stderr, err_buf, _IOFBF, sizeof err_buf);
+    uart_echo(0, stdout);
+    video_echo(stderr);
+    uart_set_rx_empty_hook(0, [&input] { input.on_empty_look(); });
+
+    // Frames: the board frees each frame's store and makes the next one at
+    // the same address before pointing the screen at it, so the picture is
+    // taken when the program enters ImageFree (a C or C++ symbol); an image
+    // without that function
+    // has its frames taken when the screen is pointed at a new store.
+    uint32_t image_free = 0;
+    const bool has_image_free = elf_function(image, "ImageFree", image_free);
+    if (frames.enabled && has_image_free) {
+        emu_set_pc_hook(image_free, [&frames] { frames.capture(); });
+    }
+    // statistics: a frame ends when frame-buffer address 0 gets a new store
+    std::vector<uint64_t> frame_marks;
+    video_set_fb_write_hook([&](int reg, uint32_t) {
+        if (reg != 0) {
+            return;
+        }
+        if (frames.enabled && !has_image_free) {
+            frames.capture();
+        }
+        frame_marks.push_back(emu_instructions());
+    });
+
+    if (o.trace) {
+        emu_set_trace([](uint32_t pc, uint32_t word) {
+            char text[TDIS_TEXT_SIZE];
+            tdisasm(text, pc, word, 0, nullptr, nullptr, nullptr);
+            std::fprintf(stderr, "%08" PRIX32 ": %08" PRIX32 "  %s\n", pc, word, text);
+        });
+    }
+
+    if (input.terminal && o.input == nullptr) {
+        make_terminal_raw();
+    }
+    emu_set_poll(POLL_INTERVAL, [&input] {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        // what was sent is on the standard output already: keep no copy
+        uart_clear_sent(0);
+        uart_clear_sent(1);
+        if (input.terminal) {
+            input.fill();
+        }
+    });
+
+    EmuStop why = EmuStop::Stopped;
+    try {
+        why = emu_run(o.max_instructions);
+    } catch (const std::exception& e) {
+        std::fflush(stdout);
+        restore_terminal();
+        std::setvbuf(stderr, nullptr, _IONBF, 0);
+        std::fprintf(stderr, "microreyes-emu: %s\n", e.what());
+        return EMU_EXIT_REFUSED;
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    restore_terminal();
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
+
+    if (frames.enabled && !has_image_free) {
+        frames.capture(); // the last frame stays on the screen
+    }
+    if (frames.enabled) {
+        frames.sink.finish();
+    }
+    const uint64_t total = emu_instructions();
+    if (o.stats) {
+        std::fprintf(stderr, "microreyes-emu: %" PRIu64 " instructions\n", total);
+        uint64_t from = 0;
+        for (size_t i = 0; i <= frame_marks.size(); ++i) {
+            const uint64_t to = i < frame_marks.size() ? frame_marks[i] : total;
+            if (i == 0) {
+                std::fprintf(stderr, "microreyes-emu: before the first frame: %" PRIu64 "\n",
+                             to - from);
+            } else {
+                std::fprintf(stderr, "microreyes-emu: frame %zu: %" PRIu64 " instructions\n", i - 1,
+                             to - from);
+            }
+            from = to;
+        }
+    }
+
+    switch (why) {
+    case EmuStop::Halted:
+        if (emu_ran_off_image()) {
+            std::fprintf(stderr,
+                         "microreyes-emu: nothing to execute at %08" PRIX32
+                         " (outside the image); status %d\n",
+                         emu_ran_off_address(), emu_halt_status());
+        }
+        return frames.sink.failed ? EMU_EXIT_REFUSED : emu_halt_status();
+    case EmuStop::Limit:
+        std::fprintf(stderr,
+                     "microreyes-emu: stopped after %" PRIu64 " instructions at %08" PRIX32 "\n",
+                     total, cpu().pc);
+        return EMU_EXIT_LIMIT;
+    case EmuStop::Stopped:
+        std::fprintf(stderr, "microreyes-emu: interrupted with Ctrl-C at %08" PRIX32 "\n",
+                     cpu().pc);
+        return EMU_EXIT_INTERRUPTED;
+    }
+    return EMU_EXIT_REFUSED;
+}
+
+} // namespace sim

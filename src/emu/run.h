@@ -1,0 +1,32 @@
+// The board emulator's run policy (host only): loads a board program image
+// (a 32-bit big-endian MIPS ELF executable) and runs it on the emulated
+// processor. Serial port 0 is the standard output, the character screen's text
+// the error stream, the standard input (or a file) feeds serial port 0's
+// receiver; a terminal is put in raw mode for the run; the frames the video
+// interface shows may be written as PNG.
+#pragma once
+
+#include <cstdint>
+
+namespace sim {
+
+// Exit statuses besides the program's own: the run was refused (the image or
+// the input cannot be read, the frame folder cannot be made) or a frame could
+// not be written; the instruction limit was reached; Ctrl-C on the terminal.
+inline constexpr int EMU_EXIT_REFUSED = 2;
+inline constexpr int EMU_EXIT_LIMIT = 3;
+inline constexpr int EMU_EXIT_INTERRUPTED = 130;
+
+struct EmuRunOptions {
+    const char* image = nullptr;
+    const char* frames_dir = nullptr; // null: no frames written
+    const char* input = nullptr;      // null: the standard input
+    uint64_t max_instructions = UINT64_MAX;
+    bool stats = false; // the instruction counts, in all and per frame
+    bool trace = false; // every instruction executed, on the error stream
+};
+
+// Runs the image; returns the program's exit status or one of the above.
+int emu_run_image(const EmuRunOptions& options);
+
+} // namespace sim

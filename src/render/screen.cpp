@@ -1,0 +1,50 @@
+// Screen mapping and projection.
+#include "render/screen.h"
+
+#include "ri/gstate.h"
+
+const Matrix* Render_camera(const RenderContext* ctx) {
+    return &ctx->gstate->xform->matrix[XFORM_CAMERA];
+}
+
+void Render_camera_from_object(const RenderContext* ctx, const Object* obj, Matrix* out) {
+    MultiplyMatrices(Render_camera(ctx), obj->xform, out);
+}
+
+bool Render_depth_in_range(const Point* camera) {
+    const double z = static_cast<double>(camera->z);
+    return !(z < -static_cast<double>(1e38f) || z > static_cast<double>(1e38f));
+}
+
+namespace {
+
+bool in_front_pixel(const RenderContext* ctx, const Point* camera, int32_t* px, int32_t* py) {
+    if (!(camera->z > 0.0f)) {
+        return false;
+    }
+    const float r = static_cast<float>(1.0 / static_cast<double>(camera->z));
+    return Render_pixel(Render_screen_x(ctx, camera->x, r), px) &&
+           Render_pixel(Render_screen_y(ctx, camera->y, r), py);
+}
+
+} // namespace
+
+void Render_vertex_pixel(const RenderContext* ctx, const Point* camera, CornerPixel* out) {
+    out->x = 0;
+    out->y = 0;
+    out->beyond = !Render_depth_in_range(camera);
+    out->drawable = !out->beyond && in_front_pixel(ctx, camera, &out->x, &out->y);
+}
+
+void Render_project_row(const RenderContext* ctx, const Point* world_row, uint32_t nu,
+                        CornerPixel* out, double* z) {
+    const Matrix* Mc = Render_camera(ctx);
+    for (uint32_t c = 0; c < nu; ++c) {
+        Point camera;
+        MultiplyMatrixVector2(Mc, &world_row[c], &camera);
+        Render_vertex_pixel(ctx, &camera, &out[c]);
+        if (z != nullptr) {
+            z[c] = static_cast<double>(camera.z);
+        }
+    }
+}

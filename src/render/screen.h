@@ -1,0 +1,59 @@
+// Screen mapping and projection, under the primitive drivers and both
+// rasterisers: the camera matrix, camera space to screen positions and pixels,
+// and the projection of grid vertices.
+#pragma once
+
+#include <cstdint>
+
+#include "image/image.h"
+#include "math/matrix.h"
+#include "render/render.h"
+#include "scene/object.h"
+
+// Screen mapping. Mc is the camera matrix, slot 2 of the current transform
+// record; camera_from_object = Mc * Mo.
+const Matrix* Render_camera(const RenderContext* ctx);
+void Render_camera_from_object(const RenderContext* ctx, const Object* obj, Matrix* out);
+
+// Screen position of camera-space x (or y) with r = 1/z: the scale product in
+// single precision, the offset and the scaling by the picture size in double.
+inline double Render_screen_x(const RenderContext* ctx, float x, float r) {
+    return static_cast<double>(ctx->image->width) *
+           (static_cast<double>(ctx->xscale * x * r) + 0.5);
+}
+inline double Render_screen_y(const RenderContext* ctx, float y, float r) {
+    return static_cast<double>(ctx->image->height) *
+           (static_cast<double>(ctx->yscale * y * r) + 0.5);
+}
+
+// The pixel of a screen position, truncated toward zero. False (off-screen)
+// when the position is not finite or does not fit in 32 bits.
+inline bool Render_pixel(double s, int32_t* out) {
+    if (!(s > -2147483649.0 && s < 2147483648.0)) {
+        return false;
+    }
+    *out = static_cast<int32_t>(s);
+    return true;
+}
+
+// False for a camera-space corner whose depth lies beyond +-1e38.
+bool Render_depth_in_range(const Point* camera);
+
+// A grid vertex as a pixel: not drawable when it lies at or behind the camera
+// plane, beyond +-1e38 in depth, or off any 32-bit position. A vertex is a
+// corner of up to four micropolygons, so the rasterisers project every vertex
+// once and report a corner beyond the depth range each time a micropolygon
+// meets it.
+struct CornerPixel {
+    int32_t x, y;
+    uint8_t drawable; // the corner can be drawn at (x, y)
+    uint8_t beyond;   // the depth lies beyond +-1e38
+};
+void Render_vertex_pixel(const RenderContext* ctx, const Point* camera, CornerPixel* out);
+
+// Projects row r of the grid's world-space "P" through the camera matrix into
+// out (nu entries), keeping each vertex's camera-space depth in z when it is
+// not null. The rasterisers keep two such rows, the micropolygons' top and
+// bottom corners, instead of a projected copy of the whole grid.
+void Render_project_row(const RenderContext* ctx, const Point* world_row, uint32_t nu,
+                        CornerPixel* out, double* z);
