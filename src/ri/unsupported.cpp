@@ -385,9 +385,10 @@ RtVoid RiMakeShadow(RtString picturename, RtString texturename, ...) {
     RI_FORWARD(texturename, RiMakeShadowV, picturename, texturename);
 }
 
-// Archives.
+// Archives. A record's only effect is its line in the RIB text, so it is
+// written without a word.
 RtVoid RiArchiveRecord(RtToken type, char* format, ...) {
-    if (!Ri_unsupported("RiArchiveRecord"))
+    if (!Ri_have_state())
         return;
     char text[1024];
     va_list ap;

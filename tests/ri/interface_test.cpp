@@ -106,6 +106,16 @@ TEST_F(Interface, ACallNothingImplementsSaysSoOncePerJobAndIsEchoed) {
     EXPECT_EQ(reports.back().severity, RIE_WARNING);
 }
 
+TEST_F(Interface, ArchiveRecordsAreWrittenAsTheyAre) {
+    Begin();
+    testing::internal::CaptureStderr();
+    RiArchiveRecord(RI_COMMENT, const_cast<char*>("frame %d of %s"), 3, "ten");
+    RiArchiveRecord(RI_STRUCTURE, const_cast<char*>("Scene"));
+    RiArchiveRecord(RI_VERBATIM, const_cast<char*>("Sphere 1 -1 1 360"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(Rib(), "#frame 3 of ten\n##Scene\nSphere 1 -1 1 360\n");
+}
+
 TEST_F(Interface, ParametersOfUnimplementedCallsAreTypedAndSized) {
     Begin();
     RiDeclare("density", "varying float");
