@@ -1,5 +1,5 @@
 # Thin front end to the CMake presets.
-.PHONY: all build test sanitize demo bench clean board board-demo test-board board-bench
+.PHONY: all build test fuzz sanitize demo bench clean board board-demo test-board board-bench
 
 all: build
 
@@ -7,15 +7,23 @@ build:
 	cmake --preset release
 	cmake --build --preset release
 
-test: build
+test: build fuzz
 	ctest --preset release --label-exclude board
 
-sanitize:
+# the fuzz programs (clang, libFuzzer) the test passes run; skipped with a
+# message where clang or libFuzzer is missing
+fuzz:
+	cmake -DSOURCE_DIR=$(CURDIR) -P fuzz/build.cmake
+
+sanitize: fuzz
 	cmake --preset sanitize
 	cmake --build --preset sanitize
 	ctest --preset sanitize --label-exclude board
 
-demo: build
+# only the demo launcher and what it links, so the first picture comes quickly
+demo:
+	cmake --preset release
+	cmake --build --preset release --target microreyes-demo
 	mkdir -p out/demo
 	./build/release/microreyes-demo --frames out/demo 2> out/demo/demo.rib
 
@@ -36,8 +44,12 @@ board-demo: build board
 	mkdir -p out/board-demo
 	./build/release/microreyes-emu build/board/microreyes-board.elf --frames out/board-demo \
 	  --stats 2> out/board-demo/stderr.txt; rc=$$?; \
-	  sed 's/^\r//' out/board-demo/stderr.txt | grep -v '^microreyes-emu: ' > out/board-demo/demo.rib; \
-	  grep '^microreyes-emu: ' out/board-demo/stderr.txt; rm -f out/board-demo/stderr.txt; exit $$rc
+	  sed 's/^\r//' out/board-demo/stderr.txt > out/board-demo/screen.txt; \
+	  grep -v '^microreyes-emu: ' out/board-demo/screen.txt > out/board-demo/demo.rib; \
+	  grep '^microreyes-emu: ' out/board-demo/screen.txt; \
+	  rm -f out/board-demo/stderr.txt out/board-demo/screen.txt; \
+	  echo "board-demo: frames in out/board-demo/frame-NNN.png and contact-sheet.png, the RIB echo in out/board-demo/demo.rib"; \
+	  exit $$rc
 
 # The board's figures: emulated instructions per frame of the outline and the
 # filled demo image (some 15 s).

@@ -1,7 +1,7 @@
-# Test step: builds the fuzz programs in their own tree (the fuzz preset:
+# `make fuzz`: builds the fuzz programs in their own tree (the fuzz preset:
 # clang, libFuzzer, ASan and UBSan). Run as `cmake -DSOURCE_DIR=... -P`.
-# Prints "skipped:" when clang or libFuzzer is missing; the test counts that
-# as skipped.
+# Prints "skipped:" and succeeds when clang or libFuzzer is missing; the fuzz
+# tests then skip.
 find_program(FUZZ_CLANGXX NAMES clang++ clang++-14)
 if(NOT FUZZ_CLANGXX)
   message("skipped: clang++ not found; the fuzz programs need clang and libFuzzer "

@@ -3,8 +3,13 @@
 # corpus stays as it is; a crash leaves its input there as crash-*.
 # Run as `cmake -DSOURCE_DIR=... -DNAME=<name> -DRUNS=... -DSECONDS=... -P`.
 set(program ${SOURCE_DIR}/build/fuzz/fuzz/${NAME}_fuzz)
+if(DEFINED OPTIONAL_TOOLS AND NOT OPTIONAL_TOOLS)
+  message("skipped: the build hides the optional tools (clang, libclang-rt-14-dev)")
+  return()
+endif()
 if(NOT EXISTS ${program})
-  message("skipped: ${program} was not built (see the test fuzz_build)")
+  message("skipped: ${program} was not built (`make fuzz`; it needs the Debian packages "
+          "clang and libclang-rt-14-dev)")
   return()
 endif()
 set(scratch ${SOURCE_DIR}/build/fuzz/runs/${NAME})

@@ -1,9 +1,8 @@
 # MIPS test programs for the board emulator: tests/board/asm/*.S assembled
 # with binutils' MIPS assembler and linked at 0x40000000 into tiny ELF
 # images under tests/board/asm/ of the build folder. Without the tools
-# (Debian's binutils-mips-linux-gnu) the emulator's program tests skip.
-find_program(MIPS_AS mips-linux-gnu-as)
-find_program(MIPS_LD mips-linux-gnu-ld)
+# (Debian's binutils-mips-linux-gnu, found in tests/CMakeLists.txt) the
+# emulator's program tests skip.
 set(MICROREYES_BOARD_ASM_DIR ${CMAKE_CURRENT_BINARY_DIR}/board/asm)
 if(MIPS_AS AND MIPS_LD)
   file(GLOB MICROREYES_BOARD_ASM CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/board/asm/*.S)
@@ -26,16 +25,11 @@ if(MIPS_AS AND MIPS_LD)
   endforeach()
   add_custom_target(board_asm_programs ALL DEPENDS ${board_elfs})
   add_dependencies(microreyes_tests board_asm_programs)
-  target_compile_definitions(microreyes_tests PRIVATE
-    MICROREYES_MIPS_AS="${MIPS_AS}" MICROREYES_MIPS_LD="${MIPS_LD}")
 else()
   message(STATUS "mips-linux-gnu-as/ld not found (Debian package binutils-mips-linux-gnu): "
                  "the board emulator's program tests will be skipped")
 endif()
-find_program(QEMU_MIPS qemu-mips)
-if(QEMU_MIPS)
-  target_compile_definitions(microreyes_tests PRIVATE MICROREYES_QEMU_MIPS="${QEMU_MIPS}")
-else()
+if(NOT QEMU_MIPS)
   message(STATUS "qemu-mips not found (Debian package qemu-user): "
                  "the emulator's comparison with qemu will be skipped")
 endif()

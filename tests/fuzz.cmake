@@ -1,7 +1,7 @@
-# The fuzz programs of fuzz/ run in every test pass: fuzz_build builds them in
-# build/fuzz (clang, libFuzzer), then fuzz_<name> runs each for a bounded
-# number of inputs from its seed corpus. Both are skipped with a message where
-# clang or libFuzzer is missing. A target that needs fewer inputs sets
+# The fuzz programs of fuzz/ run in every test pass: `make fuzz` (a step of
+# `make test` and `make sanitize`) builds them in build/fuzz (clang,
+# libFuzzer), then fuzz_<name> runs each for a bounded number of inputs from
+# its seed corpus. Each is skipped with a message where it was not built. A target that needs fewer inputs sets
 # MICROREYES_FUZZ_RUNS_<name> below.
 
 # The call-sequence fuzz target renders a frame at every world end and looks
@@ -10,22 +10,15 @@
 set(MICROREYES_FUZZ_RUNS_ri_calls 600)
 
 file(GLOB MICROREYES_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*_fuzz.cpp)
-if(MICROREYES_FUZZ_SOURCES)
-  add_test(NAME fuzz_build
-           COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
-                   -P ${CMAKE_SOURCE_DIR}/fuzz/build.cmake)
-  set_tests_properties(fuzz_build PROPERTIES FIXTURES_SETUP fuzz_programs
-                       SKIP_REGULAR_EXPRESSION "skipped:" TIMEOUT 1200)
-  foreach(fuzz_src ${MICROREYES_FUZZ_SOURCES})
-    get_filename_component(fuzz ${fuzz_src} NAME_WE)
-    string(REGEX REPLACE "_fuzz$" "" name ${fuzz})
-    if(NOT DEFINED MICROREYES_FUZZ_RUNS_${name})
-      set(MICROREYES_FUZZ_RUNS_${name} 20000)
-    endif()
-    add_test(NAME fuzz_${name}
-             COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DNAME=${name}
-                     -DRUNS=${MICROREYES_FUZZ_RUNS_${name}} -DSECONDS=60 -P ${CMAKE_SOURCE_DIR}/fuzz/run.cmake)
-    set_tests_properties(fuzz_${name} PROPERTIES FIXTURES_REQUIRED fuzz_programs
-                         SKIP_REGULAR_EXPRESSION "skipped:" TIMEOUT 300)
-  endforeach()
-endif()
+foreach(fuzz_src ${MICROREYES_FUZZ_SOURCES})
+  get_filename_component(fuzz ${fuzz_src} NAME_WE)
+  string(REGEX REPLACE "_fuzz$" "" name ${fuzz})
+  if(NOT DEFINED MICROREYES_FUZZ_RUNS_${name})
+    set(MICROREYES_FUZZ_RUNS_${name} 20000)
+  endif()
+  add_test(NAME fuzz_${name}
+           COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DNAME=${name}
+                   -DOPTIONAL_TOOLS=${MICROREYES_OPTIONAL_TOOLS}
+                   -DRUNS=${MICROREYES_FUZZ_RUNS_${name}} -DSECONDS=60 -P ${CMAKE_SOURCE_DIR}/fuzz/run.cmake)
+  set_tests_properties(fuzz_${name} PROPERTIES SKIP_REGULAR_EXPRESSION "skipped:" TIMEOUT 300)
+endforeach()

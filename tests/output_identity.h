@@ -135,29 +135,29 @@ struct ExpectedDemo {
 // clang-format off
 inline constexpr ExpectedDemo kDemoOutline = {
     {
-     0x62d9310ef76263d3ull, 0x045a791747d02ab4ull, 0x44fae1afc4c81707ull,
-     0x0d594e1a7ba38d6eull, 0xec1e24cad2ef7375ull, 0xa4d43e41eee2ec15ull,
-     0x293b090cc1a2522dull, 0x2e1cabaf67f87474ull, 0xdc17d3f7ab41b0a8ull,
-     0xb40a913c5c7817c0ull, 0x00b5a7a0a06b845cull, 0xf66996e24c9473f1ull,
-     0x49532086619874b6ull, 0x5cf80aaeeb0d2a42ull, 0x5a498ed18ccea6f1ull,
-     0xe5ff58cfd96cc7f6ull, 0xf25928a6fff41ff1ull, 0x73f6a0da602be73aull,
-     0xf9ec3d34fbd56c5full, 0x39406e8f15c7bc2aull, 0xe40118c9505974ebull,
-     0x2fc34bda9e23959dull, 0x952b60a00b699aa7ull, 0xe76029737fb80fadull,
-     0xc030c6b2d7074e3full,},
-    0x831458886d127f61ull, 0xb04c772868aeb923ull, 0x57c18e6b1a4b74d3ull,
+     0xfcad4cb21163b158ull, 0x53a5be5dfb10b662ull, 0xb4e7694855a9dbdeull,
+     0xe54547c64fb5600eull, 0x9dec6d46c575f2a9ull, 0x5db90cfd178ef0e6ull,
+     0x4cdb1a21dbe613a2ull, 0xaf62077c67a337f2ull, 0x96e491920f7d248full,
+     0xa24ada401c63e4ddull, 0x198ca067a22eae8eull, 0xd9faf14bad0f043dull,
+     0x874fee8b345b2ec9ull, 0x9d5c5b1c5964daa2ull, 0xfe8c3003f405cbefull,
+     0x442713989ac42333ull, 0x128a58a92bf1a6f4ull, 0x8accd5c02138d6f4ull,
+     0x570571ba967d1151ull, 0xda87966b6eda3edaull, 0x834e461c798f0da1ull,
+     0xa3b4f5ea7a6c0e7dull, 0x03140675ccb26f78ull, 0x5d6a5ada10116936ull,
+     0xc9c03fa7bdaf1facull,},
+    0x999b6a47a479792dull, 0xb04c772868aeb923ull, 0x57c18e6b1a4b74d3ull,
 };
 inline constexpr ExpectedDemo kDemoFilled = {
     {
-     0x3009eab37d09af5eull, 0x4b21032fa28a2664ull, 0x528490c8d2e32d0dull,
-     0xf3f473f20af7bdf8ull, 0x52646f9b19200153ull, 0x14a04e049f704cfcull,
-     0xc40e4cb9f6c30d4cull, 0x5033f85d1ff5e5c6ull, 0x29359b24323af13eull,
-     0x8ea18ffef2391782ull, 0x20d20023ec07974eull, 0x69fab5bf97738026ull,
-     0x3aff34fadb46fa66ull, 0x741fa1f4a8c20f19ull, 0xfe8885d6a28e651dull,
-     0x245fc45c69b4571dull, 0x69afe2b8965707e7ull, 0x3fb0ac7b28d5312cull,
-     0x864052b800141e81ull, 0x161133c729fd3052ull, 0x8c0fd89f5e9ce61cull,
-     0xcb623fbcd7ff57efull, 0x3cb23d60ccead646ull, 0x19c2a62f940cc38cull,
-     0x9b04325e5d79ac73ull,},
-    0x13c14ed908a8e186ull, 0xb04c772868aeb923ull, 0x57c18e6b1a4b74d3ull,
+     0xfa4b25f135224497ull, 0x25641408e4be2ed4ull, 0xa76d377bc56c1753ull,
+     0x48d1112e0eadc577ull, 0x08b52f0d6ec129d8ull, 0xec0bcca7cec1835cull,
+     0x3e157a3d13531296ull, 0x96c96a7959d97f36ull, 0xb33ac6decaa68d52ull,
+     0x969132c98adfb873ull, 0xbf7e33258a599443ull, 0x3167eea934054ae9ull,
+     0x76e2a0eef2336f4eull, 0xf631cd601629a439ull, 0x4ca166acc17ff2b9ull,
+     0xe1fea577833ee6adull, 0xfc0935d28a291d1dull, 0x461b66c0601fbfb8ull,
+     0x04de36ebec7d7af5ull, 0x4f8686037a863433ull, 0x0fe35d194d81cf15ull,
+     0xb549f60043ff351dull, 0xbcf2a2960e0a4678ull, 0x70d5733d8fe006f6ull,
+     0x2b104946efdf8aeaull,},
+    0x500e37aa378ee7b1ull, 0xb04c772868aeb923ull, 0x57c18e6b1a4b74d3ull,
 };
 // clang-format on
 

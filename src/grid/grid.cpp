@@ -166,6 +166,32 @@ void normals(const Point* dpdu, const Point* dpdv, Point* N, uint32_t from, uint
     }
 }
 
+bool no_direction(const Point& n) {
+    return n.x * n.x + n.y * n.y + n.z * n.z == 0.0f;
+}
+
+// A row that closes to a point (a sphere's pole, a patch edge drawn together)
+// has no dpdu and so no normal: its vertices take the normal of the same
+// column in the neighbouring row, the next one for every row but the last.
+void fill_pole_normals(Point* N, uint32_t nu, uint32_t nv) {
+    if (nv < 2) {
+        return;
+    }
+    for (uint32_t r = nv - 1; r-- > 0;) {
+        for (uint32_t c = 0; c < nu; ++c) {
+            if (no_direction(N[r * nu + c])) {
+                N[r * nu + c] = N[(r + 1) * nu + c];
+            }
+        }
+    }
+    const uint32_t last = (nv - 1) * nu;
+    for (uint32_t c = 0; c < nu; ++c) {
+        if (no_direction(N[last + c])) {
+            N[last + c] = N[last - nu + c];
+        }
+    }
+}
+
 } // namespace
 
 void Grid_assign_derivs(Grid* grid) {
@@ -197,6 +223,7 @@ void Grid_calc_normal(Grid* grid, const char* name) {
     if (N == nullptr)
         return;
     normals(dpdu, dpdv, N, 0, grid->nverts);
+    fill_pole_normals(N, grid->nu, grid->nv);
 }
 
 void Grid_derivs_and_normal(Grid* grid, const char* name) {
@@ -232,6 +259,7 @@ void Grid_derivs_and_normal(Grid* grid, const char* name) {
         dpdv_row(P, dpdv, nu, nv, r, inv_v);
         normals(dpdu, dpdv, N, r * nu, (r + 1) * nu);
     }
+    fill_pole_normals(N, nu, nv);
 }
 
 void Grid_CopyVarByName(Grid* grid, const char* dst, const char* src) {

@@ -25,6 +25,8 @@ struct Grid {
 bool Grid_create(Grid* grid, uint32_t nu, uint32_t nv);
 void Grid_InitUV(Grid* grid);
 void Grid_assign_derivs(Grid* grid);
+// dpdu x dpdv, not normalised; where a row closes to a point and the product
+// is zero, the vertex takes its neighbouring row's normal.
 void Grid_calc_normal(Grid* grid, const char* name);
 // Grid_assign_derivs then Grid_calc_normal(grid, name), in one pass over the
 // rows where the result is the same.

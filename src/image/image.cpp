@@ -11,23 +11,18 @@
 
 namespace {
 
-// A double of magnitude 2^60 or more is a multiple of 256, so its low byte is
-// 0; clamping to +-2^60 before the cast keeps the low byte of every finite
-// product exact and makes the conversion defined. NaN gives 0.
-constexpr double kChannelLimit = 1152921504606846976.0; // 2^60
-
+// A channel of 0 to 1 scaled to 0 to 255 and truncated; beyond that range it
+// saturates (a highlight brighter than 1 is white, not wrapped round to a
+// dark byte). NaN gives 0.
 uint32_t channel_byte(double value) {
-    double p = value * 255.0;
-    if (std::isnan(p)) {
+    const double p = value * 255.0;
+    if (std::isnan(p) || p <= 0.0) {
         return 0;
     }
-    if (p > kChannelLimit) {
-        p = kChannelLimit;
-    } else if (p < -kChannelLimit) {
-        p = -kChannelLimit;
+    if (p >= 255.0) {
+        return 255;
     }
-    const int64_t truncated = static_cast<int64_t>(p);
-    return static_cast<uint32_t>(static_cast<uint64_t>(truncated) & 0xffu);
+    return static_cast<uint32_t>(p);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Points and 4x4 matrices: products, translation and rotation parts, the
-// inverse of a rigid transformation, and console printers for debugging.
+// inverse of a rigid transformation, cofactors for normals and points,
+// and console printers for debugging.
 #include "math/matrix.h"
 
 #include <math.h>
@@ -91,6 +92,43 @@ void InverseMatrix(const Matrix* M, Matrix* inv) {
     TranslationMatrix(M, &T);
     InverseTranslationMatrix(&T, &Ti);
     MultiplyMatrices(&Rt, &Ti, inv);
+}
+
+void CofactorMatrix(const Matrix* M, Matrix* out) {
+    const float(*a)[4] = M->m;
+    IdentityMatrix(out);
+    out->m[0][0] = a[1][1] * a[2][2] - a[1][2] * a[2][1];
+    out->m[0][1] = a[1][2] * a[2][0] - a[1][0] * a[2][2];
+    out->m[0][2] = a[1][0] * a[2][1] - a[1][1] * a[2][0];
+    out->m[1][0] = a[0][2] * a[2][1] - a[0][1] * a[2][2];
+    out->m[1][1] = a[0][0] * a[2][2] - a[0][2] * a[2][0];
+    out->m[1][2] = a[0][1] * a[2][0] - a[0][0] * a[2][1];
+    out->m[2][0] = a[0][1] * a[1][2] - a[0][2] * a[1][1];
+    out->m[2][1] = a[0][2] * a[1][0] - a[0][0] * a[1][2];
+    out->m[2][2] = a[0][0] * a[1][1] - a[0][1] * a[1][0];
+}
+
+bool InverseTransformPoint(const Matrix* M, const Point* p, Point* out) {
+    Matrix C;
+    CofactorMatrix(M, &C);
+    // det(A) along the first row; A^-1 = C^T / det(A)
+    const float det = (M->m[0][0] * C.m[0][0] + M->m[0][1] * C.m[0][1]) + M->m[0][2] * C.m[0][2];
+    const float inv = 1.0f / det;
+    if (det == 0.0f || !isfinite(inv)) {
+        return false;
+    }
+    const float d[3] = {p->x - M->m[0][3], p->y - M->m[1][3], p->z - M->m[2][3]};
+    float res[3];
+    for (int i = 0; i < 3; i++) {
+        res[i] = ((C.m[0][i] * d[0] + C.m[1][i] * d[1]) + C.m[2][i] * d[2]) * inv;
+    }
+    if (!isfinite(res[0]) || !isfinite(res[1]) || !isfinite(res[2])) {
+        return false;
+    }
+    out->x = res[0];
+    out->y = res[1];
+    out->z = res[2];
+    return true;
 }
 
 void PointCopy(Point* dst, const Point* src) {

@@ -83,6 +83,26 @@ void RotationMatrix(const Matrix* M, Matrix* R);
 void InverseRotationMatrix(const Matrix* M, Matrix* R);
 // Inverse of a rigid transformation (rotation and translation only).
 void InverseMatrix(const Matrix* M, Matrix* inv);
+// The cofactor matrix of M's 3 x 3 part (det(A) times the inverse transpose of
+// A): it carries a normal of a surface under M, as the cross product of the
+// carried derivatives. out's translation is 0 and its last row (0, 0, 0, 1);
+// out must be distinct from M.
+void CofactorMatrix(const Matrix* M, Matrix* out);
+// Normal n carried by the cofactor matrix C (its 3 x 3 part); out may be n.
+inline void MultiplyCofactorNormal(const Matrix* C, const Point* n, Point* out) {
+    float res[3];
+    for (int i = 0; i < 3; i++) {
+        res[i] = (C->m[i][0] * n->x + C->m[i][1] * n->y) + C->m[i][2] * n->z;
+    }
+    out->x = res[0];
+    out->y = res[1];
+    out->z = res[2];
+}
+// The point x with M x = p for an affine M (bottom row 0, 0, 0, 1), by the
+// cofactors of its 3 x 3 part; false, and out untouched, when that part is
+// singular. InverseTransformPoint(Mc, origin) is where camera matrix Mc's eye
+// lies.
+bool InverseTransformPoint(const Matrix* M, const Point* p, Point* out);
 void PointCopy(Point* dst, const Point* src);
 void PointSwapXY(Point* p);
 void PointSwapXZ(Point* p);

@@ -17,6 +17,7 @@
 #include "render/frame.h"
 #include "render/render.h"
 #include "render/samples.h"
+#include "render/screen.h"
 #include "ri.h"
 #include "ri/engine.h"
 #include "scene/object.h"
@@ -80,6 +81,56 @@ void release_grid(Object* obj) {
     }
 }
 
+// The lights as the shaders see them in this frame: a light made outside any
+// world block was placed in camera space, so its position, the translation
+// column of its matrix, is carried to world space through the inverse of this
+// frame's camera matrix; one made inside a world stays where it is. A list of
+// copies whose matrices hold the world positions (plain heap, for one frame);
+// placements points to the matrices. Without memory the lights stay as made.
+LinkedList* place_lights(LinkedList* lights, const Matrix* camera, Matrix** placements) {
+    *placements = nullptr;
+    uint32_t n = 0;
+    for (LinkedList* node = LinkedList_find_first(lights); node != nullptr; node = node->next) {
+        ++n;
+    }
+    if (n == 0) {
+        return lights;
+    }
+    Matrix* place = static_cast<Matrix*>(std::malloc(sizeof(Matrix) * n));
+    if (place == nullptr) {
+        return lights;
+    }
+    LinkedList* placed = nullptr;
+    uint32_t i = 0;
+    for (LinkedList* node = LinkedList_find_first(lights); node != nullptr; node = node->next) {
+        const Object* light = static_cast<const Object*>(LinkedList_get(node));
+        if (light == nullptr) {
+            continue;
+        }
+        Object copy = *light;
+        if (light->xform != nullptr && light->level < CONTEXT_WORLD) {
+            const Point at = {light->xform->m[0][3], light->xform->m[1][3], light->xform->m[2][3]};
+            Point world = at;
+            InverseTransformPoint(camera, &at, &world);
+            IdentityMatrix(&place[i]);
+            place[i].m[0][3] = world.x;
+            place[i].m[1][3] = world.y;
+            place[i].m[2][3] = world.z;
+            copy.xform = &place[i];
+            ++i;
+        }
+        LinkedList* added = LinkedList_add(placed, 1, &copy, sizeof copy);
+        if (added == nullptr) {
+            LinkedList_free(placed);
+            std::free(place);
+            return lights;
+        }
+        placed = added;
+    }
+    *placements = place;
+    return placed;
+}
+
 } // namespace
 
 bool Render_projection(const OptionRecord* opt, RenderContext* ctx) {
@@ -129,7 +180,6 @@ void Engine_Render(Engine* e) {
 
     ctx.image = &image;
     ctx.gstate = &e->gstate;
-    ctx.lights = e->lights.objects;
 
     // rows of samples are made as the rasterisers first write them
     SampleBuffer samples;
@@ -139,6 +189,8 @@ void Engine_Render(Engine* e) {
         return;
     }
     ctx.samples = &samples;
+    Matrix* light_places = nullptr;
+    ctx.lights = place_lights(e->lights.objects, Render_camera(&ctx), &light_places);
 
     LinkedList* first =
         e->world.objects != nullptr ? LinkedList_find_first(e->world.objects) : nullptr;
@@ -166,6 +218,10 @@ void Engine_Render(Engine* e) {
         SampleBuffer_resolve(&samples, &image);
     }
     SampleBuffer_free(&samples);
+    if (light_places != nullptr) {
+        LinkedList_free(ctx.lights);
+        std::free(light_places);
+    }
 
     ImageFree(&image);
     std::printf("Scene rendering time : %.2g s\n", Toc(&timer));

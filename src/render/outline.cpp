@@ -142,30 +142,33 @@ void Render_grid_to_world(const RenderContext* ctx, Object* obj, Point* world_po
     if (I == nullptr) {
         return;
     }
-    const float t0 = Mc->m[0][3];
-    const float t1 = Mc->m[1][3];
-    const float t2 = Mc->m[2][3];
-    // the one-sided test of a vertex needs only its own I, so it runs in the
-    // same pass
-    const Point* Ng = obj->attr->sides == 1
-                          ? static_cast<const Point*>(VarGetByName(&grid->vars, "Ng"))
-                          : nullptr;
+    // the eye in world space: the point the camera matrix takes to its
+    // origin (a singular camera sees nothing sensible; its origin stands in)
+    const Point origin = {0.0f, 0.0f, 0.0f};
+    Point eye = origin;
+    InverseTransformPoint(Mc, &origin, &eye);
+    // normals go to world space with the cofactors of Mo, so that the shader
+    // finds "P", "Ng" and "I" in one space, the lights' own
+    Point* Ng = static_cast<Point*>(VarGetByName(&grid->vars, "Ng"));
+    Matrix cofactor;
+    CofactorMatrix(Mo, &cofactor);
+    // the one-sided test of a vertex needs only its own I and normal, so it
+    // runs in the same pass
+    const bool one_sided = obj->attr->sides == 1;
     for (uint32_t i = 0; i < n; ++i) {
         MultiplyMatrixVector2(Mo, &P[i], &P[i]);
         if (world_positions != nullptr) {
             world_positions[i] = P[i];
         }
-        I[i].x = P[i].x - t0;
-        I[i].y = P[i].y - t1;
-        I[i].z = P[i].z - t2;
+        I[i].x = P[i].x - eye.x;
+        I[i].y = P[i].y - eye.y;
+        I[i].z = P[i].z - eye.z;
         if (Ng == nullptr) {
             continue;
         }
-        // the normal is a direction: no translation
-        const Vector4 normal = {Ng[i].x, Ng[i].y, Ng[i].z, 0.0f};
-        Vector4 world_normal;
-        MultiplyMatrixVector(Mo, &normal, &world_normal);
-        if (ScalarProduct(&I[i].x, &world_normal.x, 3) < 0.0f) {
+        MultiplyCofactorNormal(&cofactor, &Ng[i], &Ng[i]);
+        // "I" runs from the eye to the surface: a normal along it faces away
+        if (one_sided && ScalarProduct(&I[i].x, &Ng[i].x, 3) > 0.0f) {
             grid->faces[i].visible = 0;
         }
     }

@@ -29,9 +29,10 @@ void Render_report_no_memory(const char* who, const Object* obj);
 void Render_draw_line(Image* image, const double* colour, const int32_t* p0, const int32_t* p1,
                       int32_t* buffer);
 
-// Shared by both rasterisers: "P" to world space (a copy kept in
-// world_positions, nverts points, unless it is null), "I" from the camera
-// position, and the one-sided test that clears the visible flags.
+// Shared by both rasterisers: "P" and "Ng" to world space (a copy of "P" kept
+// in world_positions, nverts points, unless it is null), "I" from the eye to
+// each vertex, and the one-sided test that clears the visible flags of the
+// vertices whose normal faces away from the eye.
 void Render_grid_to_world(const RenderContext* ctx, Object* obj, Point* world_positions);
 
 // Render_draw_line with the colour's pixel word (ImagePixelWord) and no buffer.

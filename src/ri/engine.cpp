@@ -244,6 +244,11 @@ void Engine_free(Engine* e) {
     e->context_stack = Stack_free(e->context_stack);
     e->context = nullptr;
     VarListFree(&e->declared);
+    // the standard variables went with the declarations: no stale pointer to them stays
+    for (const StandardVar& sv : Engine_standard_vars) {
+        *sv.var = nullptr;
+        *sv.token = nullptr;
+    }
 }
 
 bool Engine_rib_close(Engine* e) {

@@ -1,6 +1,7 @@
 // Light sources, shaders and declarations. Lights go into the light scene and
-// may be made at any level; the shaders are only checked and echoed (the
-// shading the renderer applies is built in).
+// may be made at any level (one made in a world block leaves with it); the
+// shaders are only checked and echoed (the shading the renderer applies is
+// built in).
 #include <stdio.h>
 #include <string.h>
 
@@ -37,8 +38,19 @@ RtLightHandle RiLightSource(RtToken name, ...) {
     return h;
 }
 
+namespace {
+// A light released with its world block leaves a handle that points nowhere:
+// only the handles of lights still in the list are taken.
+bool light_in_list(RtLightHandle light) {
+    for (LinkedList* n = LinkedList_find_first(pL->objects); n != nullptr; n = n->next)
+        if (static_cast<const Object*>(n->data)->data == light)
+            return true;
+    return false;
+}
+} // namespace
+
 RtVoid RiIlluminate(RtLightHandle light, RtInt onoff) {
-    if (!Ri_have_state() || light == nullptr)
+    if (!Ri_have_state() || light == nullptr || !light_in_list(light))
         return;
     LightData* l = static_cast<LightData*>(light);
     l->on = static_cast<int16_t>(onoff);

@@ -182,8 +182,11 @@ void Sphere_dice(Object* obj, uint32_t nu, uint32_t nv) {
     float v = 0.0f;
     for (uint32_t r = 0; r < grid->nv; ++r) {
         const float phi = s->phimin + (s->phimax - s->phimin) * v;
-        const Point meridian = {static_cast<float>(std::cos(static_cast<double>(phi))) * radius,
-                                0.0f,
+        // the float pole angles lie just beyond +-pi/2, where the cosine is
+        // -4.37e-8: a ring of negative radius would turn the pole's normals
+        // inward, so the ring closes at 0
+        const float ring = static_cast<float>(std::cos(static_cast<double>(phi)));
+        const Point meridian = {(ring < 0.0f ? 0.0f : ring) * radius, 0.0f,
                                 static_cast<float>(std::sin(static_cast<double>(phi))) * radius};
         Matrix rot;
         IdentityMatrix(&rot);

@@ -262,6 +262,34 @@ int32_t* type_counter(Scene* s, const char* type, size_t* data_size) {
     *data_size = 0;
     return nullptr;
 }
+
+// A light made inside a world block belongs to it: it leaves the light list
+// with the world's objects, so that a job whose every world makes its own
+// light lights each frame with that light alone. Lights made outside any
+// world stay for the rest of the job.
+void delete_world_lights(Engine* e) {
+    Scene* l = &e->lights;
+    if (Engine_context_get(e, CONTEXT_SLOT_LEVEL) != CONTEXT_WORLD || l->objects == nullptr)
+        return;
+    LinkedList* node = LinkedList_find_first(l->objects);
+    LinkedList* keep = nullptr;
+    while (node != nullptr) {
+        Object* o = static_cast<Object*>(node->data);
+        if (o->level != CONTEXT_WORLD) {
+            keep = node;
+            node = node->next;
+            continue;
+        }
+        Light_free(o);
+        --l->light_count;
+        --l->total;
+        LinkedList* next = node->next;
+        LinkedList_del(node);
+        node = next;
+    }
+    // the handle is the last node left
+    l->objects = keep;
+}
 } // namespace
 
 bool Scene_AddCopy(Scene* scene, const Object* src, Matrix* xform, AttributeRecord* attr) {
@@ -298,6 +326,7 @@ void Scene_Free(Scene* scene) {
 
 void Engine_DeleteScene(Engine* e) {
     delete_objects(&e->world, Engine_context_get(e, CONTEXT_SLOT_LEVEL), false);
+    delete_world_lights(e);
 }
 
 void Engine_DeleteWorld(Engine* e) {

@@ -126,6 +126,8 @@ void Polygon_free(Object* obj);
 
 void Polygon_dice(Object* obj);
 
+// The world objects of the current level; at a world's end also the lights
+// made inside that world.
 void Engine_DeleteScene(Engine* e);
 // Every world object, whatever level it was added at.
 void Engine_DeleteWorld(Engine* e);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../optional_tools.h"
 #include "board/disasm.h"
 #include "../program_run.h"
 
@@ -504,17 +505,14 @@ std::string objdump_canonical(uint32_t word, const std::string& mn_in, const std
 }
 
 TEST(Disasm, AgreesWithObjdump) {
-    if (std::system("mips-linux-gnu-objdump --version >/dev/null 2>&1") != 0) {
-        GTEST_SKIP() << "mips-linux-gnu-objdump not found (Debian package "
-                        "binutils-mips-linux-gnu); comparison skipped";
-    }
+    REQUIRE_TOOL(tools::mips_objdump, "binutils-mips-linux-gnu");
     TempDir dir;
     ASSERT_TRUE(dir.ok());
     const std::vector<uint32_t> words = mips1_sample();
     ASSERT_GT(words.size(), 4000u);
     const std::string bin = dir.file("sample.bin");
     write_words(bin, words);
-    const RunResult r = run(dir, "mips-linux-gnu-objdump -D -z -b binary -m mips:3000 -EB "
+    const RunResult r = run(dir, tools::mips_objdump + " -D -z -b binary -m mips:3000 -EB "
                                  "--adjust-vma=0x40000000 " +
                                      shell_quoted(bin));
     ASSERT_EQ(r.status, 0) << r.err;

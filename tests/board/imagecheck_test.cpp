@@ -1,5 +1,5 @@
 // The post-link check of board images: assembled snippets with binutils'
-// MIPS assembler (looked up at run time), checked by the host tool, which
+// MIPS assembler (found at configure time), checked by the host tool, which
 // must pass MIPS-I code and the board's cache operations and reject later
 // instructions and floating point.
 #include <gtest/gtest.h>
@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "../optional_tools.h"
 
 namespace {
 
@@ -46,9 +48,7 @@ std::string slurp(const std::string& path) {
 }
 
 TEST_P(ImageCheck, JudgesTheExecutableSections) {
-    if (system("command -v mips-linux-gnu-as > /dev/null 2>&1") != 0) {
-        GTEST_SKIP() << "mips-linux-gnu-as is not installed (package binutils-mips-linux-gnu)";
-    }
+    REQUIRE_TOOL(tools::mips_as, "binutils-mips-linux-gnu");
     const CheckCase c = GetParam();
     char dir_pattern[] = "/tmp/microreyes-imagecheck-XXXXXX";
     ASSERT_NE(mkdtemp(dir_pattern), nullptr);
@@ -58,7 +58,7 @@ TEST_P(ImageCheck, JudgesTheExecutableSections) {
         // data in a section that is not executable is not looked at
         s << ".data\n .word 0x46220000\n.text\n.set noreorder\n" << c.source;
     }
-    const std::string as = "mips-linux-gnu-as -EB -march=mips1 -mno-shared -o " + dir + "/t.o " +
+    const std::string as = tools::mips_as + " -EB -march=mips1 -mno-shared -o " + dir + "/t.o " +
                            dir + "/t.s 2> " + dir + "/as.txt";
     ASSERT_EQ(system(as.c_str()), 0) << slurp(dir + "/as.txt");
     const std::string check =

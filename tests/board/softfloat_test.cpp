@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "../optional_tools.h"
 #include "board/softfloat/softfloat.h"
 #include "softfloat_cases.h"
 
@@ -414,9 +415,9 @@ TEST(SoftFloat, NeedsAnX86Host) {
 // board, a 64-bit shift a routine of its own), and they must carry the
 // compiler's names.
 TEST(SoftFloatBoard, CompiledForTheBoardTheyCallNothingAndCarryTheSupportNames) {
-    if (std::system("mips-linux-gnu-g++ --version >/dev/null 2>&1") != 0) {
-        GTEST_SKIP() << "mips-linux-gnu-g++ not found (Debian package g++-mips-linux-gnu)";
-    }
+    REQUIRE_TOOL(tools::mips_gxx, "g++-mips-linux-gnu");
+    REQUIRE_TOOL(tools::mips_nm, "binutils-mips-linux-gnu");
+    REQUIRE_TOOL(tools::mips_objdump, "binutils-mips-linux-gnu");
     const std::string src = MICROREYES_SOURCE_DIR "/src";
     const std::string dir = MICROREYES_BINARY_DIR "/softfloat-board";
     ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
@@ -424,7 +425,7 @@ TEST(SoftFloatBoard, CompiledForTheBoardTheyCallNothingAndCarryTheSupportNames) 
     for (const char* module : {"single", "double", "compare", "convert"}) {
         const std::string obj = dir + "/" + module + ".o";
         const std::string cmd =
-            "mips-linux-gnu-g++ -std=c++20 -O2 -march=mips1 -EB -msoft-float -mno-abicalls "
+            tools::mips_gxx + " -std=c++20 -O2 -march=mips1 -EB -msoft-float -mno-abicalls "
             "-fno-pic -G0 -ffp-contract=off -fno-exceptions -fno-rtti -ffreestanding -I'" +
             src + "' -c '" + src + "/board/softfloat/" + module + ".cpp' -o '" + obj + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
@@ -441,10 +442,10 @@ TEST(SoftFloatBoard, CompiledForTheBoardTheyCallNothingAndCarryTheSupportNames) 
         }
         return text;
     };
-    EXPECT_EQ(output_of("mips-linux-gnu-nm -u" + objects + " | grep ' U '"), "");
+    EXPECT_EQ(output_of(tools::mips_nm + " -u" + objects + " | grep ' U '"), "");
     // jumps and calls to a support routine, defined here or not
-    EXPECT_EQ(output_of("mips-linux-gnu-objdump -r" + objects + " | grep 'R_MIPS_26 *__'"), "");
-    const std::string defined = output_of("mips-linux-gnu-nm --defined-only" + objects);
+    EXPECT_EQ(output_of(tools::mips_objdump + " -r" + objects + " | grep 'R_MIPS_26 *__'"), "");
+    const std::string defined = output_of(tools::mips_nm + " --defined-only" + objects);
     for (const char* name :
          {"__mulsf3",      "__addsf3",      "__subsf3",      "__divsf3",     "__muldf3",
           "__adddf3",      "__subdf3",      "__divdf3",      "__eqsf2",      "__nesf2",

@@ -14,24 +14,14 @@
 #include <tuple>
 #include <vector>
 
+#include "../optional_tools.h"
 #include "../png_readback.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-#if defined(MICROREYES_MIPS_AS)
-constexpr bool HAVE_PROGRAMS = true;
-#else
-constexpr bool HAVE_PROGRAMS = false;
-#endif
-
-#define REQUIRE_PROGRAMS()                                                                         \
-    do {                                                                                           \
-        if (!HAVE_PROGRAMS)                                                                        \
-            GTEST_SKIP() << "mips-linux-gnu-as is missing (Debian package "                        \
-                            "binutils-mips-linux-gnu): the MIPS test programs were not built";     \
-    } while (0)
+#define REQUIRE_PROGRAMS() REQUIRE_ASM_PROGRAMS()
 
 std::string program(const std::string& name) {
     return std::string(MICROREYES_BOARD_ASM_DIR) + "/" + name + ".elf";

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../optional_tools.h"
 #include "emu/elf.h"
 #include "emu/emu.h"
 #include "board/sim/sim.h"
@@ -232,11 +233,9 @@ std::string read_file(const fs::path& p) {
 }
 
 TEST(EmuQemu, GeneratedProgramsStoreTheSameResultsAsQemu) {
-#if !defined(MICROREYES_MIPS_AS) || !defined(MICROREYES_MIPS_LD)
-    GTEST_SKIP() << "mips-linux-gnu-as is missing (Debian package binutils-mips-linux-gnu)";
-#elif !defined(MICROREYES_QEMU_MIPS)
-    GTEST_SKIP() << "qemu-mips is missing (Debian package qemu-user): no second opinion";
-#else
+    REQUIRE_TOOL(tools::mips_as, "binutils-mips-linux-gnu");
+    REQUIRE_TOOL(tools::mips_ld, "binutils-mips-linux-gnu");
+    REQUIRE_TOOL(tools::qemu_mips, "qemu-user");
     const fs::path dir =
         fs::temp_directory_path() / ("microreyes-emu-qemu-" + std::to_string(getpid()));
     fs::create_directories(dir);
@@ -253,14 +252,14 @@ TEST(EmuQemu, GeneratedProgramsStoreTheSameResultsAsQemu) {
             const fs::path src = dir / (name + ".S"), obj = dir / (name + ".o"),
                            elf = dir / (name + ".elf"), out = dir / (name + ".out");
             std::ofstream(src) << program_text(g.body, words, linux_user);
-            ASSERT_EQ(shell(std::string(MICROREYES_MIPS_AS) + " -march=mips1 -EB -G0 -O0 -I '" +
+            ASSERT_EQ(shell(tools::mips_as + " -march=mips1 -EB -G0 -O0 -I '" +
                             inc + "' -o '" + obj.string() + "' '" + src.string() + "'"),
                       0);
-            ASSERT_EQ(shell(std::string(MICROREYES_MIPS_LD) + " -EB -T '" + inc +
+            ASSERT_EQ(shell(tools::mips_ld + " -EB -T '" + inc +
                             "/board.ld' -o '" + elf.string() + "' '" + obj.string() + "'"),
                       0);
             if (linux_user) {
-                ASSERT_EQ(shell(std::string(MICROREYES_QEMU_MIPS) + " '" + elf.string() + "' > '" +
+                ASSERT_EQ(shell(tools::qemu_mips + " '" + elf.string() + "' > '" +
                                 out.string() + "'"),
                           0);
                 const std::string o = read_file(out);
@@ -294,7 +293,6 @@ TEST(EmuQemu, GeneratedProgramsStoreTheSameResultsAsQemu) {
         }
     }
     fs::remove_all(dir);
-#endif
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "board/regs.h"
+#include "../optional_tools.h"
 #include "emu/elf.h"
 #include "emu/emu.h"
 #include "board/sim/sim.h"
@@ -22,20 +23,7 @@ std::string program_path(const std::string& name) {
     return std::string(MICROREYES_BOARD_ASM_DIR) + "/" + name + ".elf";
 }
 
-bool have_programs() {
-#if defined(MICROREYES_MIPS_AS)
-    return true;
-#else
-    return false;
-#endif
-}
-
-#define REQUIRE_PROGRAMS()                                                                         \
-    do {                                                                                           \
-        if (!have_programs())                                                                      \
-            GTEST_SKIP() << "mips-linux-gnu-as is missing (Debian package "                        \
-                            "binutils-mips-linux-gnu): the MIPS test programs were not built";     \
-    } while (0)
+#define REQUIRE_PROGRAMS() REQUIRE_ASM_PROGRAMS()
 
 // A fresh emulated board with the program loaded and the pc at its entry.
 struct Program {

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <string>
 
+#include "../optional_tools.h"
+
 namespace {
 
 // Reads from fd until `text` has arrived (true) or two seconds passed.
@@ -49,9 +51,7 @@ bool wait_mode(int fd, bool canonical) {
 }
 
 TEST(EmuTerminal, KeysGoStraightToTheBoardAndCtrlCGivesTheTerminalBack) {
-#if !defined(MICROREYES_MIPS_AS)
-    GTEST_SKIP() << "mips-linux-gnu-as is missing (Debian package binutils-mips-linux-gnu)";
-#else
+    REQUIRE_ASM_PROGRAMS();
     const std::string image = std::string(MICROREYES_BOARD_ASM_DIR) + "/echo.elf";
     int master = -1;
     const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
@@ -85,7 +85,6 @@ TEST(EmuTerminal, KeysGoStraightToTheBoardAndCtrlCGivesTheTerminalBack) {
         EXPECT_EQ(WEXITSTATUS(status), 130);
     }
     close(master);
-#endif
 }
 
 } // namespace

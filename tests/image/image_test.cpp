@@ -25,7 +25,7 @@ class PixelTest : public testing::Test {
     Image image{};
 };
 
-TEST_F(PixelTest, ChannelsTruncateAndKeepTheLowByte) {
+TEST_F(PixelTest, ChannelsTruncateAndSaturate) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
@@ -34,13 +34,12 @@ TEST_F(PixelTest, ChannelsTruncateAndKeepTheLowByte) {
     } cases[] = {
         {1.0, 0.5, 0.0, 0x00007FFFu},
         {0.0, 0.0, 1.0, 0x00FF0000u},
-        {256.0 / 255.0, 0.0, 0.0, 0x00000000u}, // 256 wraps to 0
-        {1.2, 0.0, 0.0, 50u},                   // 306 & 0xff
-        {-0.1, 0.0, 0.0, 231u},                 // -25 in two's complement
-        {0.0, -0.1, 1.2, (231u << 8) | (50u << 16)},
         {0.999, 0.0, 0.0, 254u}, // 254.745 truncates
-        // out of every integer range: defined, the low byte of a huge value is 0
-        {1e300, inf, -inf, 0u},
+        {256.0 / 255.0, 0.0, 0.0, 255u},
+        {1.2, 0.0, 0.0, 255u},
+        {-0.1, 0.0, 0.0, 0u},
+        {0.0, -0.1, 1.2, 0x00FF0000u},
+        {1e300, inf, -inf, 0x0000FFFFu},
         {nan, 1.0, 0.0, 0x0000FF00u},
     };
     for (const Case& c : cases) {

@@ -235,6 +235,58 @@ TEST(Matrix, RigidTimesInverseIsIdentity) {
     ExpectNear(prod, I, 1e-6f);
 }
 
+// Under a scale that is not uniform the cofactors keep a normal at right
+// angles to the carried surface, where the matrix itself does not; the
+// inverse point solves M x = p, and a singular M gives none.
+TEST(Matrix, CofactorsCarryNormalsAndInvertPoints) {
+    Matrix M;
+    IdentityMatrix(&M);
+    // a rotation of 90 degrees about z after a scale of (2, 0.5, 3), then a move
+    M.m[0][0] = 0.0f;
+    M.m[0][1] = -0.5f;
+    M.m[1][0] = 2.0f;
+    M.m[1][1] = 0.0f;
+    M.m[2][2] = 3.0f;
+    M.m[0][3] = 1.0f;
+    M.m[1][3] = -2.0f;
+    M.m[2][3] = 4.0f;
+    // the plane x + y = 0 through the origin, its tangents and normal
+    const Point t1 = {1.0f, -1.0f, 0.0f};
+    const Point t2 = {0.0f, 0.0f, 1.0f};
+    const Point n = {1.0f, 1.0f, 0.0f};
+    Matrix C;
+    CofactorMatrix(&M, &C);
+    Point cn;
+    MultiplyCofactorNormal(&C, &n, &cn);
+    const Vector4 a = {t1.x, t1.y, t1.z, 0.0f};
+    const Vector4 b = {t2.x, t2.y, t2.z, 0.0f};
+    Vector4 ta, tb;
+    MultiplyMatrixVector(&M, &a, &ta);
+    MultiplyMatrixVector(&M, &b, &tb);
+    EXPECT_FLOAT_EQ(ScalarProduct(&cn.x, &ta.x, 3), 0.0f);
+    EXPECT_FLOAT_EQ(ScalarProduct(&cn.x, &tb.x, 3), 0.0f);
+    // the matrix itself tilts the normal off the surface
+    const Vector4 nv = {n.x, n.y, n.z, 0.0f};
+    Vector4 mn;
+    MultiplyMatrixVector(&M, &nv, &mn);
+    EXPECT_FLOAT_EQ(ScalarProduct(&mn.x, &ta.x, 3), 3.75f);
+    EXPECT_FLOAT_EQ(C.m[0][3], 0.0f);
+    EXPECT_FLOAT_EQ(C.m[3][3], 1.0f);
+
+    const Point x = {0.25f, -1.5f, 2.0f};
+    Point p;
+    MultiplyMatrixVector2(&M, &x, &p);
+    Point back = {9.0f, 9.0f, 9.0f};
+    ASSERT_TRUE(InverseTransformPoint(&M, &p, &back));
+    EXPECT_FLOAT_EQ(back.x, x.x);
+    EXPECT_FLOAT_EQ(back.y, x.y);
+    EXPECT_FLOAT_EQ(back.z, x.z);
+
+    M.m[2][2] = 0.0f;
+    EXPECT_FALSE(InverseTransformPoint(&M, &p, &back));
+    EXPECT_FLOAT_EQ(back.x, x.x);
+}
+
 TEST(Matrix, PointCopyAndSwaps) {
     Point p{1.0f, 2.0f, 3.0f}, q{0.0f, 0.0f, 0.0f};
     PointCopy(&q, &p);

@@ -4,12 +4,14 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "board/sim/sim.h"
 #include "render/drivers.h"
 #include "render/frame.h"
 #include "ri.h"
 #include "render/render.h"
+#include "ri/engine.h"
 #include "ri/gstate.h"
 
 namespace {
@@ -229,25 +231,26 @@ class ShownFrameTest : public FrameTest {
     sim::Frame shown;
 };
 
-// A square facing the light behind it at z = 10; x within +-5 and y within
-// +-4 at depth z cover about columns 8 to 56 and rows 6 to 57 at z = 5.
+// A square facing the camera and the light beside it at z = -1; x within +-5
+// and y within +-4 at depth z cover about columns 8 to 56 and rows 6 to 57 at
+// z = 5.
 void square(float z, float r, float g, float b) {
     RtColor colour = {r, g, b};
     RiColor(colour);
-    RtPoint P[4] = {{-5, -4, z}, {5, -4, z}, {-5, 4, z}, {5, 4, z}};
+    RtPoint P[4] = {{-5, 4, z}, {5, 4, z}, {-5, -4, z}, {5, -4, z}};
     RiPatch(RI_BILINEAR, RI_P, P, RI_NULL);
 }
 
-void light_behind() {
+void light_in_front() {
     RiTransformBegin();
-    RiTranslate(0.0f, 0.0f, 10.0f);
+    RiTranslate(0.0f, 0.0f, -1.0f);
     RiLightSource("pointlight", RI_NULL);
     RiTransformEnd();
 }
 
 TEST_F(ShownFrameTest, OutlinesAreDrawnStraightIntoTheImage) {
     render_world([] {
-        light_behind();
+        light_in_front();
         square(5.0f, 1.0f, 0.0f, 0.0f);
     });
     ASSERT_EQ(shown.words.size(), 64u * 64u);
@@ -260,13 +263,13 @@ TEST_F(ShownFrameTest, OutlinesAreDrawnStraightIntoTheImage) {
 }
 
 void red_near_then_blue_far() {
-    light_behind();
+    light_in_front();
     square(5.0f, 1.0f, 0.0f, 0.0f);
     square(6.0f, 0.0f, 0.0f, 1.0f);
 }
 
 void blue_far_then_red_near() {
-    light_behind();
+    light_in_front();
     square(6.0f, 0.0f, 0.0f, 1.0f);
     square(5.0f, 1.0f, 0.0f, 0.0f);
 }
@@ -280,6 +283,109 @@ TEST_F(ShownFrameTest, FilledSquaresAreLitAndTheNearerOneWins) {
         const uint32_t centre = at(28, 28);
         EXPECT_GT(centre & 0xffu, 0u) << std::hex << centre;
         EXPECT_EQ(centre & 0xffff00u, 0u) << std::hex << centre;
+    }
+}
+
+} // namespace
+
+// Lights and the camera in filled frames.
+namespace {
+
+class LitFrameTest : public ShownFrameTest {
+  protected:
+    void SetUp() override {
+        ShownFrameTest::SetUp();
+        Render_set_filled(true);
+        RiShadingRate(2.0f);
+    }
+    uint32_t red(uint32_t x, uint32_t y) const { return at(x, y) & 0xffu; }
+};
+
+void grey_sphere() {
+    RtColor grey = {0.5f, 0.5f, 0.5f};
+    RiColor(grey);
+    RiSphere(1.0f, -1.0f, 1.0f, 360.0f, RI_NULL);
+}
+
+// A light made before the camera is placed lies at the camera's origin: at
+// the eye, whichever way the camera was turned round the sphere, so all the
+// sphere shows is lit and its middle most of all.
+TEST_F(LitFrameTest, LightBeforeWorldBeginIsAtTheEye) {
+    RiLightSource("pointlight", RI_NULL);
+    RiTranslate(0.0f, 0.0f, 4.0f);
+    RiRotate(120.0f, 0.0f, 1.0f, 0.0f);
+    RiRotate(30.0f, 1.0f, 0.0f, 0.0f);
+    render_world(grey_sphere);
+    // a disc of radius 32 tan(asin(1/4)), some 8 pixels
+    EXPECT_GT(lit(), 150u);
+    EXPECT_LT(lit(), 250u);
+    // nearly head-on: diffuse 1 of the grey's 0.5
+    EXPECT_GT(red(32, 32), 100u);
+    for (uint32_t d = 0; d < 6; ++d) {
+        EXPECT_NE(red(32 + d, 32), 0u) << d;
+        EXPECT_NE(red(32, 32 - d), 0u) << d;
+    }
+}
+
+void square_lit_from_the_world() {
+    RiTransformBegin();
+    RiTranslate(0.0f, 0.0f, -2.0f);
+    RiLightSource("pointlight", RI_NULL);
+    RiTransformEnd();
+    square(0.0f, 1.0f, 0.0f, 0.0f);
+}
+
+// A light made in a world block stays where the world put it and leaves with
+// the world: three worlds that each make one light are lit alike, and a light
+// made outside at the same place seen from the camera lights the same.
+TEST_F(LitFrameTest, LightInsideTheWorldStaysThereAndLeavesWithIt) {
+    RiTranslate(0.0f, 0.0f, 5.0f);
+    // the light counters run on from earlier jobs
+    const RtInt lights_before = pL->light_count;
+    std::vector<uint32_t> first;
+    for (int frame = 0; frame < 3; ++frame) {
+        render_world(square_lit_from_the_world);
+        EXPECT_EQ(pL->objects, nullptr) << frame;
+        EXPECT_EQ(pL->light_count, lights_before) << frame;
+        EXPECT_EQ(pL->total, lights_before) << frame;
+        if (frame == 0) {
+            first = shown.words;
+            EXPECT_GT(lit(), 64u * 64u / 2);
+            EXPECT_GT(red(32, 32), 200u);
+        } else {
+            EXPECT_EQ(shown.words, first) << frame;
+        }
+    }
+    // camera space (0, 0, 3) is world (0, 0, -2)
+    RiIdentity();
+    RiTransformBegin();
+    RiTranslate(0.0f, 0.0f, 3.0f);
+    RiLightSource("pointlight", RI_NULL);
+    RiTransformEnd();
+    RiTranslate(0.0f, 0.0f, 5.0f);
+    render_world([] { square(0.0f, 1.0f, 0.0f, 0.0f); });
+    EXPECT_EQ(shown.words, first);
+    EXPECT_EQ(pL->light_count, lights_before + 1);
+}
+
+// Seen along its axis, the sphere's pole is drawn and lit like its
+// neighbourhood, one-sided or two-sided.
+RtInt g_sides = 1;
+
+TEST_F(LitFrameTest, SphereSeenAlongItsAxisHasNoHoleAtThePole) {
+    RiLightSource("pointlight", RI_NULL);
+    RiTranslate(0.0f, 0.0f, 2.5f);
+    for (RtInt sides : {1, 2}) {
+        g_sides = sides;
+        render_world([] {
+            RiSides(g_sides);
+            grey_sphere();
+        });
+        for (uint32_t y = 28; y <= 36; ++y) {
+            for (uint32_t x = 28; x <= 36; ++x) {
+                EXPECT_GT(red(x, y), 100u) << "Sides " << sides << " at " << x << "," << y;
+            }
+        }
     }
 }
 

@@ -153,7 +153,8 @@ class OutlineTest : public RenderFixture {
         const float c = at_pixel_y(10), d = at_pixel_y(20);
         Point corners[4] = {{a, c, 1}, {b, c, 1}, {a, d, 1}, {b, d, 1}};
         if (flipped) {
-            // u runs right to left: the normal turns away from the camera
+            // u runs right to left: the normal (+z unflipped, away from the
+            // camera at the origin) turns to the camera
             std::swap(corners[0], corners[1]);
             std::swap(corners[2], corners[3]);
         }
@@ -193,14 +194,14 @@ TEST_F(OutlineTest, OneMicropolygonIsAFortyPixelSquare) {
 
 TEST_F(OutlineTest, OneSidedFacingAwayIsCulledTwoSidedIsNot) {
     attr.sides = 1;
-    make(true);
+    make(false);
     RenderGridPatches(&ctx, &obj);
     EXPECT_EQ(lit_pixels(), 0u);
     EXPECT_EQ(obj.grid->faces[0].visible, 0);
 
     Patch_free(&obj);
     attr.sides = 2;
-    make(true);
+    make(false);
     RenderGridPatches(&ctx, &obj);
     EXPECT_EQ(lit_pixels(), 40u);
 
@@ -208,23 +209,27 @@ TEST_F(OutlineTest, OneSidedFacingAwayIsCulledTwoSidedIsNot) {
     Patch_free(&obj);
     std::fill(pixels.begin(), pixels.end(), 0u);
     attr.sides = 1;
-    make(false);
+    make(true);
     RenderGridPatches(&ctx, &obj);
     EXPECT_EQ(lit_pixels(), 40u);
 }
 
-// The object matrix moves the square; "I" is measured from the camera position.
+// The object matrix moves the square; "I" runs from the eye, the point the
+// camera matrix takes to its origin, to each vertex.
 TEST_F(OutlineTest, ObjectAndCameraMatricesAreApplied) {
     make(false);
     object_matrix.m[2][3] = 1.0f; // world z = 2
-    camera().m[2][3] = -1.0f;     // camera z = world z - 1
-    camera().m[0][3] = at_pixel_x(40) - at_pixel_x(10);
+    camera().m[2][3] = -1.0f;     // camera z = world z - 1: the eye at world z = 1
+    const float shift = at_pixel_x(40) - at_pixel_x(10);
+    camera().m[0][3] = shift; // the eye at world x = -shift
     RenderGridPatches(&ctx, &obj);
     EXPECT_EQ(lit_pixels(), 40u);
     EXPECT_NE(pixel(40, 10), 0u);
     EXPECT_EQ(pixel(10, 10), 0u);
+    const Point* P = static_cast<const Point*>(VarGetByName(&obj.grid->vars, "P"));
     const Point* I = static_cast<const Point*>(VarGetByName(&obj.grid->vars, "I"));
-    EXPECT_FLOAT_EQ(I[0].z, 3.0f);
+    EXPECT_FLOAT_EQ(I[0].x, P[0].x + shift);
+    EXPECT_FLOAT_EQ(I[0].z, 1.0f);
 }
 
 TEST_F(OutlineTest, CornersBeyondTheDepthRangeAreReported) {

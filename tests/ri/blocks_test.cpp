@@ -366,6 +366,46 @@ TEST_F(Blocks, WorldEndDeletesTheWorldAndRestoresCountersButNotLights) {
     testing::internal::GetCapturedStdout();
 }
 
+// A light made in a world block leaves with the world; its handle is then
+// refused. One made outside stays.
+TEST_F(Blocks, LightsOfAWorldLeaveAtItsEnd) {
+    Begin();
+    RtLightHandle outside = RiLightSource("distantlight", RI_NULL);
+    RiFrameBegin(1);
+    RtLightHandle in_frame = RiLightSource("pointlight", RI_NULL);
+    RiWorldBegin();
+    RtLightHandle inside = RiLightSource("pointlight", RI_NULL);
+    RiAttributeBegin();
+    RiLightSource("spotlight", RI_NULL);
+    RiAttributeEnd();
+    EXPECT_EQ(pL->light_count, 4);
+    testing::internal::CaptureStdout();
+    RiWorldEnd();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("  4 lights\n"), std::string::npos) << out;
+    EXPECT_EQ(pL->light_count, 2);
+    EXPECT_EQ(pL->total, 2);
+    std::vector<RtLightHandle> left;
+    for (LinkedList* n = LinkedList_find_first(pL->objects); n != nullptr; n = n->next)
+        left.push_back(static_cast<Object*>(n->data)->data);
+    EXPECT_EQ(left, (std::vector<RtLightHandle>{outside, in_frame}));
+    EXPECT_EQ(LinkedList_find_last(pL->objects), pL->objects);
+    const std::string rib = Rib();
+    RiIlluminate(inside, 0);
+    EXPECT_EQ(Rib(), rib);
+    RiIlluminate(in_frame, 0);
+    EXPECT_EQ(Rib(), rib + "Illuminate 2 0\n");
+    // the next world's light takes the number the released one had
+    RiWorldBegin();
+    RiLightSource("pointlight", RI_NULL);
+    EXPECT_NE(Rib().find("LightSource \"pointlight\" 3\n", rib.size()), std::string::npos);
+    testing::internal::CaptureStdout();
+    RiWorldEnd();
+    RiFrameEnd();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(pL->light_count, 2);
+}
+
 TEST_F(Blocks, FrameBeginResetsTheRecordALightPointsTo) {
     Begin();
     RiTranslate(1.0f, 2.0f, 3.0f);

@@ -252,13 +252,14 @@ TEST_F(Interface, TwoInstancesDrawTwice) {
     RiShadingRate(20.0f);
     RtObjectHandle square = RiObjectBegin();
     RiTranslate(0, 0, 5);
-    RtPoint P[4] = {{-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, 1, 0}};
+    // facing the camera, lit from a light in front of it
+    RtPoint P[4] = {{-1, 1, 0}, {1, 1, 0}, {-1, -1, 0}, {1, -1, 0}};
     RiPatch(RI_BILINEAR, RI_P, P, RI_NULL);
     RiObjectEnd();
     testing::internal::CaptureStdout();
     RiWorldBegin();
     RiTransformBegin();
-    RiTranslate(0.0f, 0.0f, 10.0f);
+    RiTranslate(0.0f, 0.0f, -1.0f);
     RiLightSource("pointlight", RI_NULL);
     RiTransformEnd();
     for (float x : {-2.5f, 2.5f}) {

@@ -6,6 +6,7 @@
 #include "core/jmalloc.h"
 #include "core/var.h"
 #include "grid/grid.h"
+#include "grid/shade.h"
 #include "math/basis.h"
 #include "math/matrix.h"
 #include "ri.h"
@@ -74,6 +75,32 @@ TEST_F(DiceTest, FullSphereRunsFromSouthPoleThroughEquator) {
         EXPECT_NEAR(P(0, r).x, P(4, r).x, kEps) << r;
         EXPECT_NEAR(P(0, r).y, P(4, r).y, kEps) << r;
         EXPECT_NEAR(P(0, r).z, P(4, r).z, kEps) << r;
+    }
+}
+
+// The float pole angles lie just beyond +-pi/2: the pole rings close to a
+// point, and their normals are the next ring's, outward, also after the
+// displacement recomputes them.
+TEST_F(DiceTest, PolesCloseToAPointAndTheirNormalsPointOutward) {
+    sphere(1.0f, -1.0f, 1.0f, 360.0f);
+    Sphere_dice(&obj, 8, 4);
+    const uint32_t nu = obj.grid->nu;
+    const uint32_t last = obj.grid->nv - 1;
+    for (int pass = 0; pass < 2; ++pass) {
+        const Point* Ng = grid_points("Ng");
+        for (uint32_t r : {0u, last}) {
+            for (uint32_t c = 0; c < nu; ++c) {
+                EXPECT_EQ(P(c, r).x, 0.0f) << r << "," << c;
+                EXPECT_EQ(P(c, r).y, 0.0f) << r << "," << c;
+                const Point& n = Ng[r * nu + c];
+                const Point& next = Ng[(r == 0 ? 1 : last - 1) * nu + c];
+                EXPECT_GT(n.z * P(c, r).z, 0.0f) << "pass " << pass << " at " << r << "," << c;
+                EXPECT_EQ(n.x, next.x);
+                EXPECT_EQ(n.y, next.y);
+                EXPECT_EQ(n.z, next.z);
+            }
+        }
+        Grid_displace(obj.grid);
     }
 }
 
