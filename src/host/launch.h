@@ -4,14 +4,16 @@
 // host programs that run a renderer job on the simulated board.
 #pragma once
 
+#include "host/exit_status.h"
+
 namespace sim {
 
 // Exit status of a launcher that refuses to run (a bad command line, a frame
 // folder that cannot be made) or whose frames could not be written.
-inline constexpr int LAUNCH_EXIT_REFUSED = 2;
+inline constexpr int LAUNCH_EXIT_REFUSED = host::EXIT_REFUSED;
 // Exit status of a launcher whose standard output or error stream could not
 // be written.
-inline constexpr int LAUNCH_EXIT_OUTPUT = 1;
+inline constexpr int LAUNCH_EXIT_OUTPUT = host::EXIT_FAILED;
 
 // Makes `dir` if needed and proves that files can be written in it; on
 // failure writes "<program>: cannot ..." on the error stream.

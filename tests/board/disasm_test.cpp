@@ -625,7 +625,7 @@ TEST_F(DisasmTool, BadInvocationsExitTwo) {
         std::string args;
         const char* says;
     } cases[] = {
-        {"", "no file"},
+        {"", "no file given (try --help)"},
         {shell_quoted(dir.file("missing.bin")), "cannot open"},
         {shell_quoted(dir.file("subdir")), "cannot read"},
         {odd, "not a multiple of 4"},
@@ -638,8 +638,8 @@ TEST_F(DisasmTool, BadInvocationsExitTwo) {
         {ok + " --base 0x40000002", "not a multiple of 4"},
         {ok + " --base", "needs an address"},
         {two + " --base fffffffc", "past address ffffffff"},
-        {ok + " --frobnicate", "unknown option"},
-        {ok + " " + ok, "more than one file"},
+        {ok + " --frobnicate", "unknown option '--frobnicate' (try --help)"},
+        {ok + " " + ok, "unexpected argument"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);

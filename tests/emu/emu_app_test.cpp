@@ -218,23 +218,37 @@ TEST_F(EmuApp, RefusesBadImagesWithOneLineAndStatusTwo) {
     EXPECT_EQ(missing.status, 2);
 }
 
-TEST_F(EmuApp, BadCommandLinesShowTheUsageWithStatusTwo) {
-    const std::string cases[] = {"",
-                                 "--max-instructions",
-                                 "x.elf --max-instructions 12x",
-                                 "x.elf --max-instructions -5",
-                                 "x.elf --bogus",
-                                 "a.elf b.elf",
-                                 "x.elf --frames"};
-    for (const std::string& args : cases) {
-        SCOPED_TRACE(args);
-        const Result r = run(args);
+TEST_F(EmuApp, BadCommandLinesGetOneLineWithStatusTwo) {
+    const struct {
+        std::string args;
+        const char* problem;
+    } cases[] = {
+        {"", "no image given"},
+        {"--max-instructions", "option --max-instructions needs a number"},
+        {"x.elf --max-instructions 12x", "option --max-instructions needs a number, not '12x'"},
+        {"x.elf --max-instructions -5", "option --max-instructions needs a number, not '-5'"},
+        {"x.elf --bogus", "unknown option '--bogus'"},
+        {"a.elf b.elf", "unexpected argument 'b.elf'"},
+        {"x.elf --frames", "option --frames needs a directory"},
+        {"x.elf --input --stats", "option --input needs a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result r = run(c.args);
         EXPECT_EQ(r.status, 2);
-        EXPECT_NE(r.err.find("usage: microreyes-emu IMAGE"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, std::string("microreyes-emu: ") + c.problem + " (try --help)\n");
     }
-    const Result help = run("--help");
+    const Result help = run("x.elf --stats --help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("usage: microreyes-emu IMAGE"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind("usage: microreyes-emu IMAGE [--frames DIR]", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("--max-instructions N  stop with status 3"), std::string::npos);
+    // help that cannot be written is a failure
+    const std::string full = quote(MICROREYES_EMU_TOOL) + " --help >/dev/full 2>/dev/null";
+    const int rc = std::system(full.c_str());
+    ASSERT_TRUE(rc != -1 && WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), 1);
 }
 
 } // namespace
