@@ -10,6 +10,7 @@
 
 #include "board/disasm.h"
 #include "host/cli.h"
+#include "host/tool.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ bool read_file(const char* path, std::vector<unsigned char>& data) {
 } // namespace
 
 int main(int argc, char** argv) {
+    sim::tool_watch_signals("microreyes-disasm");
     host::Cli cli(
         "microreyes-disasm",
         "Disassembles FILE, a sequence of big-endian 32-bit MIPS-I instruction words, as the "
@@ -107,7 +109,7 @@ int main(int argc, char** argv) {
     }
 
     std::vector<unsigned char> data;
-    if (!read_file(path, data)) {
+    if (!sim::tool_input_readable("microreyes-disasm", path) || !read_file(path, data)) {
         return host::EXIT_REFUSED;
     }
     if (data.size() % 4 != 0) {
@@ -132,9 +134,5 @@ int main(int argc, char** argv) {
         std::printf("%08x: %08x  %s\n", static_cast<unsigned>(pc), static_cast<unsigned>(word),
                     text);
     }
-    if (std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "microreyes-disasm: cannot write output: %s\n", std::strerror(errno));
-        return host::EXIT_FAILED;
-    }
-    return host::EXIT_OK;
+    return sim::tool_output_ok("microreyes-disasm") ? host::EXIT_OK : host::EXIT_FAILED;
 }

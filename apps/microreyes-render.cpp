@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include "host/cli.h"
 #include "host/launch.h"
@@ -38,13 +39,19 @@ int render_main(int, char**) {
         RiEnd();
         return host::EXIT_REFUSED;
     }
+    if (options.echo_file != nullptr)
+        sim::tool_flush_on_interrupt(engine.rib_out);
     const bool from_stdin = strcmp(options.input, "-") == 0;
     const RibReadResult result =
         RibReader_read_file(input, from_stdin ? "<stdin>" : options.input, stderr, true);
+    // an echo file that could not be written is a failed run (RiEnd says so)
+    FILE* echo = options.echo_file != nullptr ? engine.rib_out : nullptr;
+    const bool echo_failed = echo != nullptr && (fflush(echo) != 0 || ferror(echo) != 0);
+    sim::tool_flush_on_interrupt(nullptr);
     RiEnd();
     if (engine.rib_out != nullptr)
         fflush(engine.rib_out);
-    return result.errors > 0 ? 1 : 0;
+    return result.errors > 0 || echo_failed ? host::EXIT_FAILED : host::EXIT_OK;
 }
 
 } // namespace
@@ -67,6 +74,11 @@ int main(int argc, char** argv) {
     if (strcmp(options.input, "-") == 0) {
         input = stdin;
     } else {
+        struct stat st {};
+        if (stat(options.input, &st) == 0 && S_ISDIR(st.st_mode)) {
+            fprintf(stderr, "%s: cannot read %s: %s\n", PROGRAM, options.input, strerror(EISDIR));
+            return host::EXIT_REFUSED;
+        }
         input = fopen(options.input, "rb");
         if (input == nullptr) {
             fprintf(stderr, "%s: cannot open %s: %s\n", PROGRAM, options.input, strerror(errno));

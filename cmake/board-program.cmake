@@ -41,7 +41,9 @@ set(CMAKE_CXX_EXTENSIONS OFF)
 set(CMAKE_C_STANDARD 99)
 # results depend on the order of floating-point operations: no contraction
 add_compile_options(-ffp-contract=off -fno-fast-math)
+# the sources' paths (__FILE__) as the same wherever the trees are checked out
 add_compile_options(${MICROREYES_BOARD_FLAGS} -nostdinc
+                    -ffile-prefix-map=${MICROREYES_ROOT}/= -ffile-prefix-map=${CMAKE_SOURCE_DIR}/=
                     $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions>
                     $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>
                     $<$<COMPILE_LANGUAGE:CXX>:-fno-threadsafe-statics>)
@@ -87,10 +89,12 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
   COMMAND ${MICROREYES_HOST_CXX} -std=c++20 -O1 -I${MICROREYES_ROOT}/src
           ${MICROREYES_ROOT}/apps/microreyes-imagecheck.cpp ${MICROREYES_ROOT}/src/board/disasm.cpp
-          ${MICROREYES_ROOT}/src/host/cli.cpp -o ${MICROREYES_IMAGECHECK}
+          ${MICROREYES_ROOT}/src/host/cli.cpp ${MICROREYES_ROOT}/src/host/tool.cpp
+          -o ${MICROREYES_IMAGECHECK}
   DEPENDS ${MICROREYES_ROOT}/apps/microreyes-imagecheck.cpp ${MICROREYES_ROOT}/src/board/disasm.cpp
           ${MICROREYES_ROOT}/src/board/disasm.h ${MICROREYES_ROOT}/src/host/cli.cpp
           ${MICROREYES_ROOT}/src/host/cli.h ${MICROREYES_ROOT}/src/host/exit_status.h
+          ${MICROREYES_ROOT}/src/host/tool.cpp ${MICROREYES_ROOT}/src/host/tool.h
   COMMENT "host tool microreyes-imagecheck")
 add_custom_target(microreyes_imagecheck DEPENDS ${MICROREYES_IMAGECHECK})
 

@@ -120,4 +120,5 @@ set(MICROREYES_HOST_SOURCES
     ${MICROREYES_ROOT}/src/host/host_heap.cpp
     ${MICROREYES_ROOT}/src/host/launch.cpp
     ${MICROREYES_ROOT}/src/host/launcher_options.cpp
-    ${MICROREYES_ROOT}/src/host/png.cpp)
+    ${MICROREYES_ROOT}/src/host/png.cpp
+    ${MICROREYES_ROOT}/src/host/tool.cpp)

@@ -19,8 +19,6 @@
 #include <deque>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -30,6 +28,8 @@
 #include "emu/elf.h"
 #include "emu/emu.h"
 #include "host/frames.h"
+#include "host/launch.h"
+#include "host/tool.h"
 
 namespace sim {
 namespace {
@@ -181,28 +181,61 @@ struct Frames {
     }
 };
 
-bool prepare_dir(const fs::path& dir) {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec || !fs::is_directory(dir)) {
-        std::fprintf(stderr, "microreyes-emu: cannot create directory %s\n", dir.c_str());
-        return false;
-    }
-    return true;
-}
-
+// Reads an image: a regular file no larger than board memory.
 bool read_file(const char* path, std::vector<uint8_t>& bytes, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const int fd = ::open(path, O_RDONLY);
+    if (fd < 0) {
         error = std::strerror(errno);
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "cannot read";
-        return false;
+    struct stat st {};
+    bool ok = fstat(fd, &st) == 0;
+    if (!ok) {
+        error = std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? "a directory, not an image" : "not a regular file";
+        ok = false;
+    } else if (static_cast<uint64_t>(st.st_size) > uint64_t{RAM_END - RAM_BASE}) {
+        error = "larger than board memory";
+        ok = false;
     }
-    return true;
+    if (ok) {
+        bytes.resize(static_cast<size_t>(st.st_size));
+        size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                error = n < 0 ? std::strerror(errno) : "cannot read";
+                ok = false;
+                break;
+            }
+            got += static_cast<size_t>(n);
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+// "symbol+0xN" for the nearest symbol at or below addr ("?" if none).
+std::string where(const ElfImage& image, uint32_t addr) {
+    const std::string* best = nullptr;
+    uint32_t best_value = 0;
+    for (const auto& [name, value] : image.symbols) {
+        if (value <= addr && (best == nullptr || value > best_value) && !name.empty() &&
+            name[0] != '.' && name[0] != '$') {
+            best = &name;
+            best_value = value;
+        }
+    }
+    if (best == nullptr) {
+        return "?";
+    }
+    char off[16];
+    std::snprintf(off, sizeof off, "+0x%" PRIx32, addr - best_value);
+    return *best + (addr == best_value ? "" : off);
 }
 
 } // namespace
@@ -211,6 +244,9 @@ int emu_run_image(const EmuRunOptions& o) {
     std::string error;
     std::vector<uint8_t> bytes;
     ElfImage image;
+    if (!tool_input_readable("microreyes-emu", o.image)) {
+        return EMU_EXIT_REFUSED;
+    }
     if (!read_file(o.image, bytes, error) || !elf_parse(bytes, image, error)) {
         std::fprintf(stderr, "microreyes-emu: %s: %s\n", o.image, error.c_str());
         return EMU_EXIT_REFUSED;
@@ -230,16 +266,23 @@ int emu_run_image(const EmuRunOptions& o) {
     input.blocking = fstat(input.fd, &st) == 0 && S_ISREG(st.st_mode);
     input.terminal = isatty(input.fd) != 0;
 
+    // a folder that cannot be written in is refused before anything runs
     Frames frames;
     if (o.frames_dir != nullptr) {
-        frames.sink.dir = o.frames_dir;
-        frames.enabled = true;
-        if (!prepare_dir(frames.sink.dir)) {
+        if (!launch_prepare_frames_dir("microreyes-emu", o.frames_dir)) {
             return EMU_EXIT_REFUSED;
         }
+        frames.sink.dir = o.frames_dir;
+        frames.enabled = true;
     }
 
-    emu_reset();
+    try {
+        emu_reset();
+    } catch (const std::exception& e) {
+        // the board's memory is one reservation of address space, which a limit may refuse
+        std::fprintf(stderr, "microreyes-emu: %s\n", e.what());
+        return EMU_EXIT_REFUSED;
+    }
     elf_load(bytes, image);
     emu_set_pc(image.entry);
 
@@ -274,13 +317,22 @@ int emu_run_image(const EmuRunOptions& o) {
         frame_marks.push_back(emu_instructions());
     });
 
-    if (o.trace) {
-        emu_set_trace([](uint32_t pc, uint32_t word) {
+    // the trace has a file of its own, so that the screen's text on the
+    // error stream does not break into its lines
+    FILE* trace = nullptr;
+    if (o.trace != nullptr) {
+        trace = std::fopen(o.trace, "w");
+        if (trace == nullptr) {
+            std::fprintf(stderr, "microreyes-emu: %s: %s\n", o.trace, std::strerror(errno));
+            return EMU_EXIT_REFUSED;
+        }
+        emu_set_trace([trace](uint32_t pc, uint32_t word) {
             char text[TDIS_TEXT_SIZE];
             tdisasm(text, pc, word, 0, nullptr, nullptr, nullptr);
-            std::fprintf(stderr, "%08" PRIX32 ": %08" PRIX32 "  %s\n", pc, word, text);
+            std::fprintf(trace, "%08" PRIX32 ": %08" PRIX32 "  %s\n", pc, word, text);
         });
     }
+    emu_check_hazards(o.hazards);
 
     if (input.terminal && o.input == nullptr) {
         make_terminal_raw();
@@ -296,10 +348,18 @@ int emu_run_image(const EmuRunOptions& o) {
         }
     });
 
+    tool_watch_signals("microreyes-emu", [&frames] {
+        restore_terminal();
+        if (frames.enabled) {
+            frames.sink.finish();
+        }
+    });
     EmuStop why = EmuStop::Stopped;
     try {
         why = emu_run(o.max_instructions);
+        tool_unwatch_signals();
     } catch (const std::exception& e) {
+        tool_unwatch_signals();
         std::fflush(stdout);
         restore_terminal();
         std::setvbuf(stderr, nullptr, _IONBF, 0);
@@ -310,6 +370,17 @@ int emu_run_image(const EmuRunOptions& o) {
     std::fflush(stderr);
     restore_terminal();
     std::setvbuf(stderr, nullptr, _IONBF, 0);
+    if (trace != nullptr && std::fclose(trace) != 0) {
+        std::fprintf(stderr, "microreyes-emu: cannot write %s\n", o.trace);
+        return EMU_EXIT_REFUSED;
+    }
+    for (const EmuHazard& h : emu_hazards()) {
+        std::fprintf(stderr,
+                     "microreyes-emu: load-use hazard at %08" PRIX32
+                     " (%s): $%s loaded at %08" PRIX32 " (%s)\n",
+                     h.use, where(image, h.use).c_str(), tdis_reg_names[0][h.reg & 31], h.load,
+                     where(image, h.load).c_str());
+    }
 
     if (frames.enabled && !has_image_free) {
         frames.capture(); // the last frame stays on the screen
@@ -334,6 +405,7 @@ int emu_run_image(const EmuRunOptions& o) {
         }
     }
 
+    int status = EMU_EXIT_REFUSED;
     switch (why) {
     case EmuStop::Halted:
         if (emu_ran_off_image()) {
@@ -342,18 +414,25 @@ int emu_run_image(const EmuRunOptions& o) {
                          " (outside the image); status %d\n",
                          emu_ran_off_address(), emu_halt_status());
         }
-        return frames.sink.failed ? EMU_EXIT_REFUSED : emu_halt_status();
+        status = frames.sink.failed ? EMU_EXIT_REFUSED : emu_halt_status();
+        break;
     case EmuStop::Limit:
         std::fprintf(stderr,
                      "microreyes-emu: stopped after %" PRIu64 " instructions at %08" PRIX32 "\n",
                      total, cpu().pc);
-        return EMU_EXIT_LIMIT;
+        status = EMU_EXIT_LIMIT;
+        break;
     case EmuStop::Stopped:
         std::fprintf(stderr, "microreyes-emu: interrupted with Ctrl-C at %08" PRIX32 "\n",
                      cpu().pc);
-        return EMU_EXIT_INTERRUPTED;
+        status = EMU_EXIT_INTERRUPTED;
+        break;
     }
-    return EMU_EXIT_REFUSED;
+    // a run whose output did not all arrive has failed, however it ended
+    if (!tool_output_ok("microreyes-emu")) {
+        return 1;
+    }
+    return status;
 }
 
 } // namespace sim

@@ -1,7 +1,9 @@
 // Camera placement helpers: a lens and a position expressed through the
 // ordinary Ri calls, so that every effect is also echoed as RIB text.
 #include <math.h>
+#include <stdio.h>
 
+#include "core/error.h"
 #include "ri.h"
 
 namespace {
@@ -46,6 +48,10 @@ void FrameCamera(RtFloat focal, RtFloat width, RtFloat height) {
 }
 
 void AimZ(RtPoint direction) {
+    if (direction == nullptr) {
+        Error_report(ERROR_MISSINGDATA, ERROR_ERROR, "AimZ(): Null array!\n");
+        return;
+    }
     const float x = direction[0];
     const float y = direction[1];
     const float z = direction[2];
@@ -74,6 +80,10 @@ void AimZ(RtPoint direction) {
 }
 
 void PlaceCamera(RtPoint from, RtPoint direction, RtFloat roll) {
+    if (from == nullptr || direction == nullptr) {
+        Error_report(ERROR_MISSINGDATA, ERROR_ERROR, "PlaceCamera(): Null array!\n");
+        return;
+    }
     RiIdentity();
     if (roll != 0.0f)
         RiRotate(-roll, 0.0f, 0.0f, 1.0f);

@@ -140,18 +140,29 @@ RtObjectHandle RiObjectBegin(void) {
         return nullptr;
     }
     RetainedObject* o = static_cast<RetainedObject*>(jmalloc(sizeof(RetainedObject)));
+    LinkedList* node =
+        o != nullptr ? LinkedList_add(objects, 1, &o, sizeof(RetainedObject*)) : nullptr;
+    if (node == nullptr) {
+        if (o != nullptr)
+            jfree(o);
+        Ri_no_memory("RiObjectBegin");
+        return nullptr;
+    }
+    objects = node;
     o->id = ++object_count;
     o->scene = Scene{};
-    objects = LinkedList_add(objects, 1, &o, sizeof(RetainedObject*));
 
     // the primitives land in the object's scene, relative to its own space
+    saved_attributes = pG->attribute_stack;
+    saved_xform = pG->xform_stack;
+    if (!GS_attr_push(pG) || !GS_xform_push(pG)) {
+        restore_attributes(saved_attributes);
+        Ri_no_memory("RiObjectBegin");
+        return nullptr;
+    }
     defining = o;
     saved_world = pW;
     pW = &o->scene;
-    saved_attributes = pG->attribute_stack;
-    saved_xform = pG->xform_stack;
-    GS_attr_push(pG);
-    GS_xform_push(pG);
     IdentityMatrix(pG->current_matrix);
     Ribgen_ObjectBegin(&engine, o->id);
     return o;
@@ -188,9 +199,15 @@ RtVoid RiObjectInstance(RtObjectHandle handle) {
     Stack* const saved = pG->xform_stack;
     for (LinkedList* n = LinkedList_find_first(o->scene.objects); n != nullptr; n = n->next) {
         const Object* src = static_cast<const Object*>(n->data);
-        GS_xform_push(pG);
+        if (!GS_xform_push(pG)) {
+            Ri_no_memory("RiObjectInstance");
+            break;
+        }
         MultiplyMatrices(&instance, src->xform, pG->current_matrix);
-        Scene_AddCopy(pW, src, pG->current_matrix, pG->attributes);
+        if (!Scene_AddCopy(pW, src, pG->current_matrix, pG->attributes)) {
+            Ri_no_memory("RiObjectInstance");
+            break;
+        }
     }
     restore_xform(saved);
     Ribgen_ObjectInstance(&engine, o->id);

@@ -90,6 +90,8 @@ struct Scene {
 struct Engine;
 
 void Object_init(Object* obj);
+// The per-type initialisers leave obj->data null when the heap cannot supply
+// the record.
 void Light_init(Object* obj, int32_t id);
 void Sphere_init(Object* obj, int32_t id, float radius, float zmin, float zmax, float thetamax);
 void Patch_init(Object* obj, int32_t id, const char* type);
@@ -102,11 +104,13 @@ void Object_set_xform(Object* obj, Matrix* m);
 void Object_set_attr(Object* obj, AttributeRecord* attr);
 void* Object_get_var(Object* obj, const char* name);
 
-void Scene_Add(Scene* scene, Object* obj);
+// False, with the scene unchanged, when the heap cannot supply the node.
+bool Scene_Add(Scene* scene, Object* obj);
 void Scene_Del(Scene* scene, Object* obj);
 // Adds a copy of a primitive (its record and variables, not its grid) with
 // the given transformation and attributes, numbered as the next of its type.
-// False for a type that cannot be copied.
+// False, with nothing added, for a type that cannot be copied or for want of
+// memory.
 bool Scene_AddCopy(Scene* scene, const Object* src, Matrix* xform, AttributeRecord* attr);
 // Deletes every object of the scene.
 void Scene_Free(Scene* scene);

@@ -628,6 +628,7 @@ TEST_F(DisasmTool, BadInvocationsExitTwo) {
         {"", "no file given (try --help)"},
         {shell_quoted(dir.file("missing.bin")), "cannot open"},
         {shell_quoted(dir.file("subdir")), "cannot read"},
+        {"/dev/zero", "not a regular file"},
         {odd, "not a multiple of 4"},
         {ok + " --base xyz", "bad address"},
         {ok + " --base 0x", "bad address"},

@@ -2,6 +2,9 @@
 // serial input from a file with the debug key in it, the instruction limit,
 // the frames of --frames, --stats, and the images and command lines it refuses.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -165,14 +168,43 @@ TEST_F(EmuApp, FramesOfAnImageWithoutImageFreeAreTakenWhenTheScreenMoves) {
     EXPECT_EQ(f1.at(1, 599), Rgb(0, 0, 0));
 }
 
-TEST_F(EmuApp, TraceShowsEachInstructionDisassembled) {
+TEST_F(EmuApp, TraceShowsEachInstructionDisassembledInItsOwnFile) {
     REQUIRE_PROGRAMS();
-    const Result r = run(quote(program("hello")) + " --trace --max-instructions 3");
+    const fs::path trace = dir / "trace.txt";
+    const Result r =
+        run(quote(program("hello")) + " --trace " + quote(trace.string()) + " --max-instructions 3");
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err.substr(0, r.err.find("microreyes-emu:")),
-              "40000000: 3C104000  lui\ts0,0x4000\n"
-              "40000004: 26100040  addiu\ts0,s0,64\n"
-              "40000008: 3C11A001  lui\ts1,0xa001\n");
+    EXPECT_EQ(read_file(trace), "40000000: 3C104000  lui\ts0,0x4000\n"
+                                "40000004: 26100050  addiu\ts0,s0,80\n"
+                                "40000008: 3C11A001  lui\ts1,0xa001\n");
+    // the error stream keeps only the emulator's own line
+    EXPECT_EQ(r.err.find("40000000: "), std::string::npos) << r.err;
+    // a whole run: every line of the file is a trace line
+    const Result f = run(quote(program("frames")) + " --trace " + quote(trace.string()));
+    EXPECT_EQ(f.status, 0) << f.err;
+    const std::string t = read_file(trace);
+    size_t count = 0;
+    for (size_t at = 0; at < t.size(); at = t.find('\n', at) + 1) {
+        EXPECT_EQ(t.substr(at + 8, 2), ": ") << t.substr(at, 40);
+        ++count;
+    }
+    EXPECT_GT(count, 100u);
+    EXPECT_EQ(run(quote(program("hello")) + " --trace " + quote((dir / "no/such").string())).status,
+              2);
+}
+
+TEST_F(EmuApp, HazardsNamesEachLoadUseSiteOnce) {
+    REQUIRE_PROGRAMS();
+    // mem has one, on purpose, at the symbol `hazard`; hello has none
+    const Result r = run(quote(program("mem")) + " --hazards");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string prefix = "microreyes-emu: load-use hazard at ";
+    ASSERT_EQ(r.err.find(prefix), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    EXPECT_NE(r.err.find(" (hazard): $t3 loaded at "), std::string::npos) << r.err;
+    const Result clean = run(quote(program("hello")) + " --hazards");
+    EXPECT_EQ(clean.status, 42);
+    EXPECT_EQ(clean.err, "");
 }
 
 TEST_F(EmuApp, RefusesBadImagesWithOneLineAndStatusTwo) {
@@ -203,6 +235,9 @@ TEST_F(EmuApp, RefusesBadImagesWithOneLineAndStatusTwo) {
          "outside board memory"},
         {"segment past the end of memory", patched(phoff + 8, "\x7f\xff\xff\xf0"),
          "outside board memory"},
+        {"no program headers", patched(44, std::string("\x00\x00", 2)), "no loadable segment"},
+        {"entry outside the segments", patched(24, std::string("\x50\x00\x00\x00", 4)),
+         "outside every segment"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -216,6 +251,13 @@ TEST_F(EmuApp, RefusesBadImagesWithOneLineAndStatusTwo) {
     }
     const Result missing = run(quote((dir / "no-such-image").string()));
     EXPECT_EQ(missing.status, 2);
+    // only regular files are read: not a directory, not an endless device
+    for (const char* path : {"/tmp", "/dev/zero"}) {
+        SCOPED_TRACE(path);
+        const Result r = run(quote(path));
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    }
 }
 
 TEST_F(EmuApp, BadCommandLinesGetOneLineWithStatusTwo) {
@@ -249,6 +291,79 @@ TEST_F(EmuApp, BadCommandLinesGetOneLineWithStatusTwo) {
     const int rc = std::system(full.c_str());
     ASSERT_TRUE(rc != -1 && WIFEXITED(rc));
     EXPECT_EQ(WEXITSTATUS(rc), 1);
+}
+
+// What cannot be read whole, or written in, is refused before the program
+// runs; output that did not arrive is a failed run, however the program ended.
+TEST_F(EmuApp, RefusesInputsAndFoldersItCannotUseAndReportsLostOutput) {
+    REQUIRE_PROGRAMS();
+    for (const char* image : {"/dev/zero", "/dev/urandom", "/tmp"}) {
+        SCOPED_TRACE(image);
+        const Result r = run(image);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err,
+                  std::string("microreyes-emu: cannot read ") + image + ": not a regular file\n");
+    }
+    // nothing can be made in /proc, by root either: the frames would be lost
+    const Result ro = run(quote(program("frames")) + " --frames /proc");
+    EXPECT_EQ(ro.status, 2);
+    EXPECT_EQ(ro.out, "");
+    EXPECT_EQ(ro.err, "microreyes-emu: cannot write in directory /proc\n");
+
+    const std::string emu = quote(MICROREYES_EMU_TOOL);
+    const std::string err = quote((dir / "stderr").string());
+    const std::string out = quote((dir / "stdout").string());
+    for (const std::string& cmd :
+         {emu + " " + quote(program("hello")) + " < /dev/null > /dev/full 2> " + err,
+          emu + " " + quote(program("hello")) + " --stats < /dev/null > " + out + " 2> /dev/full",
+          emu + " --help > /dev/full 2> " + err}) {
+        SCOPED_TRACE(cmd);
+        std::remove((dir / "stderr").c_str());
+        const int rc = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(rc));
+        EXPECT_EQ(WEXITSTATUS(rc), 1);
+        if (cmd.find("2> /dev/full") == std::string::npos) {
+            EXPECT_EQ(read_file(dir / "stderr").rfind("microreyes-emu: cannot write output: ", 0),
+                      0u);
+        }
+    }
+}
+
+// A signal ends a waiting program in order: one line, status 128 + signal.
+TEST_F(EmuApp, SignalsEndTheRunWithOneLine) {
+    REQUIRE_PROGRAMS();
+    const fs::path fifo = dir / "input";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (freopen((dir / "stdout").c_str(), "w", stdout) == nullptr ||
+                freopen((dir / "stderr").c_str(), "w", stderr) == nullptr)
+                _exit(99);
+            const std::string image = program("echo");
+            execl(MICROREYES_EMU_TOOL, MICROREYES_EMU_TOOL, image.c_str(), "--input", fifo.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(98);
+        }
+        // the emulator waits for serial input that never comes
+        const int writer = open(fifo.c_str(), O_WRONLY);
+        ASSERT_GE(writer, 0);
+        for (int i = 0; i < 500 && read_file(dir / "stdout").empty(); ++i)
+            usleep(10000);
+        kill(pid, sig);
+        int rc = 0;
+        ASSERT_EQ(waitpid(pid, &rc, 0), pid);
+        close(writer);
+        ASSERT_TRUE(WIFEXITED(rc));
+        EXPECT_EQ(WEXITSTATUS(rc), 128 + sig);
+        const char* name = sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "SIGHUP";
+        EXPECT_EQ(read_file(dir / "stderr"),
+                  std::string("microreyes-emu: interrupted by ") + name + "\n");
+        // what the program sent before is there
+        EXPECT_EQ(read_file(dir / "stdout"), "> ");
+    }
 }
 
 } // namespace

@@ -228,6 +228,17 @@ TEST_F(DebugSession, RefusedBreakpointsPrintOneLineAndOverwriteNothing) {
         // next command's address is read
         {"zz", "No breakpoint: no hexadecimal address"},
         {"ffffffffff", "No breakpoint at FFFFFFFF: not a word of program memory"},
+        // where the monitor itself runs: the stops would nest without end
+        {"40000080", "No breakpoint at 40000080: the exception entry or the monitor's own code"},
+        {hex8(sym("_xcpt_entry")), "No breakpoint at " + hex8(sym("_xcpt_entry")) +
+                                       ": the exception entry or the monitor's own code"},
+        {hex8(sym("_ZN5board11dbg_handlerEPNS_10xcpt_frameE")),
+         "No breakpoint at " + hex8(sym("_ZN5board11dbg_handlerEPNS_10xcpt_frameE")) +
+             ": the exception entry or the monitor's own code"},
+        {hex8(sym("_ZN5board5sputsEPKc")), "No breakpoint at " + hex8(sym("_ZN5board5sputsEPKc")) +
+                                               ": the exception entry or the monitor's own code"},
+        {hex8(sym("vsnprintf")), "No breakpoint at " + hex8(sym("vsnprintf")) +
+                                     ": the exception entry or the monitor's own code"},
     };
     for (const Refusal& k : refusals) {
         keys += b_command(k.typed);
@@ -367,7 +378,8 @@ TEST_F(TerminalSession, TerminalGivenBackOnEveryEnding) {
     };
     const Case cases[] = {
         {"Ctrl-C typed", {}, false, false, 130},
-        {"SIGINT from outside", {}, true, false, SIGINT},
+        // an orderly end: status 128 + the signal
+        {"SIGINT from outside", {}, true, false, 128 + SIGINT},
         {"instruction limit", {"--max-instructions", "20000000"}, false, true, 3},
     };
     for (const Case& k : cases) {
@@ -384,10 +396,10 @@ TEST_F(TerminalSession, TerminalGivenBackOnEveryEnding) {
             type("\x03");
         }
         const int status = finish();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == k.status) << status;
         if (k.signal) {
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == k.status) << status;
-        } else {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == k.status) << status;
+            EXPECT_NE(shown_.find("microreyes-emu: interrupted by SIGINT"), std::string::npos)
+                << shown_;
         }
         EXPECT_TRUE(cooked());
         close(master_);
