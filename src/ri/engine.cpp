@@ -7,6 +7,7 @@
 
 #include "core/jmalloc.h"
 #include "ri.h"
+#include "ri/retained.h"
 
 Engine engine;
 Scene* pW = nullptr;
@@ -362,13 +363,18 @@ size_t add_context_refs(const Engine* e, uintptr_t* refs, size_t at) {
 void Engine_release_records(Engine* e) {
     // what still points into the graphics state: the objects and lights, and
     // the stack tops the open blocks will return to
-    const size_t n = add_context_refs(
-        e, nullptr, add_scene_refs(&e->lights, nullptr, add_scene_refs(&e->world, nullptr, 0)));
+    // and the retained objects' primitives
+    const size_t n = Retained_references(
+        nullptr, add_context_refs(
+                     e, nullptr,
+                     add_scene_refs(&e->lights, nullptr, add_scene_refs(&e->world, nullptr, 0))));
     auto* refs = static_cast<uintptr_t*>(malloc(n * sizeof(uintptr_t) + 1));
     // without the working array nothing is released this time
     if (refs == nullptr)
         return;
-    add_context_refs(e, refs, add_scene_refs(&e->lights, refs, add_scene_refs(&e->world, refs, 0)));
+    Retained_references(
+        refs, add_context_refs(
+                  e, refs, add_scene_refs(&e->lights, refs, add_scene_refs(&e->world, refs, 0))));
     qsort(refs, n, sizeof(uintptr_t), compare_addresses);
     GS_release_unreferenced(refs, n);
     free(refs);

@@ -46,12 +46,25 @@ RetainedObject* find(RtObjectHandle handle) {
     return nullptr;
 }
 
+bool in_chain(Stack* top, Stack* saved) {
+    for (Stack* s = top; s != nullptr; s = s->below)
+        if (s == saved)
+            return true;
+    return false;
+}
+
+// Pops until `saved` is the top again; a record that is no longer below the
+// top (a block of another kind ended first) leaves the stack as it is.
 void restore_xform(Stack* saved) {
-    while (pG->xform_stack != saved && pG->xform_stack != nullptr)
+    if (!in_chain(pG->xform_stack, saved))
+        return;
+    while (pG->xform_stack != saved)
         GS_xform_pop(pG);
 }
 void restore_attributes(Stack* saved) {
-    while (pG->attribute_stack != saved && pG->attribute_stack != nullptr)
+    if (!in_chain(pG->attribute_stack, saved))
+        return;
+    while (pG->attribute_stack != saved)
         GS_attr_pop(pG);
 }
 } // namespace
@@ -64,6 +77,28 @@ bool Motion_later_sample() {
 
 bool Retained_defining() {
     return defining != nullptr;
+}
+
+size_t Retained_references(uintptr_t* refs, size_t at) {
+    for (LinkedList* n = LinkedList_find_first(objects); n != nullptr; n = n->next) {
+        const RetainedObject* o = *static_cast<RetainedObject**>(n->data);
+        for (LinkedList* p = LinkedList_find_first(o->scene.objects); p != nullptr; p = p->next) {
+            const Object* obj = static_cast<const Object*>(p->data);
+            if (refs != nullptr) {
+                refs[at] = reinterpret_cast<uintptr_t>(obj->xform);
+                refs[at + 1] = reinterpret_cast<uintptr_t>(obj->attr);
+            }
+            at += 2;
+        }
+    }
+    if (defining != nullptr) {
+        if (refs != nullptr) {
+            refs[at] = reinterpret_cast<uintptr_t>(saved_attributes);
+            refs[at + 1] = reinterpret_cast<uintptr_t>(saved_xform);
+        }
+        at += 2;
+    }
+    return at;
 }
 
 void Retained_begin_job() {
