@@ -227,7 +227,7 @@ RtVoid RiConeV(RtFloat height, RtFloat radius, RtFloat thetamax, RtInt n, RtToke
                RtPointer values[]) {
     const RtFloat f[3] = {height, radius, thetamax};
     if (Ri_unsupported("RiCone"))
-        Ribgen_Quadric(&engine, RIBX_CONE, f, 3, n, tokens, values);
+        Ribgen_Quadric(&engine, RIB_CONE, f, 3, n, tokens, values);
 }
 RtVoid RiCone(RtFloat height, RtFloat radius, RtFloat thetamax, ...) {
     RI_FORWARD(thetamax, RiConeV, height, radius, thetamax);
@@ -236,7 +236,7 @@ RtVoid RiCylinderV(RtFloat radius, RtFloat zmin, RtFloat zmax, RtFloat thetamax,
                    RtToken tokens[], RtPointer values[]) {
     const RtFloat f[4] = {radius, zmin, zmax, thetamax};
     if (Ri_unsupported("RiCylinder"))
-        Ribgen_Quadric(&engine, RIBX_CYLINDER, f, 4, n, tokens, values);
+        Ribgen_Quadric(&engine, RIB_CYLINDER, f, 4, n, tokens, values);
 }
 RtVoid RiCylinder(RtFloat radius, RtFloat zmin, RtFloat zmax, RtFloat thetamax, ...) {
     RI_FORWARD(thetamax, RiCylinderV, radius, zmin, zmax, thetamax);
@@ -246,7 +246,7 @@ RtVoid RiHyperboloidV(RtPoint point1, RtPoint point2, RtFloat thetamax, RtInt n,
     const RtFloat f[7] = {point1[0], point1[1], point1[2], point2[0],
                           point2[1], point2[2], thetamax};
     if (Ri_unsupported("RiHyperboloid"))
-        Ribgen_Quadric(&engine, RIBX_HYPERBOLOID, f, 7, n, tokens, values);
+        Ribgen_Quadric(&engine, RIB_HYPERBOLOID, f, 7, n, tokens, values);
 }
 RtVoid RiHyperboloid(RtPoint point1, RtPoint point2, RtFloat thetamax, ...) {
     RI_FORWARD(thetamax, RiHyperboloidV, point1, point2, thetamax);
@@ -255,7 +255,7 @@ RtVoid RiParaboloidV(RtFloat rmax, RtFloat zmin, RtFloat zmax, RtFloat thetamax,
                      RtToken tokens[], RtPointer values[]) {
     const RtFloat f[4] = {rmax, zmin, zmax, thetamax};
     if (Ri_unsupported("RiParaboloid"))
-        Ribgen_Quadric(&engine, RIBX_PARABOLOID, f, 4, n, tokens, values);
+        Ribgen_Quadric(&engine, RIB_PARABOLOID, f, 4, n, tokens, values);
 }
 RtVoid RiParaboloid(RtFloat rmax, RtFloat zmin, RtFloat zmax, RtFloat thetamax, ...) {
     RI_FORWARD(thetamax, RiParaboloidV, rmax, zmin, zmax, thetamax);
@@ -264,7 +264,7 @@ RtVoid RiDiskV(RtFloat height, RtFloat radius, RtFloat thetamax, RtInt n, RtToke
                RtPointer values[]) {
     const RtFloat f[3] = {height, radius, thetamax};
     if (Ri_unsupported("RiDisk"))
-        Ribgen_Quadric(&engine, RIBX_DISK, f, 3, n, tokens, values);
+        Ribgen_Quadric(&engine, RIB_DISK, f, 3, n, tokens, values);
 }
 RtVoid RiDisk(RtFloat height, RtFloat radius, RtFloat thetamax, ...) {
     RI_FORWARD(thetamax, RiDiskV, height, radius, thetamax);
@@ -273,7 +273,7 @@ RtVoid RiTorusV(RtFloat majorradius, RtFloat minorradius, RtFloat phimin, RtFloa
                 RtFloat thetamax, RtInt n, RtToken tokens[], RtPointer values[]) {
     const RtFloat f[5] = {majorradius, minorradius, phimin, phimax, thetamax};
     if (Ri_unsupported("RiTorus"))
-        Ribgen_Quadric(&engine, RIBX_TORUS, f, 5, n, tokens, values);
+        Ribgen_Quadric(&engine, RIB_TORUS, f, 5, n, tokens, values);
 }
 RtVoid RiTorus(RtFloat majorradius, RtFloat minorradius, RtFloat phimin, RtFloat phimax,
                RtFloat thetamax, ...) {
@@ -329,7 +329,7 @@ RtVoid RiMakeTextureV(RtString picturename, RtString texturename, RtToken swrap,
                       RtFilterFunc filterfunc, RtFloat swidth, RtFloat twidth, RtInt n,
                       RtToken tokens[], RtPointer values[]) {
     if (Ri_unsupported("RiMakeTexture"))
-        Ribgen_MakeTexture(&engine, RIBX_MAKETEXTURE, picturename, texturename, swrap, twrap,
+        Ribgen_MakeTexture(&engine, RIB_MAKETEXTURE, picturename, texturename, swrap, twrap,
                            filterfunc, swidth, twidth, n, tokens, values);
 }
 RtVoid RiMakeTexture(RtString picturename, RtString texturename, RtToken swrap, RtToken twrap,
@@ -341,7 +341,7 @@ RtVoid RiMakeBumpV(RtString picturename, RtString texturename, RtToken swrap, Rt
                    RtFilterFunc filterfunc, RtFloat swidth, RtFloat twidth, RtInt n,
                    RtToken tokens[], RtPointer values[]) {
     if (Ri_unsupported("RiMakeBump"))
-        Ribgen_MakeTexture(&engine, RIBX_MAKEBUMP, picturename, texturename, swrap, twrap,
+        Ribgen_MakeTexture(&engine, RIB_MAKEBUMP, picturename, texturename, swrap, twrap,
                            filterfunc, swidth, twidth, n, tokens, values);
 }
 RtVoid RiMakeBump(RtString picturename, RtString texturename, RtToken swrap, RtToken twrap,

@@ -383,14 +383,11 @@ void Ribgen_PointsPolygons(Engine* e, RtInt npolys, const RtInt nvertices[], con
                 numbers(out, v + 3 * i, 3);
             fputs(" ]\n", out);
         } else if (tokens[p] == RI_N) {
-            // normals are written turned around
             fputc(' ', out);
             quoted(out, tokens[p]);
             fputs(" [", out);
-            for (RtInt i = 0; v != nullptr && i < npoints; ++i) {
-                const float flipped[3] = {-v[3 * i], -v[3 * i + 1], -v[3 * i + 2]};
-                numbers(out, flipped, 3);
-            }
+            for (RtInt i = 0; v != nullptr && i < npoints; ++i)
+                numbers(out, v + 3 * i, 3);
             fputs(" ]\n", out);
         }
     }
@@ -409,7 +406,32 @@ void Ribgen_Curves(Engine* e, Object* curves, RtToken type, RtInt ncurves, const
         fprintf(out, " %d", nvertices[i]);
     fputs(" ] ", out);
     quoted(out, wrap);
-    print_params(e, curves, n, tokens, values);
+    // each parameter with the values of every curve, as the curves keep them
+    const RtInt ncopies = curves != nullptr && nvertices != nullptr && ncurves > 0 ? ncurves : 0;
+    const RtInt count = Params_count(n, tokens);
+    for (RtInt i = 0; i < count && ncopies > 0; ++i) {
+        const Var* first = VarListFindByName(&curves[0].vars, tokens[i]);
+        if (first == nullptr)
+            continue;
+        const int per_value = first->etype == VAR_TYPE_FLOAT ? 1 : 3;
+        if (first->etype != VAR_TYPE_FLOAT && first->etype != VAR_TYPE_POINT &&
+            first->etype != VAR_TYPE_COLOR && first->etype != VAR_TYPE_VECTOR &&
+            first->etype != VAR_TYPE_NORMAL) {
+            // the writer's message for types it does not write
+            RibgenPrintVars(e, first, value_at(values, i));
+            continue;
+        }
+        fputc(' ', out);
+        quoted(out, first->name);
+        fputs(" [", out);
+        for (RtInt c = 0; c < ncopies; ++c) {
+            const Var* v = VarListFindByName(&curves[c].vars, tokens[i]);
+            const float* f = v != nullptr ? static_cast<const float*>(v->data) : nullptr;
+            for (uint32_t k = 0; f != nullptr && k < v->count; ++k)
+                numbers(out, f + static_cast<size_t>(per_value) * k, per_value);
+        }
+        fputs(" ]\n", out);
+    }
 }
 
 void Ribgen_LightSource(Engine* e, Object* obj, RtToken name, RtInt id, RtInt n,
@@ -640,20 +662,20 @@ void params_end(Engine* e, FILE* out, RtInt n, const RtToken tokens[], const RtP
     fputc('\n', out);
 }
 
-FILE* start(Engine* e, RibOtherRequest request) {
+FILE* start(Engine* e, RibRequest request) {
     if (e->rib_out == nullptr)
         return nullptr;
-    fputs(rib_unsupported[request], e->rib_out);
+    fputs(rib_keyword[request], e->rib_out);
     return e->rib_out;
 }
 
-void other_word(Engine* e, RibOtherRequest request) {
+void other_word(Engine* e, RibRequest request) {
     FILE* out = start(e, request);
     if (out != nullptr)
         fputc('\n', out);
 }
 
-void other_floats(Engine* e, RibOtherRequest request, const float* f, int n) {
+void other_floats(Engine* e, RibRequest request, const float* f, int n) {
     FILE* out = start(e, request);
     if (out == nullptr)
         return;
@@ -662,7 +684,7 @@ void other_floats(Engine* e, RibOtherRequest request, const float* f, int n) {
 }
 
 // A request of a name and a parameter list of single values.
-void other_named(Engine* e, RibOtherRequest request, RtToken name, RtInt n, const RtToken tokens[],
+void other_named(Engine* e, RibRequest request, RtToken name, RtInt n, const RtToken tokens[],
                  const RtPointer values[]) {
     FILE* out = start(e, request);
     if (out == nullptr)
@@ -708,7 +730,7 @@ const char* Ribgen_filter_name(RtFilterFunc filter) {
 }
 
 void Ribgen_ErrorHandler(Engine* e, RtErrorHandler handler) {
-    FILE* out = start(e, RIBX_ERRORHANDLER);
+    FILE* out = start(e, RIB_ERRORHANDLER);
     if (out == nullptr)
         return;
     // a client's own handler has no RIB name; it prints like the default
@@ -722,59 +744,59 @@ void Ribgen_ErrorHandler(Engine* e, RtErrorHandler handler) {
 }
 
 void Ribgen_SolidBegin(Engine* e, RtToken operation) {
-    other_named(e, RIBX_SOLIDBEGIN, operation, 0, nullptr, nullptr);
+    other_named(e, RIB_SOLIDBEGIN, operation, 0, nullptr, nullptr);
 }
 void Ribgen_SolidEnd(Engine* e) {
-    other_word(e, RIBX_SOLIDEND);
+    other_word(e, RIB_SOLIDEND);
 }
 
 void Ribgen_ObjectBegin(Engine* e, RtInt id) {
-    FILE* out = start(e, RIBX_OBJECTBEGIN);
+    FILE* out = start(e, RIB_OBJECTBEGIN);
     if (out != nullptr)
         fprintf(out, " %d\n", id);
 }
 void Ribgen_ObjectEnd(Engine* e) {
-    other_word(e, RIBX_OBJECTEND);
+    other_word(e, RIB_OBJECTEND);
 }
 void Ribgen_ObjectInstance(Engine* e, RtInt id) {
-    FILE* out = start(e, RIBX_OBJECTINSTANCE);
+    FILE* out = start(e, RIB_OBJECTINSTANCE);
     if (out != nullptr)
         fprintf(out, " %d\n", id);
 }
 
 void Ribgen_MotionBegin(Engine* e, RtInt n, const RtFloat times[]) {
-    FILE* out = start(e, RIBX_MOTIONBEGIN);
+    FILE* out = start(e, RIB_MOTIONBEGIN);
     if (out == nullptr)
         return;
     float_array(out, times, nonneg(n));
     fputc('\n', out);
 }
 void Ribgen_MotionEnd(Engine* e) {
-    other_word(e, RIBX_MOTIONEND);
+    other_word(e, RIB_MOTIONEND);
 }
 
 void Ribgen_ClippingPlane(Engine* e, RtFloat x, RtFloat y, RtFloat z, RtFloat nx, RtFloat ny,
                           RtFloat nz) {
     const float f[6] = {x, y, z, nx, ny, nz};
-    other_floats(e, RIBX_CLIPPINGPLANE, f, 6);
+    other_floats(e, RIB_CLIPPINGPLANE, f, 6);
 }
 void Ribgen_DepthOfField(Engine* e, RtFloat fstop, RtFloat focallength, RtFloat focaldistance) {
     const float f[3] = {fstop, focallength, focaldistance};
-    other_floats(e, RIBX_DEPTHOFFIELD, f, 3);
+    other_floats(e, RIB_DEPTHOFFIELD, f, 3);
 }
 void Ribgen_Shutter(Engine* e, RtFloat opentime, RtFloat closetime) {
     const float f[2] = {opentime, closetime};
-    other_floats(e, RIBX_SHUTTER, f, 2);
+    other_floats(e, RIB_SHUTTER, f, 2);
 }
 void Ribgen_PixelVariance(Engine* e, RtFloat variation) {
-    other_floats(e, RIBX_PIXELVARIANCE, &variation, 1);
+    other_floats(e, RIB_PIXELVARIANCE, &variation, 1);
 }
 void Ribgen_PixelSamples(Engine* e, RtFloat xsamples, RtFloat ysamples) {
     const float f[2] = {xsamples, ysamples};
-    other_floats(e, RIBX_PIXELSAMPLES, f, 2);
+    other_floats(e, RIB_PIXELSAMPLES, f, 2);
 }
 void Ribgen_PixelFilter(Engine* e, RtFilterFunc filter, RtFloat xwidth, RtFloat ywidth) {
-    FILE* out = start(e, RIBX_PIXELFILTER);
+    FILE* out = start(e, RIB_PIXELFILTER);
     if (out == nullptr)
         return;
     string_arg(out, Ribgen_filter_name(filter));
@@ -784,14 +806,14 @@ void Ribgen_PixelFilter(Engine* e, RtFilterFunc filter, RtFloat xwidth, RtFloat 
 }
 void Ribgen_Exposure(Engine* e, RtFloat gain, RtFloat gamma) {
     const float f[2] = {gain, gamma};
-    other_floats(e, RIBX_EXPOSURE, f, 2);
+    other_floats(e, RIB_EXPOSURE, f, 2);
 }
 void Ribgen_Imager(Engine* e, RtToken name, RtInt n, const RtToken tokens[],
                    const RtPointer values[]) {
-    other_named(e, RIBX_IMAGER, name, n, tokens, values);
+    other_named(e, RIB_IMAGER, name, n, tokens, values);
 }
 void Ribgen_Quantize(Engine* e, RtToken type, RtInt one, RtInt min, RtInt max, RtFloat dither) {
-    FILE* out = start(e, RIBX_QUANTIZE);
+    FILE* out = start(e, RIB_QUANTIZE);
     if (out == nullptr)
         return;
     string_arg(out, type);
@@ -801,10 +823,10 @@ void Ribgen_Quantize(Engine* e, RtToken type, RtInt one, RtInt min, RtInt max, R
 }
 void Ribgen_Hider(Engine* e, RtToken type, RtInt n, const RtToken tokens[],
                   const RtPointer values[]) {
-    other_named(e, RIBX_HIDER, type, n, tokens, values);
+    other_named(e, RIB_HIDER, type, n, tokens, values);
 }
 void Ribgen_ColorSamples(Engine* e, RtInt n, const RtFloat nRGB[], const RtFloat RGBn[]) {
-    FILE* out = start(e, RIBX_COLORSAMPLES);
+    FILE* out = start(e, RIB_COLORSAMPLES);
     if (out == nullptr)
         return;
     float_array(out, nRGB, 3 * nonneg(n));
@@ -812,40 +834,40 @@ void Ribgen_ColorSamples(Engine* e, RtInt n, const RtFloat nRGB[], const RtFloat
     fputc('\n', out);
 }
 void Ribgen_RelativeDetail(Engine* e, RtFloat relativedetail) {
-    other_floats(e, RIBX_RELATIVEDETAIL, &relativedetail, 1);
+    other_floats(e, RIB_RELATIVEDETAIL, &relativedetail, 1);
 }
 void Ribgen_Option(Engine* e, RtToken name, RtInt n, const RtToken tokens[],
                    const RtPointer values[]) {
-    other_named(e, RIBX_OPTION, name, n, tokens, values);
+    other_named(e, RIB_OPTION, name, n, tokens, values);
 }
 
 void Ribgen_Opacity(Engine* e, const RtFloat* color) {
-    FILE* out = start(e, RIBX_OPACITY);
+    FILE* out = start(e, RIB_OPACITY);
     if (out == nullptr)
         return;
     float_array(out, color, 3);
     fputc('\n', out);
 }
 void Ribgen_TextureCoordinates(Engine* e, const RtFloat st[8]) {
-    other_floats(e, RIBX_TEXTURECOORDINATES, st, 8);
+    other_floats(e, RIB_TEXTURECOORDINATES, st, 8);
 }
 void Ribgen_ShadingInterpolation(Engine* e, RtToken type) {
-    other_named(e, RIBX_SHADINGINTERPOLATION, type, 0, nullptr, nullptr);
+    other_named(e, RIB_SHADINGINTERPOLATION, type, 0, nullptr, nullptr);
 }
 void Ribgen_Matte(Engine* e, RtBoolean onoff) {
-    FILE* out = start(e, RIBX_MATTE);
+    FILE* out = start(e, RIB_MATTE);
     if (out != nullptr)
         fprintf(out, " %d\n", onoff != 0 ? 1 : 0);
 }
 void Ribgen_Bound(Engine* e, const RtFloat bound[6]) {
-    FILE* out = start(e, RIBX_BOUND);
+    FILE* out = start(e, RIB_BOUND);
     if (out == nullptr)
         return;
     float_array(out, bound, 6);
     fputc('\n', out);
 }
 void Ribgen_Detail(Engine* e, const RtFloat bound[6]) {
-    FILE* out = start(e, RIBX_DETAIL);
+    FILE* out = start(e, RIB_DETAIL);
     if (out == nullptr)
         return;
     float_array(out, bound, 6);
@@ -853,10 +875,10 @@ void Ribgen_Detail(Engine* e, const RtFloat bound[6]) {
 }
 void Ribgen_DetailRange(Engine* e, RtFloat offlow, RtFloat onlow, RtFloat onhigh, RtFloat offhigh) {
     const float f[4] = {offlow, onlow, onhigh, offhigh};
-    other_floats(e, RIBX_DETAILRANGE, f, 4);
+    other_floats(e, RIB_DETAILRANGE, f, 4);
 }
 void Ribgen_GeometricApproximation(Engine* e, RtToken type, RtFloat value) {
-    FILE* out = start(e, RIBX_GEOMETRICAPPROXIMATION);
+    FILE* out = start(e, RIB_GEOMETRICAPPROXIMATION);
     if (out == nullptr)
         return;
     string_arg(out, type);
@@ -864,22 +886,22 @@ void Ribgen_GeometricApproximation(Engine* e, RtToken type, RtFloat value) {
     fputc('\n', out);
 }
 void Ribgen_Orientation(Engine* e, RtToken orientation) {
-    other_named(e, RIBX_ORIENTATION, orientation, 0, nullptr, nullptr);
+    other_named(e, RIB_ORIENTATION, orientation, 0, nullptr, nullptr);
 }
 void Ribgen_ReverseOrientation(Engine* e) {
-    other_word(e, RIBX_REVERSEORIENTATION);
+    other_word(e, RIB_REVERSEORIENTATION);
 }
 void Ribgen_Attribute(Engine* e, RtToken name, RtInt n, const RtToken tokens[],
                       const RtPointer values[]) {
-    other_named(e, RIBX_ATTRIBUTE, name, n, tokens, values);
+    other_named(e, RIB_ATTRIBUTE, name, n, tokens, values);
 }
 void Ribgen_Deformation(Engine* e, RtToken name, RtInt n, const RtToken tokens[],
                         const RtPointer values[]) {
-    other_named(e, RIBX_DEFORMATION, name, n, tokens, values);
+    other_named(e, RIB_DEFORMATION, name, n, tokens, values);
 }
 void Ribgen_AreaLightSource(Engine* e, RtToken name, RtInt id, RtInt n, const RtToken tokens[],
                             const RtPointer values[]) {
-    FILE* out = start(e, RIBX_AREALIGHTSOURCE);
+    FILE* out = start(e, RIB_AREALIGHTSOURCE);
     if (out == nullptr)
         return;
     string_arg(out, name);
@@ -888,20 +910,20 @@ void Ribgen_AreaLightSource(Engine* e, RtToken name, RtInt id, RtInt n, const Rt
 }
 void Ribgen_Atmosphere(Engine* e, RtToken name, RtInt n, const RtToken tokens[],
                        const RtPointer values[]) {
-    other_named(e, RIBX_ATMOSPHERE, name, n, tokens, values);
+    other_named(e, RIB_ATMOSPHERE, name, n, tokens, values);
 }
 void Ribgen_Interior(Engine* e, RtToken name, RtInt n, const RtToken tokens[],
                      const RtPointer values[]) {
-    other_named(e, RIBX_INTERIOR, name, n, tokens, values);
+    other_named(e, RIB_INTERIOR, name, n, tokens, values);
 }
 void Ribgen_Exterior(Engine* e, RtToken name, RtInt n, const RtToken tokens[],
                      const RtPointer values[]) {
-    other_named(e, RIBX_EXTERIOR, name, n, tokens, values);
+    other_named(e, RIB_EXTERIOR, name, n, tokens, values);
 }
 
 void Ribgen_GeneralPolygon(Engine* e, RtInt nloops, const RtInt nverts[], RtInt n,
                            const RtToken tokens[], const RtPointer values[]) {
-    FILE* out = start(e, RIBX_GENERALPOLYGON);
+    FILE* out = start(e, RIB_GENERALPOLYGON);
     if (out == nullptr)
         return;
     const uint32_t loops = nverts != nullptr ? nonneg(nloops) : 0;
@@ -913,7 +935,7 @@ void Ribgen_GeneralPolygon(Engine* e, RtInt nloops, const RtInt nverts[], RtInt 
 void Ribgen_PointsGeneralPolygons(Engine* e, RtInt npolys, const RtInt nloops[],
                                   const RtInt nverts[], const RtInt verts[], RtInt n,
                                   const RtToken tokens[], const RtPointer values[]) {
-    FILE* out = start(e, RIBX_POINTSGENERALPOLYGONS);
+    FILE* out = start(e, RIB_POINTSGENERALPOLYGONS);
     if (out == nullptr)
         return;
     const uint32_t polys = nloops != nullptr ? nonneg(npolys) : 0;
@@ -929,7 +951,7 @@ void Ribgen_PointsGeneralPolygons(Engine* e, RtInt npolys, const RtInt nloops[],
 void Ribgen_NuPatch(Engine* e, RtInt nu, RtInt uorder, const RtFloat uknot[], RtFloat umin,
                     RtFloat umax, RtInt nv, RtInt vorder, const RtFloat vknot[], RtFloat vmin,
                     RtFloat vmax, RtInt n, const RtToken tokens[], const RtPointer values[]) {
-    FILE* out = start(e, RIBX_NUPATCH);
+    FILE* out = start(e, RIB_NUPATCH);
     if (out == nullptr)
         return;
     int_arg(out, nu);
@@ -950,7 +972,7 @@ void Ribgen_NuPatch(Engine* e, RtInt nu, RtInt uorder, const RtFloat uknot[], Rt
 void Ribgen_TrimCurve(Engine* e, RtInt nloops, const RtInt ncurves[], const RtInt order[],
                       const RtFloat knot[], const RtFloat min[], const RtFloat max[],
                       const RtInt n[], const RtFloat u[], const RtFloat v[], const RtFloat w[]) {
-    FILE* out = start(e, RIBX_TRIMCURVE);
+    FILE* out = start(e, RIB_TRIMCURVE);
     if (out == nullptr)
         return;
     const uint32_t loops = ncurves != nullptr ? nonneg(nloops) : 0;
@@ -973,7 +995,7 @@ void Ribgen_SubdivisionMesh(Engine* e, RtToken scheme, RtInt nfaces, const RtInt
                             const RtInt vertices[], RtInt ntags, const RtToken tags[],
                             const RtInt nargs[], const RtInt intargs[], const RtFloat floatargs[],
                             RtInt n, const RtToken tokens[], const RtPointer values[]) {
-    FILE* out = start(e, RIBX_SUBDIVISIONMESH);
+    FILE* out = start(e, RIB_SUBDIVISIONMESH);
     if (out == nullptr)
         return;
     string_arg(out, scheme);
@@ -995,7 +1017,7 @@ void Ribgen_SubdivisionMesh(Engine* e, RtToken scheme, RtInt nfaces, const RtInt
     params_end(e, out, n, tokens, values, {faces, points, points, corners});
 }
 
-void Ribgen_Quadric(Engine* e, RibOtherRequest request, const RtFloat* args, int nargs, RtInt n,
+void Ribgen_Quadric(Engine* e, RibRequest request, const RtFloat* args, int nargs, RtInt n,
                     const RtToken tokens[], const RtPointer values[]) {
     FILE* out = start(e, request);
     if (out == nullptr)
@@ -1006,7 +1028,7 @@ void Ribgen_Quadric(Engine* e, RibOtherRequest request, const RtFloat* args, int
 
 void Ribgen_Points(Engine* e, RtInt npoints, RtInt n, const RtToken tokens[],
                    const RtPointer values[]) {
-    FILE* out = start(e, RIBX_POINTS);
+    FILE* out = start(e, RIB_POINTS);
     if (out == nullptr)
         return;
     const uint32_t points = nonneg(npoints);
@@ -1016,7 +1038,7 @@ void Ribgen_Points(Engine* e, RtInt npoints, RtInt n, const RtToken tokens[],
 void Ribgen_Blobby(Engine* e, RtInt nleaf, RtInt ncode, const RtInt code[], RtInt nflt,
                    const RtFloat flt[], RtInt nstr, const RtToken str[], RtInt n,
                    const RtToken tokens[], const RtPointer values[]) {
-    FILE* out = start(e, RIBX_BLOBBY);
+    FILE* out = start(e, RIB_BLOBBY);
     if (out == nullptr)
         return;
     int_arg(out, nleaf);
@@ -1043,7 +1065,7 @@ void Ribgen_Procedural(Engine* e, RtPointer data, const RtFloat bound[6],
     }
     if (name == nullptr)
         return;
-    FILE* out = start(e, RIBX_PROCEDURAL);
+    FILE* out = start(e, RIB_PROCEDURAL);
     if (out == nullptr)
         return;
     string_arg(out, name);
@@ -1054,10 +1076,10 @@ void Ribgen_Procedural(Engine* e, RtPointer data, const RtFloat bound[6],
 
 void Ribgen_Geometry(Engine* e, RtToken type, RtInt n, const RtToken tokens[],
                      const RtPointer values[]) {
-    other_named(e, RIBX_GEOMETRY, type, n, tokens, values);
+    other_named(e, RIB_GEOMETRY, type, n, tokens, values);
 }
 
-void Ribgen_MakeTexture(Engine* e, RibOtherRequest request, RtString picture, RtString texture,
+void Ribgen_MakeTexture(Engine* e, RibRequest request, RtString picture, RtString texture,
                         RtToken swrap, RtToken twrap, RtFilterFunc filter, RtFloat swidth,
                         RtFloat twidth, RtInt n, const RtToken tokens[], const RtPointer values[]) {
     FILE* out = start(e, request);
@@ -1074,7 +1096,7 @@ void Ribgen_MakeTexture(Engine* e, RibOtherRequest request, RtString picture, Rt
 void Ribgen_MakeLatLongEnvironment(Engine* e, RtString picture, RtString texture,
                                    RtFilterFunc filter, RtFloat swidth, RtFloat twidth, RtInt n,
                                    const RtToken tokens[], const RtPointer values[]) {
-    FILE* out = start(e, RIBX_MAKELATLONGENVIRONMENT);
+    FILE* out = start(e, RIB_MAKELATLONGENVIRONMENT);
     if (out == nullptr)
         return;
     const char* const words[3] = {picture, texture, Ribgen_filter_name(filter)};
@@ -1089,7 +1111,7 @@ void Ribgen_MakeCubeFaceEnvironment(Engine* e, const RtString faces[6], RtString
                                     RtFloat fov, RtFilterFunc filter, RtFloat swidth,
                                     RtFloat twidth, RtInt n, const RtToken tokens[],
                                     const RtPointer values[]) {
-    FILE* out = start(e, RIBX_MAKECUBEFACEENVIRONMENT);
+    FILE* out = start(e, RIB_MAKECUBEFACEENVIRONMENT);
     if (out == nullptr)
         return;
     for (int i = 0; i < 6; ++i)
@@ -1104,7 +1126,7 @@ void Ribgen_MakeCubeFaceEnvironment(Engine* e, const RtString faces[6], RtString
 
 void Ribgen_MakeShadow(Engine* e, RtString picture, RtString texture, RtInt n,
                        const RtToken tokens[], const RtPointer values[]) {
-    FILE* out = start(e, RIBX_MAKESHADOW);
+    FILE* out = start(e, RIB_MAKESHADOW);
     if (out == nullptr)
         return;
     string_arg(out, picture);
@@ -1125,5 +1147,5 @@ void Ribgen_ArchiveRecord(Engine* e, RtToken type, const char* text) {
 
 void Ribgen_ReadArchive(Engine* e, RtToken name, RtInt n, const RtToken tokens[],
                         const RtPointer values[]) {
-    other_named(e, RIBX_READARCHIVE, name, n, tokens, values);
+    other_named(e, RIB_READARCHIVE, name, n, tokens, values);
 }

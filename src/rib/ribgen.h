@@ -150,7 +150,7 @@ void Ribgen_SubdivisionMesh(Engine* e, RtToken scheme, RtInt nfaces, const RtInt
                             RtInt n, const RtToken tokens[], const RtPointer values[]);
 // The quadrics: the request and its floats (the hyperboloid's two points
 // as six), with the four-corner parameter sizes every quadric has.
-void Ribgen_Quadric(Engine* e, RibOtherRequest request, const RtFloat* args, int nargs, RtInt n,
+void Ribgen_Quadric(Engine* e, RibRequest request, const RtFloat* args, int nargs, RtInt n,
                     const RtToken tokens[], const RtPointer values[]);
 void Ribgen_Points(Engine* e, RtInt npoints, RtInt n, const RtToken tokens[],
                    const RtPointer values[]);
@@ -165,7 +165,7 @@ void Ribgen_Geometry(Engine* e, RtToken type, RtInt n, const RtToken tokens[],
 
 // The texture-making requests: picture and texture names (the cube face's
 // seven names), wraps, filter and widths as the call has them.
-void Ribgen_MakeTexture(Engine* e, RibOtherRequest request, RtString picture, RtString texture,
+void Ribgen_MakeTexture(Engine* e, RibRequest request, RtString picture, RtString texture,
                         RtToken swrap, RtToken twrap, RtFilterFunc filter, RtFloat swidth,
                         RtFloat twidth, RtInt n, const RtToken tokens[], const RtPointer values[]);
 void Ribgen_MakeLatLongEnvironment(Engine* e, RtString picture, RtString texture,
