@@ -102,10 +102,10 @@ enum Op : uint8_t {
 
 // rs, rt, rd are register numbers; imm is the sign- or zero-extended
 // immediate, the shift amount, or the absolute jump or branch target.
-// len and land belong to the blocks (below): the length of the block that
+// len and dest belong to the blocks (below): the length of the block that
 // starts at this word (0: not yet built, NO_BLOCK: none starts here), and
-// the register that the load of the word before reaches after this one,
-// when this one runs inside a block (0: none).
+// for a load inside a block, the register it writes at once (0: none, the
+// value is dropped or left on its way at the block's end).
 struct Decoded {
     uint8_t op;
     uint8_t rs;
@@ -113,16 +113,22 @@ struct Decoded {
     uint8_t rd;
     uint32_t imm;
     uint8_t len = 0;
-    uint8_t land = 0;
+    uint8_t dest = 0;
 };
 static_assert(sizeof(Decoded) == 12);
 
-// A block is a run of words in one page that the fast loop executes without
-// looking at the pc between them: plain instructions (arithmetic, loads and
-// stores, which leave an unusual case to the single-step loop) ending at a
-// branch with its delay slot folded in, or before an instruction that needs
-// the single-step loop.
-constexpr uint32_t MAX_BLOCK = 32;
+// A block is a run of words within one aligned chunk of CHUNK words that the
+// fast loop executes without looking at the pc between them: plain
+// instructions (arithmetic, loads and stores, which leave an unusual case to
+// the single-step loop), ending at a branch with its delay slot folded in, or
+// before an instruction that needs the single-step loop. Where a block ends
+// depends only on the words themselves, not on where it starts, so that a
+// word has the same part in every block that holds it. A load's value goes
+// straight to its register when the next instruction neither reads nor
+// writes it (the usual case: nothing can tell the difference); a block ends
+// after a load whose next instruction reads the register, and after its last
+// the value is on its way as in the single-step loop.
+constexpr uint32_t CHUNK = 64;
 constexpr uint8_t NO_BLOCK = 0xff;
 
 // Which registers an operation reads and writes, for the load delay: a
@@ -327,16 +333,15 @@ bool in_image(const Emu& e, uint32_t addr) {
     return false;
 }
 
-// The decoded form of the word at off is stale, and so is every block that
-// may hold it (those that start in the same page up to MAX_BLOCK - 1 words
-// before it).
+// The decoded form of the word at off is stale, and so is every block whose
+// shape it decides: those that start in its chunk up to the word after it.
 void invalidate_word(Emu& e, uint32_t off) {
     if (e.code_pages[off >> PAGE_SHIFT] != 0) {
         const uint32_t word = off >> 2;
         e.dcache[word].op = OP_UNDECODED;
-        const uint32_t page_first = (off & ~((1u << PAGE_SHIFT) - 1)) >> 2;
-        const uint32_t first = word - page_first >= MAX_BLOCK ? word - (MAX_BLOCK - 1) : page_first;
-        for (uint32_t w = first; w <= word; ++w) {
+        const uint32_t chunk = word & ~(CHUNK - 1);
+        const uint32_t last = std::min(word + 1, chunk + CHUNK - 1);
+        for (uint32_t w = chunk; w <= last; ++w) {
             e.dcache[w].len = 0;
         }
     }
@@ -735,15 +740,22 @@ const Decoded& decoded(Emu& e, uint32_t off) {
 
 // Builds the block that starts at off; returns its length (or NO_BLOCK).
 uint8_t build_block(Emu& e, uint32_t off) {
-    const uint32_t page_end = (off | ((1u << PAGE_SHIFT) - 1)) + 1;
+    Decoded* const b = &e.dcache[off >> 2];
+    const uint32_t chunk_end = (off | (CHUNK * 4 - 1)) + 1;
     uint32_t len = 0;
-    for (uint32_t o = off; o < page_end && len < MAX_BLOCK; o += 4) {
-        const uint8_t op = decoded(e, o).op;
-        if (!in_block(op)) {
+    // a word after a branch in its chunk is that branch's delay slot in the
+    // blocks that hold the branch: none starts there
+    if ((off & (CHUNK * 4 - 1)) != 0 && is_branch(decoded(e, off - 4).op)) {
+        b->len = NO_BLOCK;
+        return NO_BLOCK;
+    }
+    for (uint32_t o = off; o < chunk_end; o += 4) {
+        const Decoded& d = decoded(e, o);
+        if (!in_block(d.op)) {
             break;
         }
-        if (is_branch(op)) {
-            if (o + 4 < page_end && len + 2 <= MAX_BLOCK) {
+        if (is_branch(d.op)) {
+            if (o + 4 < chunk_end) {
                 const uint8_t slot = decoded(e, o + 4).op;
                 if (in_block(slot) && !is_branch(slot)) {
                     len += 2;
@@ -752,12 +764,14 @@ uint8_t build_block(Emu& e, uint32_t off) {
             break;
         }
         ++len;
+        if (block_load(d) != 0 && o + 4 < chunk_end && reads_register(decoded(e, o + 4), d.rt)) {
+            break; // the next instruction must see the old value
+        }
     }
-    Decoded* const b = &e.dcache[off >> 2];
-    for (uint32_t i = 1; i < len; ++i) {
-        const uint32_t pending = block_load(b[i - 1]);
-        b[i].land = static_cast<uint8_t>(
-            pending != 0 && written_register(b[i]) != pending ? pending : 0);
+    for (uint32_t i = 0; i < len; ++i) {
+        const uint32_t rt = block_load(b[i]);
+        b[i].dest = static_cast<uint8_t>(
+            i + 1 < len && written_register(b[i + 1]) != rt ? rt : 0);
     }
     b->len = len != 0 ? static_cast<uint8_t>(len) : NO_BLOCK;
     return b->len;
@@ -775,9 +789,10 @@ struct Pipeline {
 
 // The fast loop: runs blocks one after the other while each fits before
 // e.limit. Returns at a word that starts no block, or before an instruction
-// that a block left to the single-step loop (a device access, an exception),
-// possibly in a delay slot. A store into the running block ends it after the
-// store, so that patched code is seen at once.
+// that a block left to the single-step loop (a device access, an exception,
+// a read of a load's register in its delay slot), possibly in a delay slot.
+// A store into the running block ends it after the store, so that patched
+// code is seen at once.
 void run_blocks(Emu& e, Pipeline& s) {
     Cpu& c = cpu();
     uint32_t* const r = c.r;
@@ -796,16 +811,24 @@ void run_blocks(Emu& e, Pipeline& s) {
         if (len == NO_BLOCK || n + len > e.limit) {
             break;
         }
-        // the load before the block lands after its first instruction
-        uint32_t land = load_reg != 0 && written_register(*first) != load_reg ? load_reg : 0;
-        uint32_t pending = load_value;
-        uint32_t loaded = 0;
+        // a load on its way lands after the first instruction, which must
+        // not read its register; unless that one writes it, it can land now
+        uint32_t saved = 0;
+        if (load_reg != 0) {
+            if (reads_register(*first, load_reg)) {
+                break;
+            }
+            saved = r[load_reg];
+            if (written_register(*first) != load_reg) {
+                r[load_reg] = load_value;
+            }
+        }
         uint32_t after = pc + 4 * len; // where the block goes on
-        uint32_t end = len;            // the block stops before instruction `end`
+        const uint32_t branch_at = after - 8;
+        const Decoded* end = first + len; // the block stops before `end`
         const Decoded* d = first;
-        uint32_t i = 0;
-        for (; i < end; ++i) {
-            const uint32_t at = pc + 4 * i;
+        uint32_t loaded = 0; // the last load's value
+        do {
             switch (d->op) {
 #define EMU_ALU(op)                                                                                \
     case op:                                                                                       \
@@ -813,8 +836,26 @@ void run_blocks(Emu& e, Pipeline& s) {
         break;
 #define EMU_BRANCH(op)                                                                             \
     case op:                                                                                       \
-        after = branch<op>(*d, r, at, after);                                                      \
+        after = branch<op>(*d, r, branch_at, after);                                               \
         break;
+#define EMU_LOAD(op, T)                                                                            \
+    case op:                                                                                       \
+        if (!ram_load<T>(mem, r[d->rs] + d->imm, loaded)) {                                        \
+            goto bail;                                                                             \
+        }                                                                                          \
+        r[d->dest] = loaded;                                                                       \
+        break;
+#define EMU_STORE(op, T)                                                                           \
+    case op: {                                                                                     \
+        const uint32_t a = r[d->rs] + d->imm;                                                      \
+        if (!ram_store<T>(e, mem, a, r[d->rt])) {                                                  \
+            goto bail;                                                                             \
+        }                                                                                          \
+        if ((a & ~3u) - pc < 4 * len) {                                                            \
+            end = d + 1;                                                                           \
+        }                                                                                          \
+        break;                                                                                     \
+    }
                 EMU_ALU(OP_SLL)
                 EMU_ALU(OP_SRL)
                 EMU_ALU(OP_SRA)
@@ -856,8 +897,18 @@ void run_blocks(Emu& e, Pipeline& s) {
                 EMU_BRANCH(OP_BNE)
                 EMU_BRANCH(OP_BLEZ)
                 EMU_BRANCH(OP_BGTZ)
+                EMU_LOAD(OP_LB, int8_t)
+                EMU_LOAD(OP_LBU, uint8_t)
+                EMU_LOAD(OP_LH, int16_t)
+                EMU_LOAD(OP_LHU, uint16_t)
+                EMU_LOAD(OP_LW, uint32_t)
+                EMU_STORE(OP_SB, uint8_t)
+                EMU_STORE(OP_SH, uint16_t)
+                EMU_STORE(OP_SW, uint32_t)
 #undef EMU_ALU
 #undef EMU_BRANCH
+#undef EMU_LOAD
+#undef EMU_STORE
             // an overflow is for the single-step loop to raise
             case OP_ADD: {
                 const uint32_t a = r[d->rs];
@@ -888,71 +939,31 @@ void run_blocks(Emu& e, Pipeline& s) {
                 r[d->rt] = sum;
                 break;
             }
-            case OP_LB:
-                if (!ram_load<int8_t>(mem, r[d->rs] + d->imm, loaded)) {
-                    goto bail;
-                }
-                break;
-            case OP_LBU:
-                if (!ram_load<uint8_t>(mem, r[d->rs] + d->imm, loaded)) {
-                    goto bail;
-                }
-                break;
-            case OP_LH:
-                if (!ram_load<int16_t>(mem, r[d->rs] + d->imm, loaded)) {
-                    goto bail;
-                }
-                break;
-            case OP_LHU:
-                if (!ram_load<uint16_t>(mem, r[d->rs] + d->imm, loaded)) {
-                    goto bail;
-                }
-                break;
-            case OP_LW:
-                if (!ram_load<uint32_t>(mem, r[d->rs] + d->imm, loaded)) {
-                    goto bail;
-                }
-                break;
-            case OP_SB:
-            case OP_SH:
-            case OP_SW: {
-                const uint32_t a = r[d->rs] + d->imm;
-                const uint32_t v = r[d->rt];
-                if (!(d->op == OP_SB   ? ram_store<uint8_t>(e, mem, a, v)
-                      : d->op == OP_SH ? ram_store<uint16_t>(e, mem, a, v)
-                                       : ram_store<uint32_t>(e, mem, a, v))) {
-                    goto bail;
-                }
-                if ((a & ~3u) - pc < 4 * len) {
-                    end = i + 1;
-                }
-                break;
-            }
             default:
                 __builtin_unreachable(); // build_block takes only the above
             }
-            // the load before lands now (unless this instruction wrote its
-            // register: then land is 0)
-            r[land] = pending;
+            r[0] = 0; // an instruction that names r0 as its destination writes nothing
+        } while (++d != end);
+    bail: // before d (when d != end)
+        const auto done = static_cast<uint32_t>(d - first);
+        n += done;
+        if (done == 0) {
+            r[load_reg] = saved; // as it was: the single-step loop lands it
             r[0] = 0;
-            pending = loaded;
-            ++d;
-            land = d->land; // the entry after the block exists (see emu())
+        } else {
+            // the load of the instruction before d, if any, is on its way: the
+            // instruction at d neither reads nor writes its register (or d is
+            // the block's end), so it may be there already
+            load_reg = block_load(first[done - 1]);
+            load_value = loaded;
         }
-    bail: // (before instruction i, when i < end)
-        // i instructions are done
-        n += i;
-        if (i != 0) {
-            load_reg = block_load(first[i - 1]);
-            load_value = pending;
-        }
-        if (i == len) {
+        if (done == len) {
             pc = after;
             continue;
         }
-        pc += 4 * i;
+        pc += 4 * done;
         // the delay slot of the block's branch
-        s.delay = len >= 2 && i == len - 1 && is_branch(first[len - 2].op);
+        s.delay = len >= 2 && done == len - 1 && is_branch(first[len - 2].op);
         s.npc = s.delay ? after : pc + 4;
         s.pc = pc;
         s.n = n;
