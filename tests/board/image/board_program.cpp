@@ -300,6 +300,7 @@ struct BoardRoutines {
     static bool unord64(double a, double b) { return __unorddf2(a, b) != 0; }
     static float neg32(float a) { return __negsf2(a); }
     static double neg64(double a) { return __negdf2(a); }
+    static float sqrt32(float a) { return sqrtf(a); }
     static double extend(float a) { return __extendsfdf2(a); }
     static float trunc(double a) { return __truncdfsf2(a); }
     static int32_t fix32(float a) { return __fixsfsi(a); }
