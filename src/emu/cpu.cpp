@@ -569,6 +569,14 @@ template <typename T> inline bool ram_store(Emu& e, uint8_t* mem, uint32_t a, ui
     return true;
 }
 
+// The operations of alu<> and branch<>, for the case labels of both loops.
+#define EMU_ALU_OPS(X) X(OP_SLL) X(OP_SRL) X(OP_SRA) X(OP_SLLV) X(OP_SRLV) X(OP_SRAV) X(OP_MFHI)    \
+    X(OP_MTHI) X(OP_MFLO) X(OP_MTLO) X(OP_MULT) X(OP_MULTU) X(OP_DIV) X(OP_DIVU) X(OP_ADDU)         \
+    X(OP_SUBU) X(OP_AND) X(OP_OR) X(OP_XOR) X(OP_NOR) X(OP_SLT) X(OP_SLTU) X(OP_ADDIU)              \
+    X(OP_SLTI) X(OP_SLTIU) X(OP_ANDI) X(OP_ORI) X(OP_XORI) X(OP_LUI)
+#define EMU_BRANCH_OPS(X) X(OP_JR) X(OP_JALR) X(OP_BLTZ) X(OP_BGEZ) X(OP_BLTZAL) X(OP_BGEZAL)       \
+    X(OP_J) X(OP_JAL) X(OP_BEQ) X(OP_BNE) X(OP_BLEZ) X(OP_BGTZ)
+
 // The operations that cannot raise an exception and touch only registers,
 // for both loops.
 template <uint8_t Op>
@@ -856,47 +864,8 @@ void run_blocks(Emu& e, Pipeline& s) {
         }                                                                                          \
         break;                                                                                     \
     }
-                EMU_ALU(OP_SLL)
-                EMU_ALU(OP_SRL)
-                EMU_ALU(OP_SRA)
-                EMU_ALU(OP_SLLV)
-                EMU_ALU(OP_SRLV)
-                EMU_ALU(OP_SRAV)
-                EMU_ALU(OP_MFHI)
-                EMU_ALU(OP_MTHI)
-                EMU_ALU(OP_MFLO)
-                EMU_ALU(OP_MTLO)
-                EMU_ALU(OP_MULT)
-                EMU_ALU(OP_MULTU)
-                EMU_ALU(OP_DIV)
-                EMU_ALU(OP_DIVU)
-                EMU_ALU(OP_ADDU)
-                EMU_ALU(OP_SUBU)
-                EMU_ALU(OP_AND)
-                EMU_ALU(OP_OR)
-                EMU_ALU(OP_XOR)
-                EMU_ALU(OP_NOR)
-                EMU_ALU(OP_SLT)
-                EMU_ALU(OP_SLTU)
-                EMU_ALU(OP_ADDIU)
-                EMU_ALU(OP_SLTI)
-                EMU_ALU(OP_SLTIU)
-                EMU_ALU(OP_ANDI)
-                EMU_ALU(OP_ORI)
-                EMU_ALU(OP_XORI)
-                EMU_ALU(OP_LUI)
-                EMU_BRANCH(OP_JR)
-                EMU_BRANCH(OP_JALR)
-                EMU_BRANCH(OP_BLTZ)
-                EMU_BRANCH(OP_BGEZ)
-                EMU_BRANCH(OP_BLTZAL)
-                EMU_BRANCH(OP_BGEZAL)
-                EMU_BRANCH(OP_J)
-                EMU_BRANCH(OP_JAL)
-                EMU_BRANCH(OP_BEQ)
-                EMU_BRANCH(OP_BNE)
-                EMU_BRANCH(OP_BLEZ)
-                EMU_BRANCH(OP_BGTZ)
+                EMU_ALU_OPS(EMU_ALU)
+                EMU_BRANCH_OPS(EMU_BRANCH)
                 EMU_LOAD(OP_LB, int8_t)
                 EMU_LOAD(OP_LBU, uint8_t)
                 EMU_LOAD(OP_LH, int16_t)
@@ -1118,47 +1087,8 @@ template <bool Slow> static void run_stretch(Emu& e) {
         npc = branch<op>(*d, r, cur, npc);                                                         \
         delay = true;                                                                              \
         break;
-            EMU_ALU(OP_SLL)
-            EMU_ALU(OP_SRL)
-            EMU_ALU(OP_SRA)
-            EMU_ALU(OP_SLLV)
-            EMU_ALU(OP_SRLV)
-            EMU_ALU(OP_SRAV)
-            EMU_ALU(OP_MFHI)
-            EMU_ALU(OP_MTHI)
-            EMU_ALU(OP_MFLO)
-            EMU_ALU(OP_MTLO)
-            EMU_ALU(OP_MULT)
-            EMU_ALU(OP_MULTU)
-            EMU_ALU(OP_DIV)
-            EMU_ALU(OP_DIVU)
-            EMU_ALU(OP_ADDU)
-            EMU_ALU(OP_SUBU)
-            EMU_ALU(OP_AND)
-            EMU_ALU(OP_OR)
-            EMU_ALU(OP_XOR)
-            EMU_ALU(OP_NOR)
-            EMU_ALU(OP_SLT)
-            EMU_ALU(OP_SLTU)
-            EMU_ALU(OP_ADDIU)
-            EMU_ALU(OP_SLTI)
-            EMU_ALU(OP_SLTIU)
-            EMU_ALU(OP_ANDI)
-            EMU_ALU(OP_ORI)
-            EMU_ALU(OP_XORI)
-            EMU_ALU(OP_LUI)
-            EMU_BRANCH(OP_JR)
-            EMU_BRANCH(OP_JALR)
-            EMU_BRANCH(OP_BLTZ)
-            EMU_BRANCH(OP_BGEZ)
-            EMU_BRANCH(OP_BLTZAL)
-            EMU_BRANCH(OP_BGEZAL)
-            EMU_BRANCH(OP_J)
-            EMU_BRANCH(OP_JAL)
-            EMU_BRANCH(OP_BEQ)
-            EMU_BRANCH(OP_BNE)
-            EMU_BRANCH(OP_BLEZ)
-            EMU_BRANCH(OP_BGTZ)
+            EMU_ALU_OPS(EMU_ALU)
+            EMU_BRANCH_OPS(EMU_BRANCH)
 #undef EMU_ALU
 #undef EMU_BRANCH
         case OP_UNDECODED:
