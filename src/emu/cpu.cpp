@@ -278,9 +278,7 @@ struct Emu {
 Emu& emu() {
     static Emu e;
     if (e.dcache == nullptr) {
-        // one entry more than words: the fast loop reads the entry after a
-        // block's last
-        const size_t bytes = (size_t{RAM_SIZE} / 4 + 1) * sizeof(Decoded);
+        const size_t bytes = size_t{RAM_SIZE} / 4 * sizeof(Decoded);
         void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p == MAP_FAILED) {
@@ -533,7 +531,6 @@ void code_written(uint32_t addr) {
     Emu& e = emu();
     note_store(e, (addr & ~3u) - RAM_BASE);
 }
-
 
 // Board memory through one pair of templates: the fast path, a naturally
 // aligned access to RAM, is done here; false leaves the access (a device
