@@ -108,7 +108,7 @@ set(MICROREYES_EMU_SOURCES
     ${MICROREYES_ROOT}/src/emu/elf.cpp
     ${MICROREYES_ROOT}/src/emu/run.cpp)
 
-# host output and launch (host only)
+# host output and launch, the live window (host only)
 set(MICROREYES_HOST_SOURCES
     ${MICROREYES_ROOT}/src/host/cli.cpp
     ${MICROREYES_ROOT}/src/host/frames.cpp
@@ -116,6 +116,8 @@ set(MICROREYES_HOST_SOURCES
     ${MICROREYES_ROOT}/src/host/launch.cpp
     ${MICROREYES_ROOT}/src/host/launcher_options.cpp
     ${MICROREYES_ROOT}/src/host/png.cpp
+    ${MICROREYES_ROOT}/src/host/ps2_keys.cpp
     ${MICROREYES_ROOT}/src/host/ribinput.cpp
     ${MICROREYES_ROOT}/src/host/tiff.cpp
-    ${MICROREYES_ROOT}/src/host/tool.cpp)
+    ${MICROREYES_ROOT}/src/host/tool.cpp
+    ${MICROREYES_ROOT}/src/host/window.cpp)
