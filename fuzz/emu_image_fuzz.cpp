@@ -41,6 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     sim::emu_reset();
+    // a small screen: each frame taken copies all of it
+    sim::video_set_mode(64, 48, 60);
     sim::elf_load(bytes, image);
     sim::emu_set_pc(image.entry);
     uint64_t frames = 0;

@@ -33,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t words = size / 4 < MAX_WORDS ? size / 4 : MAX_WORDS;
 
     sim::emu_reset();
+    // a small screen: each frame taken copies all of it
+    sim::video_set_mode(64, 48, 60);
     for (size_t i = 0; i < words; ++i) {
         const uint8_t* p = data + 4 * i;
         const uint32_t w = uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];

@@ -168,7 +168,9 @@ MONITOR = {
     'return': b'b40001040\ng\x10P\x10s\x04g\x00',
     'full': b''.join(b'b%08x\n' % (0x40001000 + 4 * i) for i in range(18)) + b'g\x08' * 6,
     'refused': b'b\nb 0x3ffffffc\nb40001002\nbffffffffff\nb 0x0\ng\x01',
-    'debug_key': b'g\xffs\x01s\xff' + b'b40001028\ns\x02P\x02g',
+    'debug_key': b'g\xfes\x01s\xfe' + b'b40001028\ns\x02P\x02g',
+    'anywhere': (b'g\xff\x00\x00\x00\x00g\xff\xa0\x01\x00\x00s\xff\x40\x00\x10\x02'
+                 b's\xff\x7f\xff\xff\xfcP\xff\x60\x00\x00\x00sg'),
 }
 
 

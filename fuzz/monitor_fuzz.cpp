@@ -4,7 +4,8 @@
 // go on, the harness plays the processor (straight on, jumps and branches
 // taken as the registers say, a break word stops it with its delay-slot bit)
 // for as many instructions as the next input byte says, then the debug key
-// stops it wherever it is. When the input is used up the run ends. Nothing
+// stops it wherever it is (0xff and four bytes: the debug key at that
+// address, any address). When the input is used up the run ends. Nothing
 // may fault, hang, or leave a word of the program other than its own or a
 // break instruction.
 #include <cstddef>
@@ -24,7 +25,7 @@ using namespace board;
 namespace {
 
 constexpr uint32_t CODE = 0x40001000;
-constexpr int MAX_STOPS = 64;
+constexpr int MAX_STOPS = 32;
 
 // li a0,1; break 0; a call to a function, a branch taken or not by a0, a
 // loop back to the start; the function adds to t0 and returns.
@@ -170,10 +171,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         sim::raise_exception(XCPT_CODE_BP, 0, false);
         for (int stop = 0; stop < MAX_STOPS && !in.at_end(); ++stop) {
             sim::uart_clear_sent(0);
-            if (!play(in.next())) {
-                if (!dbg_patchable(c.pc)) {
-                    break;
+            const uint8_t steps = in.next();
+            if (steps == 0xff) {
+                // the debug key wherever the next four bytes say the program is
+                uint32_t pc = 0;
+                for (int i = 0; i < 4; ++i) {
+                    pc = pc << 8 | in.next();
                 }
+                c.pc = pc;
+                sim::raise_interrupt(DBG_IRQ_LINE);
+            } else if (!play(steps)) {
                 sim::raise_interrupt(DBG_IRQ_LINE);
             }
         }
