@@ -32,11 +32,18 @@ inline uint32_t hw_address_of(const void* p, uint32_t) {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
 }
 inline void hw_address_release(const void*) {}
+inline bool hw_address_hand_over(void*) {
+    return false;
+}
 inline void* hw_pointer(uint32_t addr) {
     return reinterpret_cast<void*>(static_cast<uintptr_t>(addr));
 }
 inline uint32_t hw_address_unmapped(const void* p) {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+}
+extern "C" char _monitor_end[]; // the linker script's end of the monitor's code
+inline uint32_t hw_monitor_end() {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(_monitor_end));
 }
 inline uint32_t hw_extent(uint32_t addr) {
     return 0xffffffffu - addr;
@@ -111,6 +118,11 @@ uint32_t hw_address_of(const void* p, uint32_t size);
 // The object is about to be released. On the board nothing happens (the video
 // interface keeps scanning the memory); the host keeps what the screen shows.
 void hw_address_release(const void* p);
+// The object, a block of malloc, is about to be released: true when the host
+// keeps it instead, because the video interface shows it (it goes with free
+// once the screen is pointed elsewhere), false when the caller frees it. On
+// the board nothing is kept: the interface goes on scanning the memory.
+bool hw_address_hand_over(void* p);
 
 // Coprocessor 0.
 uint32_t CP0_SR_read();
@@ -141,5 +153,10 @@ uint32_t hw_address_unmapped(const void* p);
 // the board everything up to the top of the address space; on the host the
 // rest of board memory or of the mapped object, 0 where hw_pointer is null.
 uint32_t hw_extent(uint32_t addr);
+
+// The end of the code that runs from the exception vector on before a
+// program's code can: the vector, the exception entry, the debug monitor
+// and the runtime routines it calls (on the host: the vector's slot).
+uint32_t hw_monitor_end();
 
 #endif

@@ -50,6 +50,12 @@ int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv)
     }
     if (frames_dir != nullptr)
         video_set_release_hook([&sink](const Frame& frame) { sink.take(frame); });
+    // the error stream (the RIB echo) is buffered and written at the end of
+    // each frame, when the screen's store is released, and at the end
+    static char err_buffer[1 << 16];
+    fflush(stderr);
+    setvbuf(stderr, err_buffer, _IOFBF, sizeof err_buffer);
+    video_set_release_notice([] { fflush(stderr); });
     tool_watch_signals(program, [&sink, frames_dir] {
         if (frames_dir != nullptr)
             sink.finish();
@@ -60,6 +66,10 @@ int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv)
     const int result = board::board_host_main(main_fn);
     tool_unwatch_signals();
     const bool output_ok = tool_output_ok(program);
+    // the error stream unbuffered again, as it was
+    video_set_release_notice(nullptr);
+    fflush(stderr);
+    setvbuf(stderr, nullptr, _IONBF, 0);
 
     if (frames_dir != nullptr) {
         video_set_release_hook(nullptr);

@@ -2,7 +2,9 @@
 // resolution), the control and cursor registers, the screen-information
 // register and the two frame-buffer addresses whose store it scans out.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -13,6 +15,19 @@
 namespace sim {
 namespace {
 
+struct FreeBlock {
+    void operator()(void* p) const { std::free(p); }
+};
+
+// A store handed over at its release: the bytes from the shown address to
+// the block's end, and the mode at that moment.
+struct KeptStore {
+    std::unique_ptr<void, FreeBlock> block;
+    const uint8_t* from = nullptr;
+    size_t bytes = 0;
+    uint32_t width = 0, height = 0;
+};
+
 struct Video {
     uint32_t width = 800, height = 600, rate = 60;
     uint32_t cols = 100, rows = 37;
@@ -20,9 +35,12 @@ struct Video {
     uint32_t col = 0, row = 0;
     uint32_t control = 0; // the stored bits, without ready and the commands
     uint32_t fb[2] = {0, 0};
-    // the frame shown after its store was released, until repointed
+    // the frame shown after its store was released, until repointed: a
+    // copy, or the store itself when it was handed over
     std::optional<Frame> held;
+    std::optional<KeptStore> kept;
     std::function<void(const Frame&)> release_hook;
+    std::function<void()> release_notice;
     std::FILE* echo = nullptr;
     std::function<void(int, uint32_t)> fb_write_hook;
 };
@@ -119,12 +137,24 @@ bool read_store(const Video& v, Frame& out) {
     return true;
 }
 
+void read_kept(const KeptStore& k, Frame& out) {
+    out.width = k.width;
+    out.height = k.height;
+    out.words.assign(size_t{k.width} * k.height, 0);
+    // words beyond the block read as 0, as they did while it was mapped
+    std::memcpy(out.words.data(), k.from, std::min(k.bytes, out.words.size() * 4));
+}
+
 } // namespace
 
 bool video_snapshot(Frame& out) {
     Video& v = video();
     if ((v.control & board::VGA_CTRL_SHOW_FRAME) == 0) {
         return false;
+    }
+    if (v.kept) {
+        read_kept(*v.kept, out);
+        return true;
     }
     if (v.held) {
         out = *v.held;
@@ -135,6 +165,10 @@ bool video_snapshot(Frame& out) {
 
 void video_set_release_hook(std::function<void(const Frame&)> hook) {
     video().release_hook = std::move(hook);
+}
+
+void video_set_release_notice(std::function<void()> notice) {
+    video().release_notice = std::move(notice);
 }
 
 void video_echo(std::FILE* stream) {
@@ -245,6 +279,7 @@ bool video_write(uint32_t addr, uint32_t value) {
         }
         v.fb[addr == board::VGA_FB_ADDR0 ? 0 : 1] = value;
         v.held.reset();
+        v.kept.reset();
         return true;
     default:
         return addr >= board::VGA_BASE && addr < board::VGA_BASE + 0x20;
@@ -253,7 +288,7 @@ bool video_write(uint32_t addr, uint32_t value) {
 
 void video_object_released(uint32_t base, uint32_t size) {
     Video& v = video();
-    if ((v.control & board::VGA_CTRL_SHOW_FRAME) == 0 || v.held) {
+    if ((v.control & board::VGA_CTRL_SHOW_FRAME) == 0 || v.held || v.kept) {
         return;
     }
     if (v.fb[0] < base || v.fb[0] - base >= (size > 0 ? size : 1)) {
@@ -267,6 +302,37 @@ void video_object_released(uint32_t base, uint32_t size) {
     if (v.release_hook) {
         v.release_hook(*v.held);
     }
+    if (v.release_notice) {
+        v.release_notice();
+    }
+}
+
+bool video_object_handed_over(uint32_t base, uint32_t size, void* p) {
+    Video& v = video();
+    if ((v.control & board::VGA_CTRL_SHOW_FRAME) == 0 || v.held || v.kept) {
+        return false;
+    }
+    const uint32_t from = v.fb[0] & ~3u;
+    if (from < base || from - base >= (size > 0 ? size : 1)) {
+        return false;
+    }
+    // nothing is copied: the screen goes on showing the block itself
+    KeptStore k;
+    k.block.reset(p);
+    k.from = static_cast<const uint8_t*>(p) + (from - base);
+    k.bytes = size - (from - base);
+    k.width = v.width;
+    k.height = v.height;
+    v.kept = std::move(k);
+    if (v.release_hook) {
+        Frame f;
+        read_kept(*v.kept, f);
+        v.release_hook(f);
+    }
+    if (v.release_notice) {
+        v.release_notice();
+    }
+    return true;
 }
 
 } // namespace detail

@@ -15,8 +15,10 @@
 
 #if defined(__mips__)
 #define SF_NAME(name) __##name
+#define SF_LIBM_NAME(name) name
 #else
 #define SF_NAME(name) softfloat_##name
+#define SF_LIBM_NAME(name) softfloat_##name
 #endif
 
 extern "C" {
@@ -31,6 +33,11 @@ double SF_NAME(subdf3)(double a, double b);
 double SF_NAME(muldf3)(double a, double b);
 double SF_NAME(divdf3)(double a, double b);
 double SF_NAME(negdf2)(double a);
+
+// The C library's square root of a float, in place of the math library's
+// bit-at-a-time one on the board: correctly rounded, a negative operand gives
+// the default NaN, -0 stays -0. errno is left alone (nothing reads it).
+float SF_LIBM_NAME(sqrtf)(float a);
 
 // Comparisons return a value whose relation to 0 is the relation of a to b:
 // eq/ne give 0 when a == b; lt < 0 when a < b; le <= 0 when a <= b; gt > 0
@@ -57,7 +64,9 @@ int SF_NAME(unorddf2)(double a, double b);
 // the same conversion, so host and board agree: to int, a NaN or a value out
 // of range gives INT32_MIN (cvttss2si); to unsigned, the value is truncated
 // to a 64-bit signed integer and its low 32 bits are kept, and a NaN or a
-// magnitude of 2^63 or more gives 0 (cvttss2si with a 64-bit result).
+// magnitude of 2^63 or more gives 0 (cvttss2si with a 64-bit result); to a
+// 64-bit int, a NaN or a value out of range gives INT64_MIN (cvttsd2si with
+// a 64-bit result). From a 64-bit int the result is rounded to nearest even.
 double SF_NAME(extendsfdf2)(float a);
 float SF_NAME(truncdfsf2)(double a);
 int32_t SF_NAME(fixsfsi)(float a);
@@ -68,4 +77,7 @@ float SF_NAME(floatsisf)(int32_t i);
 double SF_NAME(floatsidf)(int32_t i);
 float SF_NAME(floatunsisf)(uint32_t i);
 double SF_NAME(floatunsidf)(uint32_t i);
+int64_t SF_NAME(fixdfdi)(double a);
+float SF_NAME(floatdisf)(int64_t i);
+double SF_NAME(floatdidf)(int64_t i);
 }
