@@ -7,7 +7,8 @@ key arrives, 0 never; the high four: bytes the serial receiver offers), then
 big-endian words placed from the reset address. emu_image: small ELF
 executables (one loadable segment, a symbol table naming ImageFree). monitor:
 the keys typed on console 0, each run of the program between stops taking one
-byte for its length."""
+byte for its length. Inputs that once showed a fault (invalidate_all_loop) are
+kept beside the seeds, not written here."""
 import os
 import struct
 
@@ -103,6 +104,19 @@ PROGRAMS = {
     # interrupts on: the debug key is taken and returned from
     'interrupt': at_vector(
         li32('t0', 0x0000ff01) + [mtc0('t0', 12), beq('zero', 'zero', 0xffff), NOP], SKIP),
+    # a software interrupt: Cause bit 8 set with its mask bit and IEc on; the
+    # handler clears it and returns
+    'software_interrupt': at_vector(
+        li32('t0', 0x00000101) + [mtc0('t0', 12), addiu('t1', 'zero', 0x100), mtc0('t1', 13),
+                                  NOP, lui('a0', 0)] + HALT,
+        [mtc0('zero', 13), mfc0('k0', 14), jr('k0'), RFE]),
+    # partial words and halfwords in the device window, the frame-buffer
+    # registers pointed at memory and shown
+    'partial': at_vector(
+        li32('t0', 0xa0030000) + li32('t1', 0x40010000) +
+        [sw('t1', 0x18, 't0'), addiu('t2', 'zero', 2), sw('t2', 0, 't0'), lwl('t3', 0x15, 't0'),
+         swr('t3', 0x6, 't0'), lh('t3', 0x16, 't0'), sb('t2', 0x4, 't0'), lui('a0', 0)] + HALT,
+        SKIP),
 }
 OPTIONS = {'serial': 0x52, 'interrupt': 0x03}
 
