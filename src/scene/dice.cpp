@@ -126,8 +126,11 @@ bool dice_bicubic(const Object* obj, const Point* ctrl, Point* P, uint32_t nu, u
     // formed once each
     float* powers = static_cast<float*>(jmalloc(sizeof(float) * 3u * (nu + nv)));
     if (temp == nullptr || powers == nullptr) {
-        jfree(temp);
-        jfree(powers);
+        // a request that failed was never counted: only what was had goes back
+        if (temp != nullptr)
+            jfree(temp);
+        if (powers != nullptr)
+            jfree(powers);
         return false;
     }
     float* powers_v = powers;
@@ -166,7 +169,6 @@ void Sphere_dice(Object* obj, uint32_t nu, uint32_t nv) {
     // cosine and sine are formed once per column, by the same operations
     float* ct = static_cast<float*>(jmalloc(sizeof(float) * 2u * grid->nu));
     if (ct == nullptr) {
-        jfree(ct); // balances the count of jmalloc's request even when it failed
         obj->dice_time = Toc(&timer);
         dice_fail(obj, "Sphere_dice", nu, nv);
         return;
