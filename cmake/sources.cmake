@@ -15,7 +15,8 @@ set(MICROREYES_CORE_SOURCES
 set(MICROREYES_MATH_SOURCES
     ${CMAKE_SOURCE_DIR}/src/math/aim.cpp
     ${CMAKE_SOURCE_DIR}/src/math/basis.cpp
-    ${CMAKE_SOURCE_DIR}/src/math/matrix.cpp)
+    ${CMAKE_SOURCE_DIR}/src/math/matrix.cpp
+    ${CMAKE_SOURCE_DIR}/src/math/triangulate.cpp)
 
 # the Ri calls: engine record, graphics state, blocks, options, geometry
 set(MICROREYES_RI_SOURCES
@@ -27,6 +28,7 @@ set(MICROREYES_RI_SOURCES
     ${CMAKE_SOURCE_DIR}/src/ri/gstate.cpp
     ${CMAKE_SOURCE_DIR}/src/ri/options.cpp
     ${CMAKE_SOURCE_DIR}/src/ri/params.cpp
+    ${CMAKE_SOURCE_DIR}/src/ri/quadrics.cpp
     ${CMAKE_SOURCE_DIR}/src/ri/shading.cpp
     ${CMAKE_SOURCE_DIR}/src/ri/transforms.cpp)
 
@@ -34,7 +36,8 @@ set(MICROREYES_RI_SOURCES
 set(MICROREYES_SCENE_SOURCES
     ${CMAKE_SOURCE_DIR}/src/scene/dice.cpp
     ${CMAKE_SOURCE_DIR}/src/scene/object.cpp
-    ${CMAKE_SOURCE_DIR}/src/scene/patchmesh.cpp)
+    ${CMAKE_SOURCE_DIR}/src/scene/patchmesh.cpp
+    ${CMAKE_SOURCE_DIR}/src/scene/quadric.cpp)
 
 # grids, displacement, shading
 set(MICROREYES_GRID_SOURCES

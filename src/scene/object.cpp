@@ -9,6 +9,7 @@
 #include "grid/grid.h"
 #include "ri.h"
 #include "ri/engine.h"
+#include "scene/quadric.h"
 
 // Types are compared by address; arrays keep them apart from equal literals.
 namespace {
@@ -230,6 +231,9 @@ void delete_objects(Engine* e, bool every_level) {
         } else if (o->type == OBJECT_TYPE_SPHERE) {
             Sphere_free(o);
             --w->spheres;
+        } else if (Object_is_quadric(o)) {
+            --*Quadric_counter(w, o->type);
+            Quadric_free(o);
         } else {
             // no other type is ever added to the world; release it all the same
             free_with_vars(o);
