@@ -100,6 +100,11 @@ void make(Object* obj, const Case& c) {
     }
 }
 
+// test names carry the case's name; so do failure messages
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 // clang-format off
 const Case kCases[] = {
     {"cylinder full", CYLINDER, {1, -1, 1}, 360, {-1, 1, -1, 1, -1, 1}, true, 1},
