@@ -1,8 +1,6 @@
 // Host launcher of the demo: plays the board's start-up on the simulated
 // board, runs the demo with the start-up's one argument, and writes every frame
 // the screen showed as a PNG, plus a contact sheet of them all.
-#include <stdio.h>
-
 #include "host/launch.h"
 #include "demo/demo.h"
 #include "host/launcher_options.h"
@@ -10,25 +8,17 @@
 #include "rib/ribgen.h"
 
 int main(int argc, char** argv) {
+    host::Cli cli("microreyes-demo",
+                  "Renders the 25-frame demo on the simulated board. Frame statistics go to the "
+                  "standard output, the RIB echo to the error stream.");
     LauncherOptions options;
-    char error[256];
-    switch (Launcher_parse(argc, argv, &options, error, sizeof error)) {
-    case LAUNCHER_HELP: {
-        char usage[1024];
-        Launcher_usage("microreyes-demo", usage, sizeof usage);
-        fputs(usage, stdout);
-        return 0;
-    }
-    case LAUNCHER_ERROR:
-        fprintf(stderr, "microreyes-demo: %s (try --help)\n", error);
-        return sim::LAUNCH_EXIT_REFUSED;
-    case LAUNCHER_RUN:
-        break;
-    }
+    Launcher_add_options(cli, options);
+    if (const int status = cli.parse(argc, argv); status >= 0)
+        return status;
 
     if (options.frames_dir != nullptr &&
         !sim::launch_prepare_frames_dir("microreyes-demo", options.frames_dir))
-        return sim::LAUNCH_EXIT_REFUSED;
+        return host::EXIT_REFUSED;
     Render_set_filled(options.filled);
     if (options.exact_rib)
         Ribgen_set_digits(RIBGEN_DIGITS_EXACT);

@@ -9,36 +9,12 @@
 #include <vector>
 
 #include "board/disasm.h"
+#include "host/cli.h"
+#include "host/tool.h"
 
 namespace {
 
 constexpr uint32_t DEFAULT_BASE = 0x40000000;
-constexpr int EXIT_USAGE = 2;
-
-void usage(std::FILE* out) {
-    std::fputs("usage: microreyes-disasm FILE [--base ADDR]\n"
-               "\n"
-               "Disassembles FILE, a sequence of big-endian 32-bit MIPS-I instruction words,\n"
-               "as the board's debug monitor shows them.\n"
-               "\n"
-               "options:\n"
-               "  --base ADDR   address of the first word, hexadecimal with or without 0x,\n"
-               "                a multiple of 4 below 2^32 (default 40000000); the listing\n"
-               "                may not run past address ffffffff\n"
-               "  --help        print this help and exit\n"
-               "\n"
-               "output: one line per word, \"AAAAAAAA: WWWWWWWW  TEXT\", where AAAAAAAA is the\n"
-               "word's address and WWWWWWWW the word, both eight lower-case hexadecimal digits,\n"
-               "and TEXT the instruction: the mnemonic, a tab (shown here as \\t) and the\n"
-               "operands separated by commas; jump and branch targets are absolute addresses\n"
-               "in hexadecimal, e.g.\n"
-               "  40000000: 00851021  addu\\tv0,a0,a1\n"
-               "  40000004: 1000ffff  b.T\\t0x40000004\n"
-               "\n"
-               "exit status: 0 on success; 2 for a bad command line, a missing or unreadable\n"
-               "file, a length that is not a multiple of 4 or a bad address.\n",
-               out);
-}
 
 // hexadecimal, with or without 0x, at most 32 bits
 std::optional<uint32_t> parse_address(const char* s) {
@@ -93,75 +69,59 @@ bool read_file(const char* path, std::vector<unsigned char>& data) {
 } // namespace
 
 int main(int argc, char** argv) {
+    sim::tool_watch_signals("microreyes-disasm");
+    host::Cli cli(
+        "microreyes-disasm",
+        "Disassembles FILE, a sequence of big-endian 32-bit MIPS-I instruction words, as the "
+        "board's debug monitor shows them.",
+        "output: one line per word, \"AAAAAAAA: WWWWWWWW  TEXT\", where AAAAAAAA is the\n"
+        "word's address and WWWWWWWW the word, both eight lower-case hexadecimal digits,\n"
+        "and TEXT the instruction: the mnemonic, a tab (shown here as \\t) and the\n"
+        "operands separated by commas; jump and branch targets are absolute addresses\n"
+        "in hexadecimal, e.g.\n"
+        "  40000000: 00851021  addu\\tv0,a0,a1\n"
+        "  40000004: 1000ffff  b.T\\t0x40000004\n"
+        "A missing or unreadable file, a length that is not a multiple of 4 or a bad\n"
+        "address is a refused input.\n");
     const char* path = nullptr;
-    const char* base_text = nullptr;
-    bool options_done = false;
-
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (!options_done && arg == "--help") {
-            usage(stdout);
-            return 0;
-        }
-        if (!options_done && arg == "--") {
-            options_done = true;
-        } else if (!options_done && arg == "--base") {
-            if (i + 1 >= argc) {
-                std::fputs("microreyes-disasm: --base needs an address\n", stderr);
-                return EXIT_USAGE;
-            }
-            base_text = argv[++i];
-        } else if (!options_done && arg.rfind("--base=", 0) == 0) {
-            base_text = argv[i] + 7;
-        } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
-            std::fprintf(stderr, "microreyes-disasm: unknown option %s\n", argv[i]);
-            usage(stderr);
-            return EXIT_USAGE;
-        } else if (path == nullptr) {
-            path = argv[i];
-        } else {
-            std::fprintf(stderr, "microreyes-disasm: more than one file given (%s)\n", argv[i]);
-            return EXIT_USAGE;
-        }
-    }
-    if (path == nullptr) {
-        std::fputs("microreyes-disasm: no file given\n", stderr);
-        usage(stderr);
-        return EXIT_USAGE;
+    std::string base_text;
+    cli.input("FILE", path, "file");
+    cli.app.add_option("--base", base_text,
+                       "address of the first word, hexadecimal with or without 0x, a multiple "
+                       "of 4 below 2^32 (default 40000000); the listing may not run past "
+                       "address ffffffff")
+        ->type_name("ADDR");
+    if (const int status = cli.parse(argc, argv); status >= 0) {
+        return status;
     }
 
     uint32_t base = DEFAULT_BASE;
-    if (base_text != nullptr) {
-        const std::optional<uint32_t> parsed = parse_address(base_text);
+    if (cli.app.count("--base") > 0) {
+        const std::optional<uint32_t> parsed = parse_address(base_text.c_str());
         if (!parsed) {
-            std::fprintf(stderr,
-                         "microreyes-disasm: bad address '%s': expected hexadecimal of at most "
-                         "32 bits\n",
-                         base_text);
-            return EXIT_USAGE;
+            return cli.refuse("bad address '" + base_text +
+                              "': expected hexadecimal of at most 32 bits");
         }
         if (*parsed % 4 != 0) {
-            std::fprintf(stderr, "microreyes-disasm: bad address '%s': not a multiple of 4\n",
-                         base_text);
-            return EXIT_USAGE;
+            return cli.refuse("bad address '" + base_text + "': not a multiple of 4");
         }
         base = *parsed;
     }
 
     std::vector<unsigned char> data;
-    if (!read_file(path, data)) {
-        return EXIT_USAGE;
+    if (!sim::tool_input_readable("microreyes-disasm", path) || !read_file(path, data)) {
+        return host::EXIT_REFUSED;
     }
     if (data.size() % 4 != 0) {
         std::fprintf(stderr, "microreyes-disasm: %s: length %zu is not a multiple of 4 bytes\n",
                      path, data.size());
-        return EXIT_USAGE;
+        return host::EXIT_REFUSED;
     }
     // the listing must not wrap around the top of the address space
     if (!data.empty() && data.size() - 4 > 0xffffffffu - base) {
         std::fprintf(stderr, "microreyes-disasm: %s: %zu words at %08x run past address ffffffff\n",
                      path, data.size() / 4, static_cast<unsigned>(base));
-        return EXIT_USAGE;
+        return host::EXIT_REFUSED;
     }
 
     char text[TDIS_TEXT_SIZE];
@@ -174,9 +134,5 @@ int main(int argc, char** argv) {
         std::printf("%08x: %08x  %s\n", static_cast<unsigned>(pc), static_cast<unsigned>(word),
                     text);
     }
-    if (std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "microreyes-disasm: cannot write output: %s\n", std::strerror(errno));
-        return 1;
-    }
-    return 0;
+    return sim::tool_output_ok("microreyes-disasm") ? host::EXIT_OK : host::EXIT_FAILED;
 }

@@ -4,7 +4,6 @@
 // MIPS-I processor does not have) or a floating-point (coprocessor 1)
 // instruction: the board has no floating-point unit.
 //
-// usage: microreyes-imagecheck IMAGE.elf
 // Exit status 0 when the image is clean, 1 with one line per offending
 // instruction (at most 20) otherwise, 2 when the file is no 32-bit
 // big-endian MIPS ELF file.
@@ -16,6 +15,8 @@
 #include <vector>
 
 #include "board/disasm.h"
+#include "host/cli.h"
+#include "host/tool.h"
 
 namespace {
 
@@ -83,15 +84,26 @@ const char* reject_reason(uint32_t pc, uint32_t word, std::string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        fprintf(stderr, "usage: microreyes-imagecheck IMAGE.elf\n");
-        return 2;
+    sim::tool_watch_signals("microreyes-imagecheck");
+    host::Cli cli("microreyes-imagecheck",
+                  "Checks that every word of the executable sections of IMAGE.elf, a 32-bit "
+                  "big-endian MIPS ELF file, is a MIPS-I instruction and no floating-point one: "
+                  "the board's processor has no floating-point unit. Offending instructions "
+                  "(at most 20) are listed on the standard output.",
+                  "Offending instructions are a failure (1); a file that is no 32-bit big-endian\n"
+                  "MIPS ELF file is a refused input (2).\n");
+    const char* path = nullptr;
+    cli.input("IMAGE.elf", path, "image");
+    if (const int status = cli.parse(argc, argv); status >= 0) {
+        return status;
     }
-    const char* path = argv[1];
+    if (!sim::tool_input_readable("microreyes-imagecheck", path)) {
+        return host::EXIT_REFUSED;
+    }
     FILE* f = fopen(path, "rb");
     if (f == nullptr) {
         fprintf(stderr, "microreyes-imagecheck: cannot open %s\n", path);
-        return 2;
+        return host::EXIT_REFUSED;
     }
     std::vector<unsigned char> elf;
     unsigned char chunk[65536];
@@ -105,14 +117,14 @@ int main(int argc, char** argv) {
     if (elf.size() < 52 || memcmp(elf.data(), "\177ELF", 4) != 0 || elf[4] != 1 || elf[5] != 2 ||
         be16(&elf[18]) != 8) {
         fprintf(stderr, "microreyes-imagecheck: %s is no 32-bit big-endian MIPS ELF file\n", path);
-        return 2;
+        return host::EXIT_REFUSED;
     }
     const uint32_t shoff = be32(&elf[32]);
     const uint16_t shentsize = be16(&elf[46]);
     const uint16_t shnum = be16(&elf[48]);
     if (shentsize < 40 || shoff > elf.size() || uint64_t{shnum} * shentsize > elf.size() - shoff) {
         fprintf(stderr, "microreyes-imagecheck: %s has a broken section table\n", path);
-        return 2;
+        return host::EXIT_REFUSED;
     }
 
     constexpr uint32_t SHT_PROGBITS = 1;
@@ -133,7 +145,7 @@ int main(int argc, char** argv) {
         if (offset > elf.size() || size > elf.size() - offset) {
             fprintf(stderr, "microreyes-imagecheck: %s: section %u lies outside the file\n", path,
                     i);
-            return 2;
+            return host::EXIT_REFUSED;
         }
         for (uint32_t at = 0; at + 4 <= size; at += 4) {
             const uint32_t word = be32(&elf[offset + at]);
@@ -151,9 +163,11 @@ int main(int argc, char** argv) {
     }
     if (bad > 0) {
         printf("%s: %d instruction(s) the board cannot run\n", path, bad);
-        return 1;
+        sim::tool_output_ok("microreyes-imagecheck");
+        return host::EXIT_FAILED;
     }
     printf("%s: %llu instructions, all MIPS-I, no floating point\n", path,
            static_cast<unsigned long long>(checked));
-    return 0;
+    // the verdict is the output: one that did not arrive is no success
+    return sim::tool_output_ok("microreyes-imagecheck") ? host::EXIT_OK : host::EXIT_FAILED;
 }

@@ -4,8 +4,11 @@
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 
+#include "host/cli.h"
 #include "host/launch.h"
+#include "host/launcher_options.h"
 #include "render/drivers.h"
 #include "ri.h"
 #include "ri/engine.h"
@@ -17,89 +20,11 @@ namespace {
 constexpr const char* PROGRAM = "microreyes-render";
 
 struct RenderOptions {
-    const char* input = nullptr;      // "-" for the standard input
-    const char* frames_dir = nullptr; // --frames DIR
-    bool filled = false;              // --filled
-    bool echo = false;                // --echo: the RIB echo is written
-    const char* echo_file = nullptr;  // --echo FILE; null: the error stream
-    bool exact_rib = false;           // --exact-rib: the echo's floats with nine digits
+    const char* input = nullptr;     // "-" for the standard input
+    LauncherOptions launcher;        // --frames DIR, --filled, --exact-rib
+    bool echo = false;               // --echo: the RIB echo is written
+    const char* echo_file = nullptr; // --echo FILE; null: the error stream
 };
-
-void usage(FILE* out) {
-    fprintf(out,
-            "usage: %s FILE.rib [--frames DIR] [--filled] [--echo [FILE]] [--exact-rib]\n"
-            "Renders a RIB file (- reads the standard input) on the simulated board. Frame\n"
-            "statistics go to the standard output, messages to the error stream.\n"
-            "  --frames DIR  write each frame as the screen shows it to DIR/frame-NNN.png\n"
-            "                and all frames to DIR/contact-sheet.png (DIR is created)\n"
-            "  --filled      draw with the filled rasteriser instead of outlines\n"
-            "  --echo [FILE] write the RIB echo of the Ri calls to the error stream, or\n"
-            "                to FILE (also --echo=FILE)\n"
-            "  --exact-rib   write the echo's numbers with nine significant digits\n"
-            "  --help        show this text\n",
-            PROGRAM);
-}
-
-bool is_word(const char* s) {
-    return s != nullptr && s[0] != '\0' && s[0] != '-';
-}
-
-// Returns -1 to run, else the exit status.
-int parse(int argc, char** argv, RenderOptions* o) {
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
-            usage(stdout);
-            return 0;
-        }
-        const char* error = nullptr;
-        if (strcmp(arg, "--filled") == 0) {
-            o->filled = true;
-        } else if (strcmp(arg, "--exact-rib") == 0) {
-            o->exact_rib = true;
-        } else if (strcmp(arg, "--frames") == 0) {
-            if (!is_word(i + 1 < argc ? argv[i + 1] : nullptr))
-                error = "option --frames needs a directory";
-            else
-                o->frames_dir = argv[++i];
-        } else if (strncmp(arg, "--frames=", 9) == 0) {
-            if (arg[9] == '\0')
-                error = "option --frames needs a directory";
-            o->frames_dir = arg + 9;
-        } else if (strcmp(arg, "--echo") == 0) {
-            o->echo = true;
-            // the next word is the echo's file once the input is named, or
-            // when another word (the input) follows it
-            const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
-            const bool more =
-                i + 2 < argc && (is_word(argv[i + 2]) || strcmp(argv[i + 2], "-") == 0);
-            if (is_word(next) && (o->input != nullptr || more))
-                o->echo_file = argv[++i];
-        } else if (strncmp(arg, "--echo=", 7) == 0) {
-            o->echo = true;
-            if (arg[7] == '\0')
-                error = "option --echo= needs a file";
-            o->echo_file = arg + 7;
-        } else if (arg[0] == '-' && arg[1] != '\0') {
-            fprintf(stderr, "%s: unknown option '%s' (try --help)\n", PROGRAM, arg);
-            return sim::LAUNCH_EXIT_REFUSED;
-        } else if (o->input != nullptr) {
-            fprintf(stderr, "%s: unexpected argument '%s' (try --help)\n", PROGRAM, arg);
-            return sim::LAUNCH_EXIT_REFUSED;
-        } else {
-            o->input = arg;
-        }
-        if (error != nullptr) {
-            fprintf(stderr, "%s: %s (try --help)\n", PROGRAM, error);
-            return sim::LAUNCH_EXIT_REFUSED;
-        }
-    }
-    if (o->input == nullptr) {
-        fprintf(stderr, "%s: no RIB file given (try --help)\n", PROGRAM);
-        return sim::LAUNCH_EXIT_REFUSED;
-    }
-    return -1;
-}
 
 RenderOptions options;
 FILE* input;
@@ -112,39 +37,62 @@ int render_main(int, char**) {
     } else if (engine.rib_out == nullptr) {
         fprintf(stderr, "%s: cannot write %s\n", PROGRAM, options.echo_file);
         RiEnd();
-        return sim::LAUNCH_EXIT_REFUSED;
+        return host::EXIT_REFUSED;
     }
+    if (options.echo_file != nullptr)
+        sim::tool_flush_on_interrupt(engine.rib_out);
     const bool from_stdin = strcmp(options.input, "-") == 0;
     const RibReadResult result =
         RibReader_read_file(input, from_stdin ? "<stdin>" : options.input, stderr, true);
+    // an echo file that could not be written is a failed run (RiEnd says so)
+    FILE* echo = options.echo_file != nullptr ? engine.rib_out : nullptr;
+    const bool echo_failed = echo != nullptr && (fflush(echo) != 0 || ferror(echo) != 0);
+    sim::tool_flush_on_interrupt(nullptr);
     RiEnd();
     if (engine.rib_out != nullptr)
         fflush(engine.rib_out);
-    return result.errors > 0 ? 1 : 0;
+    return result.errors > 0 || echo_failed ? host::EXIT_FAILED : host::EXIT_OK;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const int status = parse(argc, argv, &options);
-    if (status >= 0)
+    host::Cli cli(PROGRAM,
+                  "Renders a RIB file (- reads the standard input) on the simulated board. Frame "
+                  "statistics go to the standard output, messages to the error stream.");
+    cli.input("FILE.rib", options.input, "RIB file");
+    Launcher_add_options(cli, options.launcher);
+    // the next word is the echo's file unless it is the input
+    cli.value("--echo", options.echo_file, "FILE",
+              "write the RIB echo of the Ri calls to the error stream, or to FILE (also "
+              "--echo=FILE)")
+        ->expected(0, 1);
+    if (const int status = cli.parse(argc, argv); status >= 0)
         return status;
+    options.echo = cli.app.count("--echo") > 0;
+
     if (strcmp(options.input, "-") == 0) {
         input = stdin;
     } else {
+        struct stat st {};
+        if (stat(options.input, &st) == 0 && S_ISDIR(st.st_mode)) {
+            fprintf(stderr, "%s: cannot read %s: %s\n", PROGRAM, options.input, strerror(EISDIR));
+            return host::EXIT_REFUSED;
+        }
         input = fopen(options.input, "rb");
         if (input == nullptr) {
             fprintf(stderr, "%s: cannot open %s: %s\n", PROGRAM, options.input, strerror(errno));
-            return sim::LAUNCH_EXIT_REFUSED;
+            return host::EXIT_REFUSED;
         }
     }
-    if (options.frames_dir != nullptr &&
-        !sim::launch_prepare_frames_dir(PROGRAM, options.frames_dir))
-        return sim::LAUNCH_EXIT_REFUSED;
-    Render_set_filled(options.filled);
-    if (options.exact_rib)
+    const LauncherOptions& launcher = options.launcher;
+    if (launcher.frames_dir != nullptr &&
+        !sim::launch_prepare_frames_dir(PROGRAM, launcher.frames_dir))
+        return host::EXIT_REFUSED;
+    Render_set_filled(launcher.filled);
+    if (launcher.exact_rib)
         Ribgen_set_digits(RIBGEN_DIGITS_EXACT);
-    const int result = sim::launch_board_main(PROGRAM, render_main, options.frames_dir);
+    const int result = sim::launch_board_main(PROGRAM, render_main, launcher.frames_dir);
     if (input != stdin)
         fclose(input);
     return result;

@@ -1,117 +1,121 @@
 # The source list of each folder of src/, one library each. Both the host
 # build (CMakeLists.txt) and the board image (cmake/board-image.cmake) build
-# from these lists; a new module is added here.
+# from these lists; a new module is added here. Paths start at the tree's
+# root, so a board program built outside the tree finds them too.
+get_filename_component(MICROREYES_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
 # the tracked allocator, containers, variables and the stopwatch
 set(MICROREYES_CORE_SOURCES
-    ${CMAKE_SOURCE_DIR}/src/core/bintree.cpp
-    ${CMAKE_SOURCE_DIR}/src/core/jmalloc.cpp
-    ${CMAKE_SOURCE_DIR}/src/core/linkedlist.cpp
-    ${CMAKE_SOURCE_DIR}/src/core/stack.cpp
-    ${CMAKE_SOURCE_DIR}/src/core/stopwatch.cpp
-    ${CMAKE_SOURCE_DIR}/src/core/var.cpp)
+    ${MICROREYES_ROOT}/src/core/bintree.cpp
+    ${MICROREYES_ROOT}/src/core/jmalloc.cpp
+    ${MICROREYES_ROOT}/src/core/linkedlist.cpp
+    ${MICROREYES_ROOT}/src/core/stack.cpp
+    ${MICROREYES_ROOT}/src/core/stopwatch.cpp
+    ${MICROREYES_ROOT}/src/core/var.cpp)
 
 # points, matrices, bases, aiming
 set(MICROREYES_MATH_SOURCES
-    ${CMAKE_SOURCE_DIR}/src/math/aim.cpp
-    ${CMAKE_SOURCE_DIR}/src/math/basis.cpp
-    ${CMAKE_SOURCE_DIR}/src/math/matrix.cpp
-    ${CMAKE_SOURCE_DIR}/src/math/triangulate.cpp)
+    ${MICROREYES_ROOT}/src/math/aim.cpp
+    ${MICROREYES_ROOT}/src/math/basis.cpp
+    ${MICROREYES_ROOT}/src/math/matrix.cpp
+    ${MICROREYES_ROOT}/src/math/triangulate.cpp)
 
 # the Ri calls: engine record, graphics state, blocks, options, geometry
 set(MICROREYES_RI_SOURCES
-    ${CMAKE_SOURCE_DIR}/src/ri/attributes.cpp
-    ${CMAKE_SOURCE_DIR}/src/ri/blocks.cpp
-    ${CMAKE_SOURCE_DIR}/src/ri/camera.cpp
-    ${CMAKE_SOURCE_DIR}/src/ri/engine.cpp
-    ${CMAKE_SOURCE_DIR}/src/ri/geometry.cpp
-    ${CMAKE_SOURCE_DIR}/src/ri/gstate.cpp
-    ${CMAKE_SOURCE_DIR}/src/ri/options.cpp
-    ${CMAKE_SOURCE_DIR}/src/ri/params.cpp
-    ${CMAKE_SOURCE_DIR}/src/ri/quadrics.cpp
-    ${CMAKE_SOURCE_DIR}/src/ri/shading.cpp
-    ${CMAKE_SOURCE_DIR}/src/ri/transforms.cpp)
+    ${MICROREYES_ROOT}/src/ri/attributes.cpp
+    ${MICROREYES_ROOT}/src/ri/blocks.cpp
+    ${MICROREYES_ROOT}/src/ri/camera.cpp
+    ${MICROREYES_ROOT}/src/ri/engine.cpp
+    ${MICROREYES_ROOT}/src/ri/geometry.cpp
+    ${MICROREYES_ROOT}/src/ri/gstate.cpp
+    ${MICROREYES_ROOT}/src/ri/options.cpp
+    ${MICROREYES_ROOT}/src/ri/params.cpp
+    ${MICROREYES_ROOT}/src/ri/quadrics.cpp
+    ${MICROREYES_ROOT}/src/ri/shading.cpp
+    ${MICROREYES_ROOT}/src/ri/transforms.cpp)
 
 # objects, patch meshes, dicers
 set(MICROREYES_SCENE_SOURCES
-    ${CMAKE_SOURCE_DIR}/src/scene/dice.cpp
-    ${CMAKE_SOURCE_DIR}/src/scene/object.cpp
-    ${CMAKE_SOURCE_DIR}/src/scene/patchmesh.cpp
-    ${CMAKE_SOURCE_DIR}/src/scene/quadric.cpp)
+    ${MICROREYES_ROOT}/src/scene/dice.cpp
+    ${MICROREYES_ROOT}/src/scene/object.cpp
+    ${MICROREYES_ROOT}/src/scene/patchmesh.cpp
+    ${MICROREYES_ROOT}/src/scene/quadric.cpp)
 
 # grids, displacement, shading
 set(MICROREYES_GRID_SOURCES
-    ${CMAKE_SOURCE_DIR}/src/grid/grid.cpp
-    ${CMAKE_SOURCE_DIR}/src/grid/shade.cpp)
+    ${MICROREYES_ROOT}/src/grid/grid.cpp
+    ${MICROREYES_ROOT}/src/grid/shade.cpp)
 
 # frame driver, statistics, screen mapping, drivers, rasterisers
 set(MICROREYES_RENDER_SOURCES
-    ${CMAKE_SOURCE_DIR}/src/render/drivers.cpp
-    ${CMAKE_SOURCE_DIR}/src/render/filled.cpp
-    ${CMAKE_SOURCE_DIR}/src/render/frame.cpp
-    ${CMAKE_SOURCE_DIR}/src/render/outline.cpp
-    ${CMAKE_SOURCE_DIR}/src/render/samples.cpp
-    ${CMAKE_SOURCE_DIR}/src/render/screen.cpp
-    ${CMAKE_SOURCE_DIR}/src/render/stats.cpp)
+    ${MICROREYES_ROOT}/src/render/drivers.cpp
+    ${MICROREYES_ROOT}/src/render/filled.cpp
+    ${MICROREYES_ROOT}/src/render/frame.cpp
+    ${MICROREYES_ROOT}/src/render/outline.cpp
+    ${MICROREYES_ROOT}/src/render/samples.cpp
+    ${MICROREYES_ROOT}/src/render/screen.cpp
+    ${MICROREYES_ROOT}/src/render/stats.cpp)
 
 # the frame's pixel store
 set(MICROREYES_IMAGE_SOURCES
-    ${CMAKE_SOURCE_DIR}/src/image/image.cpp)
+    ${MICROREYES_ROOT}/src/image/image.cpp)
 
 # the RIB echo of the Ri calls
 set(MICROREYES_RIB_WRITER_SOURCES
-    ${CMAKE_SOURCE_DIR}/src/rib/ribgen.cpp)
+    ${MICROREYES_ROOT}/src/rib/ribgen.cpp)
 
 # RIB text to Ri calls
 set(MICROREYES_RIB_READER_SOURCES
-    ${CMAKE_SOURCE_DIR}/src/rib/riblexer.cpp
-    ${CMAKE_SOURCE_DIR}/src/rib/ribreader.cpp)
+    ${MICROREYES_ROOT}/src/rib/riblexer.cpp
+    ${MICROREYES_ROOT}/src/rib/ribreader.cpp)
 
 # the demo scene
 set(MICROREYES_DEMO_SOURCES
-    ${CMAKE_SOURCE_DIR}/src/demo/demo.cpp)
+    ${MICROREYES_ROOT}/src/demo/demo.cpp)
 
 # board runtime: services, console, exceptions, monitor, disassembler, PS/2
 set(MICROREYES_BOARD_SOURCES
-    ${CMAKE_SOURCE_DIR}/src/board/console.cpp
-    ${CMAKE_SOURCE_DIR}/src/board/debug.cpp
-    ${CMAKE_SOURCE_DIR}/src/board/devices.cpp
-    ${CMAKE_SOURCE_DIR}/src/board/disasm.cpp
-    ${CMAKE_SOURCE_DIR}/src/board/ps2.cpp
-    ${CMAKE_SOURCE_DIR}/src/board/syscalls.cpp
-    ${CMAKE_SOURCE_DIR}/src/board/xcpt.cpp)
+    ${MICROREYES_ROOT}/src/board/console.cpp
+    ${MICROREYES_ROOT}/src/board/debug.cpp
+    ${MICROREYES_ROOT}/src/board/devices.cpp
+    ${MICROREYES_ROOT}/src/board/disasm.cpp
+    ${MICROREYES_ROOT}/src/board/ps2.cpp
+    ${MICROREYES_ROOT}/src/board/syscalls.cpp
+    ${MICROREYES_ROOT}/src/board/xcpt.cpp)
 
 # the soft-float routines
 set(MICROREYES_BOARD_SOFTFLOAT_SOURCES
-    ${CMAKE_SOURCE_DIR}/src/board/softfloat/compare.cpp
-    ${CMAKE_SOURCE_DIR}/src/board/softfloat/convert.cpp
-    ${CMAKE_SOURCE_DIR}/src/board/softfloat/double.cpp
-    ${CMAKE_SOURCE_DIR}/src/board/softfloat/single.cpp)
+    ${MICROREYES_ROOT}/src/board/softfloat/compare.cpp
+    ${MICROREYES_ROOT}/src/board/softfloat/convert.cpp
+    ${MICROREYES_ROOT}/src/board/softfloat/double.cpp
+    ${MICROREYES_ROOT}/src/board/softfloat/single.cpp)
 
 # the simulated board (host only)
 set(MICROREYES_BOARD_SIM_SOURCES
-    ${CMAKE_SOURCE_DIR}/src/board/sim/bus.cpp
-    ${CMAKE_SOURCE_DIR}/src/board/sim/cpu.cpp
-    ${CMAKE_SOURCE_DIR}/src/board/sim/exception.cpp
-    ${CMAKE_SOURCE_DIR}/src/board/sim/host_start.cpp
-    ${CMAKE_SOURCE_DIR}/src/board/sim/hw_host.cpp
-    ${CMAKE_SOURCE_DIR}/src/board/sim/memory.cpp
-    ${CMAKE_SOURCE_DIR}/src/board/sim/ps2.cpp
-    ${CMAKE_SOURCE_DIR}/src/board/sim/timer.cpp
-    ${CMAKE_SOURCE_DIR}/src/board/sim/uart.cpp
-    ${CMAKE_SOURCE_DIR}/src/board/sim/video.cpp)
+    ${MICROREYES_ROOT}/src/board/sim/bus.cpp
+    ${MICROREYES_ROOT}/src/board/sim/cpu.cpp
+    ${MICROREYES_ROOT}/src/board/sim/exception.cpp
+    ${MICROREYES_ROOT}/src/board/sim/host_start.cpp
+    ${MICROREYES_ROOT}/src/board/sim/hw_host.cpp
+    ${MICROREYES_ROOT}/src/board/sim/memory.cpp
+    ${MICROREYES_ROOT}/src/board/sim/ps2.cpp
+    ${MICROREYES_ROOT}/src/board/sim/timer.cpp
+    ${MICROREYES_ROOT}/src/board/sim/uart.cpp
+    ${MICROREYES_ROOT}/src/board/sim/video.cpp)
 
 # the board emulator (host only)
 set(MICROREYES_EMU_SOURCES
-    ${CMAKE_SOURCE_DIR}/src/emu/cp0.cpp
-    ${CMAKE_SOURCE_DIR}/src/emu/cpu.cpp
-    ${CMAKE_SOURCE_DIR}/src/emu/elf.cpp
-    ${CMAKE_SOURCE_DIR}/src/emu/run.cpp)
+    ${MICROREYES_ROOT}/src/emu/cp0.cpp
+    ${MICROREYES_ROOT}/src/emu/cpu.cpp
+    ${MICROREYES_ROOT}/src/emu/elf.cpp
+    ${MICROREYES_ROOT}/src/emu/run.cpp)
 
 # host output and launch (host only)
 set(MICROREYES_HOST_SOURCES
-    ${CMAKE_SOURCE_DIR}/src/host/frames.cpp
-    ${CMAKE_SOURCE_DIR}/src/host/host_heap.cpp
-    ${CMAKE_SOURCE_DIR}/src/host/launch.cpp
-    ${CMAKE_SOURCE_DIR}/src/host/launcher_options.cpp
-    ${CMAKE_SOURCE_DIR}/src/host/png.cpp)
+    ${MICROREYES_ROOT}/src/host/cli.cpp
+    ${MICROREYES_ROOT}/src/host/frames.cpp
+    ${MICROREYES_ROOT}/src/host/host_heap.cpp
+    ${MICROREYES_ROOT}/src/host/launch.cpp
+    ${MICROREYES_ROOT}/src/host/launcher_options.cpp
+    ${MICROREYES_ROOT}/src/host/png.cpp
+    ${MICROREYES_ROOT}/src/host/tool.cpp)

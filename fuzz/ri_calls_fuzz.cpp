@@ -1,13 +1,25 @@
 // Fuzz target of the Ri calls: the input decodes into a sequence of calls
-// with random nesting, counts at the ends of the int range, NaN, infinite
-// and huge numbers, odd strings and parameter lists, rendered into small
-// pictures. Whatever the sequence, nothing may crash, overflow or read
-// outside the arrays it was given.
+// with random nesting, counts at the ends of the int range and at the
+// interface's limits, null arrays, NaN, infinite and huge numbers, odd
+// strings and parameter lists, rendered into very small pictures, with the
+// heap running out after a chosen number of allocations. Whatever the
+// sequence, nothing may crash, overflow or read outside the arrays it was
+// given.
+//
+// Structure: the input is a list of records, each a length byte and that
+// many bytes. The first record is the header (the palette of numbers, the
+// allocation that fails); every other record is one call, decoded from its
+// own bytes (reading past them gives zeros). The custom mutator below works
+// on whole records (insert, delete, copy, swap, a run repeated) as well as
+// on the bytes of one, so a change to one call leaves the others as they
+// were.
 //
 // The caller's side of the interface is kept: every value array holds as many
 // values as the call copies (a parameter list with a count beyond the value
 // buffer gets a smaller count), vertex indices point into the point buffer,
 // and light handles are those RiLightSource returned.
+#include <sys/mman.h>
+
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -15,6 +27,12 @@
 #include <cstring>
 #include <limits>
 
+#include <vector>
+
+#include "board/regs.h"
+#include "board/sim/sim.h"
+#include "core/jmalloc.h"
+#include "render/drivers.h"
 #include "render/frame.h"
 #include "ri.h"
 #include "ri/engine.h"
@@ -23,13 +41,15 @@
 
 namespace {
 
-constexpr int kMaxCalls = 256;
+constexpr int kMaxCalls = 64;
 // elements of the largest type (a matrix) the value buffer holds
 constexpr int kCap = 256;
 constexpr int kMaxPairs = 4;
 // accepted pictures beyond this many pixels are made small before they are
 // rendered: a large frame costs time, not coverage
-constexpr uint64_t kMaxFuzzPixels = 128 * 128;
+constexpr uint64_t kMaxFuzzPixels = 32 * 32;
+// zero vertex counts for calls with counts up to the interface's limits
+constexpr RtInt kManyCounts = 1 << 20;
 
 class Input {
   public:
@@ -69,13 +89,15 @@ const RtInt kInts[] = {0,    1,     2,      3,    4,    5,       7,       10,
                        12,   16,    -1,     -2,   -4,   INT_MIN, INT_MAX, 46341,
                        1001, 65536, -20000, 8192, 8200, 640,     100000,  INT_MIN + 1};
 
-// Shading rates from 4 up, or none that is usable: the rate 0 every new
-// attribute record starts with dices at the largest counts, which the unit
-// tests cover and which would make each run slow.
-const float kRates[] = {4.0f,
-                        8.0f,
-                        20.0f,
+// Shading rates from 4 up, mostly large ones, or none that is usable: the
+// rate 0 every new attribute record starts with dices at the largest counts,
+// which the unit tests cover and which would make each run slow.
+const float kRates[] = {16.0f,
+                        32.0f,
+                        100.0f,
                         1000.0f,
+                        4.0f,
+                        8.0f,
                         -1.0f,
                         std::numeric_limits<float>::quiet_NaN(),
                         std::numeric_limits<float>::infinity(),
@@ -215,6 +237,12 @@ struct Values {
     RtInt counts[8];
     RtLightHandle lights[16];
     int nlights = 0;
+    // zeros, mapped rather than static so that the leak checker, which scans
+    // static data and heap blocks after many inputs, does not read them
+    RtInt* many = nullptr;
+    // counts up to the limits only when the heap runs out early: a million
+    // objects made and drawn would take seconds
+    RtInt many_limit = 64;
 };
 
 struct Pairs {
@@ -267,7 +295,7 @@ void world_end() {
         Render_picture_size(pG->options, &width, &height) &&
         Render_frame_bytes(width, height) <= RENDER_MAX_FRAME_BYTES &&
         uint64_t{width} * height > kMaxFuzzPixels)
-        RiFormat(64, 48, 1.0f);
+        RiFormat(32, 24, 1.0f);
     RiWorldEnd();
 }
 
@@ -277,7 +305,7 @@ void begin(Input& in) {
     // takes it in a few
     RiBegin(how == 0 ? RI_NULL : how == 1 ? "/nonexistent/dir/out.rib" : "/dev/null");
     if (Engine_context_get(&engine, CONTEXT_SLOT_LEVEL) == CONTEXT_BEGIN)
-        RiShadingRate(8.0f);
+        RiShadingRate(32.0f);
 }
 
 void call(Input& in, Values& v) {
@@ -355,9 +383,11 @@ void call(Input& in, Values& v) {
     case 17:
         RiPerspective(number(in));
         break;
-    case 18:
-        RiColor(&v.floats[in.byte() % 16]);
+    case 18: {
+        const uint8_t at = in.byte();
+        RiColor(at == 255 ? nullptr : &v.floats[at % 16]);
         break;
+    }
     case 19:
         RiShadingRate(in.pick(kRates));
         break;
@@ -366,7 +396,8 @@ void call(Input& in, Values& v) {
         const RtInt us = integer(in);
         RtBasis* vb = in.pick(kBases);
         const RtInt vs = integer(in);
-        RiBasis(*u, us, *vb, vs);
+        const uint8_t nulls = in.byte();
+        RiBasis(nulls == 1 ? nullptr : *u, us, nulls == 2 ? nullptr : *vb, vs);
         break;
     }
     case 21:
@@ -379,10 +410,11 @@ void call(Input& in, Values& v) {
     case 24: {
         RtMatrix m;
         matrix(in, m);
-        if (in.byte() % 2 == 0)
-            RiTransform(m);
+        const uint8_t how = in.byte();
+        if (how % 2 == 0)
+            RiTransform(how == 254 ? nullptr : m);
         else
-            RiConcatTransform(m);
+            RiConcatTransform(how == 255 ? nullptr : m);
         break;
     }
     case 25: {
@@ -407,9 +439,16 @@ void call(Input& in, Values& v) {
         RiSkew(s[0], s[1], s[2], s[3], s[4], s[5], s[6]);
         break;
     }
-    case 29:
+    case 29: {
         RiCoordinateSystem(token(in));
+        // points of the caller's own, or none
+        const RtToken from = token(in);
+        const RtToken to = token(in);
+        const RtInt n = static_cast<RtInt>(in.byte() % 20) - 2;
+        RiTransformPoints(from, to, n,
+                          in.byte() % 4 == 0 ? nullptr : reinterpret_cast<RtPoint*>(v.floats));
         break;
+    }
     case 30:
         RiCoordSysTransform(token(in));
         break;
@@ -465,10 +504,17 @@ void call(Input& in, Values& v) {
             c = static_cast<RtInt>(in.byte() % 11) - 2;
         for (int i = 0; i < 64; ++i)
             v.indices[i] = static_cast<RtInt>(in.byte() % (kCap + 1)) - 1;
-        const bool no_counts = in.byte() % 8 == 0;
+        const uint8_t arrays = in.byte();
         Pairs p = pairs(in, v);
-        RiPointsPolygonsV(npolys, no_counts ? nullptr : v.counts, v.indices, p.n, p.tokens,
-                          p.values);
+        if (arrays == 255) {
+            // counts up to the limits, none of a vertex: the arrays are the
+            // caller's, and the objects' own array is what may not be had
+            RiPointsPolygonsV(bounded(integer(in), v.many_limit), v.many, nullptr, p.n, p.tokens,
+                              p.values);
+            break;
+        }
+        RiPointsPolygonsV(npolys, arrays % 8 == 0 ? nullptr : v.counts,
+                          arrays % 8 == 1 ? nullptr : v.indices, p.n, p.tokens, p.values);
         break;
     }
     case 36: {
@@ -479,11 +525,18 @@ void call(Input& in, Values& v) {
             c = static_cast<RtInt>(in.byte() % 35) - 2;
         const RtToken w = wrap(in);
         Pairs p = pairs(in, v);
-        RiCurvesV(type, ncurves, v.counts, w, p.n, p.tokens, p.values);
+        const uint8_t arrays = in.byte();
+        if (arrays == 255)
+            RiCurvesV(type, bounded(integer(in), v.many_limit), v.many, w, p.n, p.tokens, p.values);
+        else
+            RiCurvesV(type, ncurves, arrays % 8 == 0 ? nullptr : v.counts, w, p.n, p.tokens,
+                      p.values);
         break;
     }
     case 37: {
-        const RtToken name = in.pick(kStrings);
+        const uint8_t which = in.byte();
+        const RtToken name =
+            which == 255 ? nullptr : kStrings[which % (sizeof kStrings / sizeof kStrings[0])];
         Pairs p = pairs(in, v);
         RtLightHandle h = RiLightSourceV(name, p.n, p.tokens, p.values);
         if (h != nullptr && v.nlights < 16)
@@ -507,7 +560,9 @@ void call(Input& in, Values& v) {
     }
     case 40: {
         const char* name = in.pick(kStrings);
-        RiDeclare(name, in.pick(kDeclarations));
+        const char* declaration = in.pick(kDeclarations);
+        const uint8_t nulls = in.byte();
+        RiDeclare(nulls == 1 ? nullptr : name, nulls == 2 ? nullptr : declaration);
         break;
     }
     case 41: {
@@ -522,13 +577,14 @@ void call(Input& in, Values& v) {
         RtPoint from, dir;
         point(in, from);
         point(in, dir);
-        PlaceCamera(from, dir, number(in));
+        const uint8_t nulls = in.byte();
+        PlaceCamera(nulls == 1 ? nullptr : from, nulls == 2 ? nullptr : dir, number(in));
         break;
     }
     default: {
         RtPoint dir;
         point(in, dir);
-        AimZ(dir);
+        AimZ(in.byte() == 255 ? nullptr : dir);
         break;
     }
     }
@@ -548,6 +604,9 @@ void reset() {
     engine.lights = Scene{};
     LinkedList_free(engine.world.objects);
     engine.world = Scene{};
+    // the screen lets go of the copy of the last frame it held: an input that
+    // keeps no block leaves the leak checker nothing to look for
+    sim::bus_write32(board::VGA_FB_ADDR0, 0);
 }
 
 } // namespace
@@ -564,32 +623,149 @@ extern "C" const char* __lsan_default_suppressions() {
 // for the calls (libFuzzer keeps its own reports and the sanitizers').
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static char close_fds[] = "-close_fd_mask=3";
+    // inputs of many calls from the start, not after a long warm-up
+    static char no_len_control[] = "-len_control=0";
+    static char max_len[] = "-max_len=16384";
     // first, so that a flag given on the command line wins
     static char* args[256];
     int n = 0;
     args[n++] = (*argv)[0];
     args[n++] = close_fds;
+    args[n++] = no_len_control;
+    args[n++] = max_len;
     for (int i = 1; i < *argc && n < 255; ++i)
         args[n++] = (*argv)[i];
     args[n] = nullptr;
     *argc = n;
     *argv = args;
+    // grids of at most 32 x 32: the clamp and every stage after it are the
+    // same code at any size, and small grids keep the inputs fast
+    Render_set_max_dice(32);
+    // and a screen of the pictures' size, whose frames are cheap to take
+    sim::video_set_mode(32, 24, 60);
     return 0;
 }
 
+// The records of an input: where each begins and how long it is.
+struct Record {
+    const uint8_t* data;
+    size_t size;
+};
+
+std::vector<Record> records(const uint8_t* data, size_t size) {
+    std::vector<Record> out;
+    size_t at = 0;
+    while (at < size) {
+        const size_t n = data[at];
+        const size_t have = size - at - 1 < n ? size - at - 1 : n;
+        out.push_back({data + at + 1, have});
+        at += 1 + have;
+    }
+    return out;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Input in(data, size);
+    const std::vector<Record> recs = records(data, size);
     static Values v;
     v.nlights = 0;
     for (float& f : v.floats)
         f = 0.0f;
-    // a palette of 16 numbers, tiled over the buffer
+    // the header: a palette of 16 numbers, tiled over the buffer, and the
+    // allocation from which the heap has run out (in one input of four)
+    if (v.many == nullptr) {
+        void* zeros = mmap(nullptr, sizeof(RtInt) * kManyCounts, PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (zeros == MAP_FAILED)
+            __builtin_trap();
+        v.many = static_cast<RtInt*>(zeros);
+    }
+    Input head(recs.empty() ? data : recs[0].data, recs.empty() ? 0 : recs[0].size);
     for (int i = 0; i < 16; ++i)
-        v.floats[i] = number(in);
+        v.floats[i] = number(head);
     for (int i = 16; i < kCap * 16 + 16; ++i)
         v.floats[i] = v.floats[i % 16];
-    for (int calls = 0; calls < kMaxCalls && !in.done(); ++calls)
+    const uint8_t fault = head.byte();
+    const uint32_t after = head.word();
+    v.many_limit = 64;
+    if (fault % 4 == 3) {
+        jmalloc_fail_after(after % (fault < 128 ? 64u : 4096u));
+        v.many_limit = kManyCounts;
+    }
+    for (size_t r = 1; r < recs.size() && r <= kMaxCalls; ++r) {
+        Input in(recs[r].data, recs[r].size);
         call(in, v);
+    }
+    jmalloc_fail_after(-1);
     reset();
     return 0;
+}
+
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t max_size);
+
+// Mutations of whole records, or of the bytes of one; the result is again a
+// list of records no longer than max_size.
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max_size,
+                                          unsigned int seed) {
+    uint64_t state = seed * 0x9e3779b97f4a7c15ull + 1;
+    auto rnd = [&state](size_t n) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return n == 0 ? size_t{0} : static_cast<size_t>((state >> 33) % n);
+    };
+    std::vector<std::vector<uint8_t>> recs;
+    for (const Record& r : records(data, size))
+        recs.emplace_back(r.data, r.data + r.size);
+    if (recs.empty())
+        recs.emplace_back(16, uint8_t{0});
+    const size_t n = recs.size();
+    switch (rnd(6)) {
+    case 0: { // a new call, of random bytes
+        std::vector<uint8_t> rec(1 + rnd(24));
+        for (uint8_t& b : rec)
+            b = static_cast<uint8_t>(rnd(256));
+        recs.insert(recs.begin() + static_cast<std::ptrdiff_t>(1 + rnd(n)), rec);
+        break;
+    }
+    case 1: { // a copy of a call elsewhere
+        const std::vector<uint8_t> rec = recs[rnd(n)];
+        recs.insert(recs.begin() + static_cast<std::ptrdiff_t>(1 + rnd(n)), rec);
+        break;
+    }
+    case 2: // a call less
+        if (n > 1)
+            recs.erase(recs.begin() + static_cast<std::ptrdiff_t>(1 + rnd(n - 1)));
+        break;
+    case 3: // two calls change places
+        if (n > 2)
+            std::swap(recs[1 + rnd(n - 1)], recs[1 + rnd(n - 1)]);
+        break;
+    case 4: { // a run of calls repeated: blocks within blocks, frame after frame
+        const size_t from = 1 + rnd(n);
+        const size_t len = 1 + rnd(8);
+        std::vector<std::vector<uint8_t>> run;
+        for (size_t i = from; i < from + len && i < recs.size(); ++i)
+            run.push_back(recs[i]);
+        const size_t times = 1 + rnd(4);
+        for (size_t t = 0; t < times; ++t)
+            recs.insert(recs.begin() + static_cast<std::ptrdiff_t>(from), run.begin(), run.end());
+        break;
+    }
+    default: { // the bytes of one record, the header included
+        std::vector<uint8_t>& rec = recs[rnd(n)];
+        if (rec.empty())
+            rec.push_back(static_cast<uint8_t>(rnd(256)));
+        const size_t used = rec.size();
+        rec.resize(255);
+        rec.resize(LLVMFuzzerMutate(rec.data(), used, 255));
+        break;
+    }
+    }
+    size_t out = 0;
+    for (const std::vector<uint8_t>& rec : recs) {
+        if (out + 1 + rec.size() > max_size)
+            break;
+        data[out] = static_cast<uint8_t>(rec.size());
+        std::memcpy(data + out + 1, rec.data(), rec.size());
+        out += 1 + rec.size();
+    }
+    return out;
 }

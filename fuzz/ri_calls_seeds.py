@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of ri_calls_fuzz into fuzz/corpus/ri_calls/.
 
-Each seed is a short call sequence in the fuzz target's encoding: 16 palette
-numbers, then one byte per call followed by its arguments (see
-ri_calls_fuzz.cpp for the tables the bytes index)."""
+Each seed is a short call sequence in the fuzz target's encoding: records of
+a length byte and that many bytes, the first the header (16 palette numbers,
+then the allocation that fails), then one record per call: its byte and its
+arguments (see ri_calls_fuzz.cpp for the tables the bytes index)."""
 import os
 import struct
 
@@ -38,36 +39,43 @@ def pairs(*tokens):
     return out
 
 
-BEGIN = [0, 2]          # RIB text to /dev/null
-BEGIN_STDERR = [0, 0]
-END = [1]
-FRAME = lambda n: [2] + i(n)
-FRAME_END = [3]
-WORLD = [4]
-WORLD_END = [5]
-ATTR, ATTR_END, XF, XF_END = [6], [7], [8], [9]
-def FORMAT_SMALL(x, y, a): return [10, 1, x + 1, y + 1] + f(a)
-def FORMAT(x, y, a): return [10, 0] + i(x) + i(y) + f(a)
-def ASPECT(a): return [11] + f(a)
-def RATE_(r): return [19, RATE[r]]
-def TRANSLATE(x, y, z): return [25] + f(x) + f(y) + f(z)
-def ROTATE(a, x, y, z): return [27] + f(a) + f(x) + f(y) + f(z)
-def SPHERE(r, z0, z1, t, *toks): return [31] + f(r) + f(z0) + f(z1) + f(t) + pairs(*toks) + [1]
-def PATCH(bicubic, *toks): return [32, 1 if bicubic else 0] + pairs(*toks)
-def MESH(bicubic, nu, uper, nv, vper, *toks):
-    return ([33, 1 if bicubic else 0] + i(nu) + [0 if uper else 1] + i(nv) + [0 if vper else 1]
-            + pairs(*toks) + [1])
-def POLY(n, *toks): return [34] + i(n) + pairs(*toks)
-def POINTS_POLYS(npolys, counts, indices, *toks):
-    return ([35, npolys + 2] + [c + 2 for c in counts] + [x + 1 for x in indices] + [1]
-            + pairs(*toks))
-def CURVES(n, counts, *toks): return [36, 6, n + 2] + [c + 2 for c in counts] + [1] + pairs(*toks)
-def LIGHT(*toks): return [37, 7] + pairs(*toks)
-ILLUMINATE = [38, 0] + i(1)
-def DECLARE(name, decl): return [40, name, decl]
-def MATRIX(*vals): return [23] + sum((f(v) for v in vals), []) + [1]
+def R(call):
+    """One call's record."""
+    return [call]
 
-PALETTE = f(0) + f(1) + f(-1) + f(0.5) + f(2) + f(5) + f(10) + f(3) + f(1) * 8
+
+BEGIN = R([0, 2])          # RIB text to /dev/null
+BEGIN_STDERR = R([0, 0])
+END = R([1])
+FRAME = lambda n: R([2] + i(n))
+FRAME_END = R([3])
+WORLD = R([4])
+WORLD_END = R([5])
+ATTR, ATTR_END, XF, XF_END = R([6]), R([7]), R([8]), R([9])
+def FORMAT_SMALL(x, y, a): return R([10, 1, x + 1, y + 1] + f(a))
+def FORMAT(x, y, a): return R([10, 0] + i(x) + i(y) + f(a))
+def ASPECT(a): return R([11] + f(a))
+def RATE_(r): return R([19, RATE[r]])
+def TRANSLATE(x, y, z): return R([25] + f(x) + f(y) + f(z))
+def ROTATE(a, x, y, z): return R([27] + f(a) + f(x) + f(y) + f(z))
+def SPHERE(r, z0, z1, t, *toks): return R([31] + f(r) + f(z0) + f(z1) + f(t) + pairs(*toks) + [1])
+def PATCH(bicubic, *toks): return R([32, 1 if bicubic else 0] + pairs(*toks))
+def MESH(bicubic, nu, uper, nv, vper, *toks):
+    return R([33, 1 if bicubic else 0] + i(nu) + [0 if uper else 1] + i(nv) + [0 if vper else 1]
+             + pairs(*toks) + [1])
+def POLY(n, *toks): return R([34] + i(n) + pairs(*toks))
+def POINTS_POLYS(npolys, counts, indices, *toks):
+    return R([35, npolys + 2] + [c + 2 for c in counts] + [x + 1 for x in indices] + [2]
+             + pairs(*toks))
+def CURVES(n, counts, *toks):
+    return R([36, 6, n + 2] + [c + 2 for c in counts] + [1] + pairs(*toks) + [2])
+def LIGHT(*toks): return R([37, 7] + pairs(*toks))
+ILLUMINATE = R([38, 0] + i(1))
+def DECLARE(name, decl): return R([40, name, decl])
+def MATRIX(*vals): return R([23] + sum((f(v) for v in vals), []) + [1])
+
+# the header: the palette, and no allocation failing
+HEADER = f(0) + f(1) + f(-1) + f(0.5) + f(2) + f(5) + f(10) + f(3) + f(1) * 8 + [0]
 
 eight = [4] * 8
 sixty_four = list(range(64))
@@ -110,4 +118,7 @@ out = os.path.join(here, 'corpus', 'ri_calls')
 os.makedirs(out, exist_ok=True)
 for name, calls in seeds.items():
     with open(os.path.join(out, name), 'wb') as fh:
-        fh.write(bytes(PALETTE + calls))
+        data = []
+        for rec in [HEADER] + calls:
+            data += [len(rec)] + rec
+        fh.write(bytes(data))

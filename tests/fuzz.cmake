@@ -4,10 +4,10 @@
 # its seed corpus. Each is skipped with a message where it was not built. A target that needs fewer inputs sets
 # MICROREYES_FUZZ_RUNS_<name> below.
 
-# The call-sequence fuzz target renders a frame at every world end and looks
-# for leaks after most inputs, some tens of inputs a second: its run in the
-# test pass takes fewer inputs than the default.
-set(MICROREYES_FUZZ_RUNS_ri_calls 600)
+# The call-sequence fuzz target renders a small frame at every world end and
+# looks for leaks after most inputs, a few hundred inputs a second: its run in
+# the test pass takes fewer inputs than the default.
+set(MICROREYES_FUZZ_RUNS_ri_calls 2000)
 
 file(GLOB MICROREYES_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*_fuzz.cpp)
 foreach(fuzz_src ${MICROREYES_FUZZ_SOURCES})

@@ -7,7 +7,26 @@
 int32_t nmallocs = 0;
 LinkedList* pMallocs = nullptr;
 
+namespace {
+int64_t fail_after = -1;
+} // namespace
+
+void jmalloc_fail_after(int64_t successes) {
+    fail_after = successes;
+}
+
+bool jmalloc_hook_fails() {
+    if (fail_after < 0)
+        return false;
+    if (fail_after == 0)
+        return true;
+    --fail_after;
+    return false;
+}
+
 void* jmalloc(size_t size) {
+    if (jmalloc_hook_fails())
+        return nullptr;
     // a zero-byte request still gets a real block, so every counted block can be released
     void* p = std::malloc(size == 0 ? 1 : size);
     // a block that could not be had is not outstanding: callers see null and release nothing

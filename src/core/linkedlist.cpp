@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/jmalloc.h"
+
 static_assert(offsetof(LinkedList, size) == 0);
 static_assert(offsetof(LinkedList, size) < offsetof(LinkedList, data));
 static_assert(offsetof(LinkedList, data) < offsetof(LinkedList, next));
@@ -34,12 +36,21 @@ LinkedList* LinkedList_append(LinkedList* handle, uint32_t n, uint32_t size) {
     // no nodes asked for: nothing is made and there is no first new node
     if (n == 0)
         return nullptr;
+    if (jmalloc_hook_fails())
+        return nullptr;
     char* block = nullptr;
     if (size != 0) {
         // zero-filled so that a node added without a source holds defined bytes
         block = static_cast<char*>(std::calloc(n, size));
+        if (block == nullptr)
+            return nullptr;
     }
     auto* nodes = static_cast<LinkedList*>(std::calloc(n, sizeof(LinkedList)));
+    // no node without its data: the list is left as it was
+    if (nodes == nullptr) {
+        std::free(block);
+        return nullptr;
+    }
     if (handle != nullptr) {
         handle->next = &nodes[0];
         nodes[0].prev = handle;

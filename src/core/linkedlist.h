@@ -19,6 +19,8 @@ struct LinkedList {
 void* LinkedList_get(LinkedList* node);
 LinkedList* LinkedList_find_first(LinkedList* node);
 LinkedList* LinkedList_find_last(LinkedList* node);
+// LinkedList_append, _add and _ins return null, leaving the list as it was,
+// when the heap cannot supply the nodes.
 LinkedList* LinkedList_append(LinkedList* handle, uint32_t n, uint32_t size);
 LinkedList* LinkedList_put(LinkedList* node, const void* src, uint32_t size);
 LinkedList* LinkedList_add(LinkedList* handle, uint32_t n, const void* src, uint32_t size);

@@ -12,7 +12,13 @@ static_assert(offsetof(Stack, record) < offsetof(Stack, below));
 
 Stack* Stack_push(Stack* top, void** current, uint32_t size) {
     auto* node = static_cast<Stack*>(jmalloc(sizeof(Stack)));
-    void* record = jmalloc(size);
+    void* record = node != nullptr ? jmalloc(size) : nullptr;
+    // without memory nothing is pushed: the holder keeps its current record
+    if (record == nullptr) {
+        if (node != nullptr)
+            jfree(node);
+        return top;
+    }
     node->below = top;
     if (size != 0) {
         if (top != nullptr && top->size == size)

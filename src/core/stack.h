@@ -11,7 +11,8 @@ struct Stack {
     Stack* below;  // null for the bottom node
 };
 
-// `current` is the address of the holder's current-record pointer.
+// `current` is the address of the holder's current-record pointer. When the
+// heap cannot supply the node, returns `top` and leaves `current` unchanged.
 Stack* Stack_push(Stack* top, void** current, uint32_t size);
 Stack* Stack_pop(Stack* top, void** current);
 Stack* Stack_free(Stack* top);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -47,21 +48,145 @@ static int table_find(const char* const* table, const char* s) {
 [[gnu::noinline]] static char* var_name_copy(const char* name) {
     size_t len = std::strlen(name) + 1;
     auto* copy = static_cast<char*>(jmalloc(len));
-    std::memcpy(copy, name, len);
+    if (copy != nullptr)
+        std::memcpy(copy, name, len);
     return copy;
+}
+
+// The name index of one list, for the engine's declarations, which grow with
+// the input: an open-addressing table of its variables by case-folded name.
+// Entries of one name lie on one probe sequence in the list's order, so a
+// lookup gives what the two walks of VarListFindByName give. Plain heap
+// allocation: the allocation report counts records, not this working table.
+namespace {
+struct NameSlot {
+    uint32_t hash; // spares most name comparisons
+    Var* var;      // null: free
+};
+struct NameIndex {
+    const VarList* list = nullptr;
+    NameSlot* slots = nullptr;
+    uint32_t capacity = 0; // a power of two, or 0
+    uint32_t used = 0;
+    bool valid = false; // false: rebuilt from the list when next needed
+};
+NameIndex name_index;
+
+uint32_t fold_hash(const char* s) {
+    uint32_t h = 2166136261u;
+    for (; *s != '\0'; ++s) {
+        const auto c = static_cast<unsigned char>(*s);
+        h = (h ^ static_cast<uint32_t>(c >= 'A' && c <= 'Z' ? c + 32 : c)) * 16777619u;
+    }
+    return h;
+}
+
+void index_release() {
+    std::free(name_index.slots);
+    name_index.slots = nullptr;
+    name_index.capacity = 0;
+    name_index.used = 0;
+    name_index.valid = false;
+}
+
+bool index_place(Var* v) {
+    if (v->name == nullptr)
+        return false;
+    const uint32_t hash = fold_hash(v->name);
+    uint32_t at = hash & (name_index.capacity - 1);
+    while (name_index.slots[at].var != nullptr)
+        at = (at + 1) & (name_index.capacity - 1);
+    name_index.slots[at] = {hash, v};
+    ++name_index.used;
+    return true;
+}
+
+// Rebuilds the table for `count` more entries; false (and no index) when the
+// heap cannot hold it or a variable has no name, so lookups walk the list.
+bool index_rebuild(uint32_t more) {
+    uint32_t n = 0;
+    for (LinkedList* node = LinkedList_find_first(*name_index.list); node != nullptr;
+         node = node->next)
+        ++n;
+    uint32_t capacity = 64;
+    while (capacity < 2u * (n + more) && capacity < 0x80000000u)
+        capacity *= 2;
+    index_release();
+    name_index.slots = static_cast<NameSlot*>(std::calloc(capacity, sizeof(NameSlot)));
+    if (name_index.slots == nullptr)
+        return false;
+    name_index.capacity = capacity;
+    for (LinkedList* node = LinkedList_find_first(*name_index.list); node != nullptr;
+         node = node->next) {
+        if (!index_place(node_var(node))) {
+            index_release();
+            return false;
+        }
+    }
+    name_index.valid = true;
+    return true;
+}
+
+bool index_ready(const VarList* list) {
+    if (list != name_index.list || name_index.list == nullptr)
+        return false;
+    return name_index.valid || index_rebuild(0);
+}
+
+// A variable just added to the indexed list.
+void index_add(const VarList* list, Var* v) {
+    if (list != name_index.list || !name_index.valid)
+        return;
+    if (2u * (name_index.used + 1) > name_index.capacity) {
+        name_index.valid = false; // the rebuild takes the new variable from the list
+        index_rebuild(1);
+        return;
+    }
+    if (!index_place(v))
+        index_release();
+}
+
+Var* index_find(const char* name) {
+    Var* first_match = nullptr;
+    const uint32_t hash = fold_hash(name);
+    uint32_t at = hash & (name_index.capacity - 1);
+    for (NameSlot slot = name_index.slots[at]; slot.var != nullptr; slot = name_index.slots[at]) {
+        if (slot.hash == hash) {
+            if (slot.var->name == name)
+                return slot.var;
+            if (first_match == nullptr && strcasecmp(slot.var->name, name) == 0)
+                first_match = slot.var;
+        }
+        at = (at + 1) & (name_index.capacity - 1);
+    }
+    return first_match;
+}
+} // namespace
+
+void VarListIndex(VarList* list) {
+    index_release();
+    name_index.list = list;
 }
 
 void VarListInit(VarList* list) {
     *list = nullptr;
 }
 
-Var* VarListDeclare(VarList* list, const char* name, const char* vclass, const char* type) {
+Var* VarListDeclare(VarList* list, const char* name, const char* vclass, const char* type,
+                    bool* no_memory) {
+    if (no_memory != nullptr)
+        *no_memory = false;
     if (VarListFindByName(list, name) != nullptr) {
         std::fprintf(stderr, "Variable \"%s\" is already declared!", name);
         return nullptr;
     }
     Var var{};
     var.name = var_name_copy(name);
+    if (var.name == nullptr) {
+        if (no_memory != nullptr)
+            *no_memory = true;
+        return nullptr;
+    }
 
     // on failure the name copy stays allocated; nothing is undone
     int ci = table_find(VAR_CLASSES, vclass);
@@ -82,11 +207,21 @@ Var* VarListDeclare(VarList* list, const char* name, const char* vclass, const c
     var.data = nullptr;
     var.count = 0;
 
-    *list = LinkedList_add(*list, 1, &var, sizeof(Var));
-    return node_var(*list);
+    LinkedList* node = LinkedList_add(*list, 1, &var, sizeof(Var));
+    if (node == nullptr) {
+        jfree(var.name);
+        if (no_memory != nullptr)
+            *no_memory = true;
+        return nullptr;
+    }
+    *list = node;
+    index_add(list, node_var(node));
+    return node_var(node);
 }
 
 Var* VarListFindByName(VarList* list, const char* name) {
+    if (name != nullptr && index_ready(list))
+        return index_find(name);
     LinkedList* first = LinkedList_find_first(*list);
     for (LinkedList* n = first; n != nullptr; n = n->next)
         if (node_var(n)->name == name)
@@ -108,8 +243,12 @@ void* VarGetByName(VarList* list, const char* name) {
 Var* VarListAdd(VarList* list, const Var* var) {
     if (var->data != nullptr)
         std::fprintf(stderr, "VarListAdd(): Variable \"%s\" is not empty!\n", var->name);
-    *list = LinkedList_add(*list, 1, var, sizeof(Var));
-    return node_var(*list);
+    LinkedList* node = LinkedList_add(*list, 1, var, sizeof(Var));
+    if (node == nullptr)
+        return nullptr;
+    *list = node;
+    index_add(list, node_var(node));
+    return node_var(node);
 }
 
 void* VarAlloc(Var* var, uint32_t n) {
@@ -160,6 +299,8 @@ LinkedList* VarListDel(VarList* list, Var* var) {
             jfree(var->data);
             var->data = nullptr;
         }
+        if (list == name_index.list)
+            index_release();
         return LinkedList_del(n);
     }
     return nullptr;
@@ -192,4 +333,6 @@ void VarListFree(VarList* list) {
         }
     }
     *list = LinkedList_free(*list);
+    if (list == name_index.list)
+        index_release();
 }

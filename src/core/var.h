@@ -47,7 +47,15 @@ extern const uint32_t VAR_SIZES[10];
 extern const int32_t VAR_ETYPES[10];
 
 void VarListInit(VarList* list);
-Var* VarListDeclare(VarList* list, const char* name, const char* vclass, const char* type);
+// Gives `list` (one list at a time: the engine's declarations) a name index,
+// so that a lookup, and so a declaration, costs the same however long the
+// list grows. The results are those of the plain walks.
+void VarListIndex(VarList* list);
+// Null on a name already declared, an unknown class or type, or when the heap
+// cannot hold the declaration; only the last sets *no_memory (when given),
+// with the list as it was.
+Var* VarListDeclare(VarList* list, const char* name, const char* vclass, const char* type,
+                    bool* no_memory = nullptr);
 Var* VarListFindByName(VarList* list, const char* name);
 void* VarGetByName(VarList* list, const char* name);
 Var* VarListAdd(VarList* list, const Var* var);

@@ -30,6 +30,8 @@
 #include "emu/elf.h"
 #include "emu/emu.h"
 #include "host/frames.h"
+#include "host/launch.h"
+#include "host/tool.h"
 
 namespace sim {
 namespace {
@@ -181,16 +183,6 @@ struct Frames {
     }
 };
 
-bool prepare_dir(const fs::path& dir) {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec || !fs::is_directory(dir)) {
-        std::fprintf(stderr, "microreyes-emu: cannot create directory %s\n", dir.c_str());
-        return false;
-    }
-    return true;
-}
-
 bool read_file(const char* path, std::vector<uint8_t>& bytes, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -211,6 +203,9 @@ int emu_run_image(const EmuRunOptions& o) {
     std::string error;
     std::vector<uint8_t> bytes;
     ElfImage image;
+    if (!tool_input_readable("microreyes-emu", o.image)) {
+        return EMU_EXIT_REFUSED;
+    }
     if (!read_file(o.image, bytes, error) || !elf_parse(bytes, image, error)) {
         std::fprintf(stderr, "microreyes-emu: %s: %s\n", o.image, error.c_str());
         return EMU_EXIT_REFUSED;
@@ -230,16 +225,23 @@ int emu_run_image(const EmuRunOptions& o) {
     input.blocking = fstat(input.fd, &st) == 0 && S_ISREG(st.st_mode);
     input.terminal = isatty(input.fd) != 0;
 
+    // a folder that cannot be written in is refused before anything runs
     Frames frames;
     if (o.frames_dir != nullptr) {
-        frames.sink.dir = o.frames_dir;
-        frames.enabled = true;
-        if (!prepare_dir(frames.sink.dir)) {
+        if (!launch_prepare_frames_dir("microreyes-emu", o.frames_dir)) {
             return EMU_EXIT_REFUSED;
         }
+        frames.sink.dir = o.frames_dir;
+        frames.enabled = true;
     }
 
-    emu_reset();
+    try {
+        emu_reset();
+    } catch (const std::exception& e) {
+        // the board's memory is one reservation of address space, which a limit may refuse
+        std::fprintf(stderr, "microreyes-emu: %s\n", e.what());
+        return EMU_EXIT_REFUSED;
+    }
     elf_load(bytes, image);
     emu_set_pc(image.entry);
 
@@ -296,10 +298,18 @@ int emu_run_image(const EmuRunOptions& o) {
         }
     });
 
+    tool_watch_signals("microreyes-emu", [&frames] {
+        restore_terminal();
+        if (frames.enabled) {
+            frames.sink.finish();
+        }
+    });
     EmuStop why = EmuStop::Stopped;
     try {
         why = emu_run(o.max_instructions);
+        tool_unwatch_signals();
     } catch (const std::exception& e) {
+        tool_unwatch_signals();
         std::fflush(stdout);
         restore_terminal();
         std::setvbuf(stderr, nullptr, _IONBF, 0);
@@ -334,6 +344,7 @@ int emu_run_image(const EmuRunOptions& o) {
         }
     }
 
+    int status = EMU_EXIT_REFUSED;
     switch (why) {
     case EmuStop::Halted:
         if (emu_ran_off_image()) {
@@ -342,18 +353,25 @@ int emu_run_image(const EmuRunOptions& o) {
                          " (outside the image); status %d\n",
                          emu_ran_off_address(), emu_halt_status());
         }
-        return frames.sink.failed ? EMU_EXIT_REFUSED : emu_halt_status();
+        status = frames.sink.failed ? EMU_EXIT_REFUSED : emu_halt_status();
+        break;
     case EmuStop::Limit:
         std::fprintf(stderr,
                      "microreyes-emu: stopped after %" PRIu64 " instructions at %08" PRIX32 "\n",
                      total, cpu().pc);
-        return EMU_EXIT_LIMIT;
+        status = EMU_EXIT_LIMIT;
+        break;
     case EmuStop::Stopped:
         std::fprintf(stderr, "microreyes-emu: interrupted with Ctrl-C at %08" PRIX32 "\n",
                      cpu().pc);
-        return EMU_EXIT_INTERRUPTED;
+        status = EMU_EXIT_INTERRUPTED;
+        break;
     }
-    return EMU_EXIT_REFUSED;
+    // a run whose output did not all arrive has failed, however it ended
+    if (!tool_output_ok("microreyes-emu")) {
+        return 1;
+    }
+    return status;
 }
 
 } // namespace sim

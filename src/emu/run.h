@@ -8,14 +8,16 @@
 
 #include <cstdint>
 
+#include "host/exit_status.h"
+
 namespace sim {
 
 // Exit statuses besides the program's own: the run was refused (the image or
 // the input cannot be read, the frame folder cannot be made) or a frame could
 // not be written; the instruction limit was reached; Ctrl-C on the terminal.
-inline constexpr int EMU_EXIT_REFUSED = 2;
-inline constexpr int EMU_EXIT_LIMIT = 3;
-inline constexpr int EMU_EXIT_INTERRUPTED = 130;
+inline constexpr int EMU_EXIT_REFUSED = host::EXIT_REFUSED;
+inline constexpr int EMU_EXIT_LIMIT = host::EXIT_LIMIT;
+inline constexpr int EMU_EXIT_INTERRUPTED = host::EXIT_INTERRUPTED;
 
 struct EmuRunOptions {
     const char* image = nullptr;

@@ -14,13 +14,17 @@ namespace sim {
 struct FrameSink {
     const char* program; // names the program in "<program>: cannot write <path>"
     std::filesystem::path dir;
-    std::vector<RgbImage> frames;
+    // the contact sheet's tiles of the frames taken: the frames themselves
+    // are not kept
+    std::vector<RgbImage> tiles;
     bool failed = false; // a file could not be written (reported on stderr)
 
-    // Writes dir/frame-NNN.png, NNN counting the frames taken.
+    // Writes dir/frame-NNN.png, NNN counting the frames taken. Holds
+    // tool_files_lock() while it does, so an interruption lets it finish.
     void take(const Frame& frame);
     // Writes dir/contact-sheet.png of all frames taken, if any.
     void finish();
+    size_t frames() const { return tiles.size(); }
 };
 
 } // namespace sim

@@ -1,19 +1,17 @@
 // Host launch of a board program on the simulated board.
 #include "host/launch.h"
 
-#include <errno.h>
 #include <stdio.h>
-#include <string.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <system_error>
-#include <vector>
 
+#include "board/sim/host_start.h"
+#include "board/sim/sim.h"
 #include "host/frames.h"
 #include "host/host_heap.h"
-#include "board/sim/sim.h"
-#include "board/sim/host_start.h"
 
 namespace sim {
 
@@ -42,21 +40,26 @@ int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv)
                       const char* frames_dir) {
     FrameSink sink{program, frames_dir != nullptr ? fs::path(frames_dir) : fs::path(), {}};
     keep_host_heap();
-    reset();
+    // the board's memory is one reservation of address space, which a limit
+    // on it (ulimit -v) may refuse
+    try {
+        reset();
+    } catch (const std::runtime_error&) {
+        fprintf(stderr, "%s: cannot reserve the board's memory (1 GB of address space)\n", program);
+        return LAUNCH_EXIT_MEMORY;
+    }
     if (frames_dir != nullptr)
         video_set_release_hook([&sink](const Frame& frame) { sink.take(frame); });
+    tool_watch_signals(program, [&sink, frames_dir] {
+        if (frames_dir != nullptr)
+            sink.finish();
+    });
 
     // the board's start-up on the simulated board: initialisation, then the
     // program with the one start-up argument, then exit with its result
     const int result = board::board_host_main(main_fn);
-    // output that did not reach its stream is a failed run (a write that
-    // failed before the flush left no errno behind: an I/O error)
-    errno = 0;
-    const bool out_failed = fflush(stdout) != 0 || ferror(stdout) != 0;
-    const int out_errno = errno != 0 ? errno : EIO;
-    errno = 0;
-    const bool err_failed = fflush(stderr) != 0 || ferror(stderr) != 0;
-    const int err_errno = errno != 0 ? errno : EIO;
+    tool_unwatch_signals();
+    const bool output_ok = tool_output_ok(program);
 
     if (frames_dir != nullptr) {
         video_set_release_hook(nullptr);
@@ -64,11 +67,8 @@ int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv)
         if (sink.failed)
             return LAUNCH_EXIT_REFUSED;
     }
-    if (out_failed || err_failed) {
-        fprintf(stderr, "%s: cannot write output: %s\n", program,
-                strerror(out_failed ? out_errno : err_errno));
+    if (!output_ok)
         return LAUNCH_EXIT_OUTPUT;
-    }
     return result;
 }
 

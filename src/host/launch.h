@@ -4,14 +4,19 @@
 // host programs that run a renderer job on the simulated board.
 #pragma once
 
+#include "host/exit_status.h"
+#include "host/tool.h"
+
 namespace sim {
 
 // Exit status of a launcher that refuses to run (a bad command line, a frame
 // folder that cannot be made) or whose frames could not be written.
-inline constexpr int LAUNCH_EXIT_REFUSED = 2;
+inline constexpr int LAUNCH_EXIT_REFUSED = host::EXIT_REFUSED;
 // Exit status of a launcher whose standard output or error stream could not
 // be written.
-inline constexpr int LAUNCH_EXIT_OUTPUT = 1;
+inline constexpr int LAUNCH_EXIT_OUTPUT = host::EXIT_FAILED;
+// Exit status of a launcher when the board's memory cannot be reserved.
+inline constexpr int LAUNCH_EXIT_MEMORY = host::EXIT_FAILED;
 
 // Makes `dir` if needed and proves that files can be written in it; on
 // failure writes "<program>: cannot ..." on the error stream.
@@ -20,9 +25,11 @@ bool launch_prepare_frames_dir(const char* program, const char* dir);
 // Runs `main_fn` with the start-up's one argument on a freshly reset board.
 // With a `frames_dir` (already prepared), every released frame is written to
 // frames_dir/frame-NNN.png and all of them to contact-sheet.png. Returns
-// main_fn's result, LAUNCH_EXIT_REFUSED when a frame could not be written, or
+// main_fn's result, LAUNCH_EXIT_REFUSED when a frame could not be written,
 // LAUNCH_EXIT_OUTPUT (after "<program>: cannot write output: ...") when the
-// standard output or error stream could not.
+// standard output or error stream could not, LAUNCH_EXIT_MEMORY (after
+// "<program>: cannot reserve the board's memory ...") before running.
+// Interruptions are handled as tool_watch_signals says.
 int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv),
                       const char* frames_dir);
 

@@ -26,6 +26,7 @@ RgbImage rgb_from_pixel_words(const uint32_t* words, size_t nwords, uint32_t wid
 
 // Writes an 8-bit RGB PNG of `width` x `height` pixels from `rgb` (row-major,
 // top row first). Returns false if the file cannot be written or the size is 0.
+// The file is written as PATH.part and renamed to PATH once complete.
 bool write_png(const std::string& path, uint32_t width, uint32_t height, const uint8_t* rgb);
 bool write_png(const std::string& path, const RgbImage& image);
 
@@ -38,5 +39,12 @@ inline constexpr uint8_t CONTACT_SHEET_GUTTER_GREY = 64;
 // smaller frame leaves grey around it. No frames give an empty picture.
 RgbImage contact_sheet(const std::vector<RgbImage>& frames, uint32_t columns = 5,
                        uint32_t scale = 4, uint32_t gutter = 2);
+
+// The sheet in two steps, so that a run keeps only the tiles of its frames
+// (a sixteenth of their pixels), not the frames: contact_tile shrinks one
+// frame, contact_sheet_of_tiles lays the tiles out as contact_sheet does.
+RgbImage contact_tile(const RgbImage& frame, uint32_t scale = 4);
+RgbImage contact_sheet_of_tiles(const std::vector<RgbImage>& tiles, uint32_t columns = 5,
+                                uint32_t gutter = 2);
 
 } // namespace sim

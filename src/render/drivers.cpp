@@ -17,6 +17,7 @@
 namespace {
 
 bool filled_mode = false;
+uint32_t max_dice = RENDER_MAX_DICE;
 
 // One dicing count: below 1 (a count of 0, a negative or NaN quotient) gives
 // 1; above the maximum (an infinite or huge quotient) gives the maximum.
@@ -24,9 +25,9 @@ uint32_t dice_count(double q, bool* clamped) {
     if (!(q >= 1.0)) {
         return 1;
     }
-    if (q > static_cast<double>(RENDER_MAX_DICE)) {
+    if (q > static_cast<double>(max_dice)) {
         *clamped = true;
-        return RENDER_MAX_DICE;
+        return max_dice;
     }
     return static_cast<uint32_t>(q);
 }
@@ -34,7 +35,7 @@ uint32_t dice_count(double q, bool* clamped) {
 void report_clamp(const char* who, bool clamped) {
     if (clamped) {
         std::fprintf(stderr, "%s(): Dicing count clamped to %u!\n", who,
-                     static_cast<unsigned>(RENDER_MAX_DICE));
+                     static_cast<unsigned>(max_dice));
     }
 }
 
@@ -58,6 +59,10 @@ bool vertex_pixel(const RenderContext* ctx, const Point* camera, int32_t* pixel)
 }
 
 } // namespace
+
+void Render_set_max_dice(uint32_t n) {
+    max_dice = n == 0 || n > RENDER_MAX_DICE ? RENDER_MAX_DICE : n;
+}
 
 void Render_set_filled(bool on) {
     filled_mode = on;

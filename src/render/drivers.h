@@ -12,6 +12,9 @@
 // Dicing counts are at least 1 and at most this many micropolygons per
 // direction; a clamp to the maximum is reported with one line on stderr.
 inline constexpr uint32_t RENDER_MAX_DICE = 1024;
+// Test side: a lower maximum for the dicing counts (0: RENDER_MAX_DICE), so
+// that a fuzzer's hostile scenes dice into small grids.
+void Render_set_max_dice(uint32_t n);
 
 void Render_calc_pixel_coverage(const RenderContext* ctx, Object* obj, float* cover_x,
                                 float* cover_y);

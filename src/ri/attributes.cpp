@@ -9,9 +9,12 @@
 #include "rib/ribgen.h"
 
 RtVoid RiColor(RtColor color) {
-    if (!Ri_have_state())
+    if (!Ri_have_state() || !Ri_have_array(color, "RiColor"))
         return;
-    GS_attr_push(pG);
+    if (!GS_attr_push(pG)) {
+        Ri_no_memory("RiColor");
+        return;
+    }
     AttributeRecord* a = pG->attributes;
     a->color[0] = color[0];
     a->color[1] = color[1];
@@ -22,7 +25,10 @@ RtVoid RiColor(RtColor color) {
 RtVoid RiShadingRate(RtFloat size) {
     if (!Ri_have_state())
         return;
-    GS_attr_push(pG);
+    if (!GS_attr_push(pG)) {
+        Ri_no_memory("RiShadingRate");
+        return;
+    }
     pG->attributes->shading_rate = size;
     Ribgen_ShadingRate(&engine, size);
 }
@@ -32,7 +38,12 @@ RtVoid RiBasis(RtBasis ubasis, RtInt ustep, RtBasis vbasis, RtInt vstep) {
         fputs("RiBasis(): Invalid context!\n", stderr);
         return;
     }
-    GS_attr_push(pG);
+    if (!Ri_have_array(ubasis, "RiBasis") || !Ri_have_array(vbasis, "RiBasis"))
+        return;
+    if (!GS_attr_push(pG)) {
+        Ri_no_memory("RiBasis");
+        return;
+    }
     AttributeRecord* a = pG->attributes;
     a->ubasis = ubasis;
     a->ustep = ustep;

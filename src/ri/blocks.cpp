@@ -52,11 +52,17 @@ RtVoid RiBegin(RtToken name) {
         fputs("RiBegin() cannot be nested!\n", stderr);
         return;
     }
-    Engine_init(&engine, name);
     pW = &engine.world;
     pL = &engine.lights;
     pG = &engine.gstate;
-    GS_init(pG);
+    const bool made = Engine_init(&engine, name);
+    if (!made || !GS_init(pG)) {
+        GS_free(pG);
+        Engine_release(&engine);
+        Engine_rib_close(&engine);
+        fputs("RiBegin(): Not enough memory!\n", stderr);
+        return;
+    }
     engine.world.objects = nullptr;
     engine.lights.objects = nullptr;
     GS_xform_set(pG, XFORM_CAMERA);
@@ -95,10 +101,13 @@ RtVoid RiFrameBegin(RtInt frame) {
     default:
         break;
     }
+    if (!Engine_context_push(&engine)) {
+        fputs("RiFrameBegin(): Not enough memory!\n", stderr);
+        return;
+    }
     pG->frame = frame;
     for (Matrix& m : pG->xform->matrix)
         IdentityMatrix(&m);
-    Engine_context_push(&engine);
     Engine_context_set(&engine, CONTEXT_FRAME, CONTEXT_SLOT_LEVEL);
     Ribgen_FrameBegin(&engine, frame);
 }
@@ -110,6 +119,7 @@ RtVoid RiFrameEnd(void) {
     }
     Engine_DeleteScene(&engine);
     Engine_context_pop(&engine);
+    Engine_release_records(&engine);
     Ribgen_FrameEnd(&engine);
 }
 
@@ -124,15 +134,20 @@ RtVoid RiWorldBegin(void) {
     default:
         break;
     }
+    if (!Engine_context_push(&engine)) {
+        fputs("RiWorldBegin(): Not enough memory!\n", stderr);
+        return;
+    }
+    const SavedTops saved = {pG->option_stack, pG->attribute_stack, pG->xform_stack};
+    if (!GS_opt_push(pG) || !GS_attr_push(pG) || !GS_xform_push(pG)) {
+        GS_unpush(pG, saved.option_stack, saved.attribute_stack, saved.xform_stack);
+        Engine_context_pop(&engine);
+        fputs("RiWorldBegin(): Not enough memory!\n", stderr);
+        return;
+    }
     GS_xform_set(pG, XFORM_WORLD);
-    Engine_context_push(&engine);
     Engine_context_set(&engine, CONTEXT_WORLD, CONTEXT_SLOT_LEVEL);
-    engine.context->world.option_stack = pG->option_stack;
-    engine.context->world.attribute_stack = pG->attribute_stack;
-    engine.context->world.xform_stack = pG->xform_stack;
-    GS_opt_push(pG);
-    GS_attr_push(pG);
-    GS_xform_push(pG);
+    engine.context->world = saved;
     Ribgen_WorldBegin(&engine);
 }
 
@@ -150,6 +165,7 @@ RtVoid RiWorldEnd(void) {
     restore_options(saved.option_stack);
     restore_attributes(saved.attribute_stack);
     restore_xform(saved.xform_stack);
+    Engine_release_records(&engine);
     Ribgen_WorldEnd(&engine);
 }
 
@@ -160,9 +176,11 @@ RtVoid RiAttributeBegin(void) {
     }
     Stack* const saved_attributes = pG->attribute_stack;
     Stack* const saved_xform = pG->xform_stack;
-    GS_attr_push(pG);
-    GS_xform_push(pG);
-    Engine_context_push(&engine);
+    if (!GS_attr_push(pG) || !GS_xform_push(pG) || !Engine_context_push(&engine)) {
+        GS_unpush(pG, pG->option_stack, saved_attributes, saved_xform);
+        fputs("RiAttributeBegin(): Not enough memory!\n", stderr);
+        return;
+    }
     Engine_context_set(&engine, CONTEXT_ATTRIBUTE, CONTEXT_SLOT_BLOCK);
     engine.context->attribute.attribute_stack = saved_attributes;
     engine.context->attribute.xform_stack = saved_xform;
@@ -190,8 +208,11 @@ RtVoid RiTransformBegin(void) {
         return;
     }
     Stack* const saved_xform = pG->xform_stack;
-    GS_xform_push(pG);
-    Engine_context_push(&engine);
+    if (!GS_xform_push(pG) || !Engine_context_push(&engine)) {
+        GS_unpush(pG, pG->option_stack, pG->attribute_stack, saved_xform);
+        fputs("RiTransformBegin(): Not enough memory!\n", stderr);
+        return;
+    }
     Engine_context_set(&engine, CONTEXT_TRANSFORM, CONTEXT_SLOT_BLOCK);
     engine.context->transform.xform_stack = saved_xform;
     Ribgen_TransformBegin(&engine);

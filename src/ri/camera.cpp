@@ -1,6 +1,7 @@
 // Camera placement helpers: a lens and a position expressed through the
 // ordinary Ri calls, so that every effect is also echoed as RIB text.
 #include <math.h>
+#include <stdio.h>
 
 #include "ri.h"
 
@@ -46,6 +47,10 @@ void FrameCamera(RtFloat focal, RtFloat width, RtFloat height) {
 }
 
 void AimZ(RtPoint direction) {
+    if (direction == nullptr) {
+        fputs("AimZ(): Null array!\n", stderr);
+        return;
+    }
     const float x = direction[0];
     const float y = direction[1];
     const float z = direction[2];
@@ -74,6 +79,10 @@ void AimZ(RtPoint direction) {
 }
 
 void PlaceCamera(RtPoint from, RtPoint direction, RtFloat roll) {
+    if (from == nullptr || direction == nullptr) {
+        fputs("PlaceCamera(): Null array!\n", stderr);
+        return;
+    }
     RiIdentity();
     if (roll != 0.0f)
         RiRotate(-roll, 0.0f, 0.0f, 1.0f);

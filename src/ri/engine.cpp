@@ -3,6 +3,7 @@
 #include "ri/engine.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 
 #include "core/jmalloc.h"
 #include "ri.h"
@@ -81,15 +82,31 @@ const StandardVar Engine_standard_vars[ENGINE_STANDARD_VARS] = {
 namespace {
 // The RIB file Engine_init opened; the error stream is never closed.
 FILE* opened_rib = nullptr;
+
+// Declaration names are never released, since copies of a variable share its
+// name; the standard names of the first job are kept and every later job
+// declares its standard variables with them, so jobs do not add up.
+char* kept_names[ENGINE_STANDARD_VARS] = {};
+
+void keep_standard_name(int i, Var* v) {
+    if (kept_names[i] == nullptr) {
+        kept_names[i] = v->name;
+        return;
+    }
+    jfree(v->name);
+    v->name = kept_names[i];
+}
 } // namespace
 
-void Engine_init(Engine* e, const char* name) {
+bool Engine_init(Engine* e, const char* name) {
     e->context_stack = nullptr;
     e->context = nullptr;
-    Engine_context_push(e);
+    if (!Engine_context_push(e))
+        return false;
 
     // declarations made before RiBegin are dropped; their names stay allocated
     VarListFree(&e->declared);
+    VarListIndex(&e->declared);
 
     e->rib_out = stderr;
     opened_rib = nullptr;
@@ -98,17 +115,27 @@ void Engine_init(Engine* e, const char* name) {
         opened_rib = e->rib_out;
     }
 
-    for (const StandardVar& sv : Engine_standard_vars) {
+    bool complete = true;
+    for (int i = 0; i < ENGINE_STANDARD_VARS; ++i) {
+        const StandardVar& sv = Engine_standard_vars[i];
         Var* v = VarListDeclare(&e->declared, sv.name, sv.vclass, sv.type);
+        if (v != nullptr)
+            keep_standard_name(i, v);
         *sv.var = v;
         *sv.token = v != nullptr ? v->name : nullptr;
+        complete = complete && v != nullptr;
     }
     Engine_context_set(e, CONTEXT_NONE, CONTEXT_SLOT_LEVEL);
+    return complete;
 }
 
 void Engine_free(Engine* e) {
     if (Engine_context_get(e, CONTEXT_SLOT_LEVEL) == CONTEXT_NONE)
         return;
+    Engine_release(e);
+}
+
+void Engine_release(Engine* e) {
     e->context_stack = Stack_free(e->context_stack);
     e->context = nullptr;
     VarListFree(&e->declared);
@@ -141,10 +168,14 @@ void Engine_context_set(Engine* e, uint32_t value, uint32_t slot) {
     e->context->slot[slot] = value;
 }
 
-void Engine_context_push(Engine* e) {
+bool Engine_context_push(Engine* e) {
     void* current = e->context;
-    e->context_stack = Stack_push(e->context_stack, &current, sizeof(ContextRecord));
+    Stack* top = Stack_push(e->context_stack, &current, sizeof(ContextRecord));
+    if (top == e->context_stack)
+        return false;
+    e->context_stack = top;
     e->context = static_cast<ContextRecord*>(current);
+    return true;
 }
 
 void Engine_context_pop(Engine* e) {
@@ -158,4 +189,55 @@ void Engine_context_pop(Engine* e) {
         jfree(popped->record);
         jfree(popped);
     }
+}
+
+namespace {
+int compare_addresses(const void* a, const void* b) {
+    const uintptr_t x = *static_cast<const uintptr_t*>(a);
+    const uintptr_t y = *static_cast<const uintptr_t*>(b);
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+size_t add_scene_refs(const Scene* scene, uintptr_t* refs, size_t at) {
+    for (LinkedList* n = LinkedList_find_first(scene->objects); n != nullptr; n = n->next) {
+        const Object* o = static_cast<const Object*>(n->data);
+        if (refs != nullptr) {
+            refs[at] = reinterpret_cast<uintptr_t>(o->attr);
+            refs[at + 1] = reinterpret_cast<uintptr_t>(o->xform);
+        }
+        at += 2;
+    }
+    return at;
+}
+
+size_t add_context_refs(const Engine* e, uintptr_t* refs, size_t at) {
+    for (const Stack* s = e->context_stack; s != nullptr; s = s->below) {
+        const auto* c = static_cast<const ContextRecord*>(s->record);
+        const SavedTops* const tops[3] = {&c->world, &c->attribute, &c->transform};
+        for (const SavedTops* t : tops) {
+            if (refs != nullptr) {
+                refs[at] = reinterpret_cast<uintptr_t>(t->option_stack);
+                refs[at + 1] = reinterpret_cast<uintptr_t>(t->attribute_stack);
+                refs[at + 2] = reinterpret_cast<uintptr_t>(t->xform_stack);
+            }
+            at += 3;
+        }
+    }
+    return at;
+}
+} // namespace
+
+void Engine_release_records(Engine* e) {
+    // what still points into the graphics state: the objects and lights, and
+    // the stack tops the open blocks will return to
+    const size_t n = add_context_refs(
+        e, nullptr, add_scene_refs(&e->lights, nullptr, add_scene_refs(&e->world, nullptr, 0)));
+    auto* refs = static_cast<uintptr_t*>(malloc(n * sizeof(uintptr_t) + 1));
+    // without the working array nothing is released this time
+    if (refs == nullptr)
+        return;
+    add_context_refs(e, refs, add_scene_refs(&e->lights, refs, add_scene_refs(&e->world, refs, 0)));
+    qsort(refs, n, sizeof(uintptr_t), compare_addresses);
+    GS_release_unreferenced(refs, n);
+    free(refs);
 }

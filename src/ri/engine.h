@@ -72,12 +72,20 @@ struct StandardVar {
 inline constexpr int ENGINE_STANDARD_VARS = 12;
 extern const StandardVar Engine_standard_vars[ENGINE_STANDARD_VARS];
 
-void Engine_init(Engine* e, const char* name);
+// False when the heap cannot hold the context record or a standard
+// variable; Engine_free then releases what was made.
+bool Engine_init(Engine* e, const char* name);
 void Engine_free(Engine* e);
+// Engine_free whatever the level: after an Engine_init that failed.
+void Engine_release(Engine* e);
 // Closes the RIB file that Engine_init opened, if rib_out is still that file;
 // rib_out becomes null. False when its text could not all be written.
 bool Engine_rib_close(Engine* e);
+// Releases the popped graphics-state records that no object, light or open
+// block points to (at the end of each world and frame block).
+void Engine_release_records(Engine* e);
 uint32_t Engine_context_get(Engine* e, uint32_t slot);
 void Engine_context_set(Engine* e, uint32_t value, uint32_t slot);
-void Engine_context_push(Engine* e);
+// False, with nothing changed, when the heap cannot hold the record.
+bool Engine_context_push(Engine* e);
 void Engine_context_pop(Engine* e);

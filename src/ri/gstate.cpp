@@ -1,7 +1,10 @@
 // The graphics state: defaults, the three record stacks and their pushes and
 // pops. Records popped during a job may still be pointed to by objects and
-// lights, so they are kept (on the retired list) until GS_free ends the job.
+// lights, so they are kept on the retired list until nothing points to them
+// (GS_release_unreferenced) or GS_free ends the job.
 #include "ri/gstate.h"
+
+#include <stdlib.h>
 
 #include "core/jmalloc.h"
 #include "core/linkedlist.h"
@@ -13,8 +16,12 @@ namespace {
 LinkedList* retired = nullptr;
 
 void retire(Stack* node) {
-    if (node != nullptr)
-        retired = LinkedList_add(retired, 1, &node, sizeof(Stack*));
+    if (node == nullptr)
+        return;
+    // without a list node the record stays allocated: an object may point to it
+    LinkedList* n = LinkedList_add(retired, 1, &node, sizeof(Stack*));
+    if (n != nullptr)
+        retired = n;
 }
 
 void release_retired() {
@@ -33,13 +40,15 @@ void set_identity(TransformRecord* t) {
 }
 } // namespace
 
-void GS_init(GraphicsState* gs) {
+bool GS_init(GraphicsState* gs) {
     gs->attribute_stack = nullptr;
     gs->option_stack = nullptr;
     gs->xform_stack = nullptr;
-    GS_attr_push(gs);
-    GS_opt_push(gs);
-    GS_xform_push(gs);
+    gs->attributes = nullptr;
+    gs->options = nullptr;
+    gs->xform = nullptr;
+    if (!GS_attr_push(gs) || !GS_opt_push(gs) || !GS_xform_push(gs))
+        return false;
 
     set_identity(gs->xform);
 
@@ -71,6 +80,7 @@ void GS_init(GraphicsState* gs) {
     a->ustep = 3;
     a->vstep = 3;
     a->sides = 1;
+    return true;
 }
 
 void GS_free(GraphicsState* gs) {
@@ -89,11 +99,15 @@ void GS_xform_set(GraphicsState* gs, int32_t index) {
     gs->current_matrix = gs->xform != nullptr ? &gs->xform->matrix[index] : nullptr;
 }
 
-void GS_xform_push(GraphicsState* gs) {
+bool GS_xform_push(GraphicsState* gs) {
     void* current = gs->xform;
-    gs->xform_stack = Stack_push(gs->xform_stack, &current, sizeof(TransformRecord));
+    Stack* top = Stack_push(gs->xform_stack, &current, sizeof(TransformRecord));
+    if (top == gs->xform_stack)
+        return false;
+    gs->xform_stack = top;
     gs->xform = static_cast<TransformRecord*>(current);
     GS_xform_set(gs, gs->xform_index);
+    return true;
 }
 
 void GS_xform_pop(GraphicsState* gs) {
@@ -105,10 +119,14 @@ void GS_xform_pop(GraphicsState* gs) {
     GS_xform_set(gs, gs->xform_index);
 }
 
-void GS_attr_push(GraphicsState* gs) {
+bool GS_attr_push(GraphicsState* gs) {
     void* current = gs->attributes;
-    gs->attribute_stack = Stack_push(gs->attribute_stack, &current, sizeof(AttributeRecord));
+    Stack* top = Stack_push(gs->attribute_stack, &current, sizeof(AttributeRecord));
+    if (top == gs->attribute_stack)
+        return false;
+    gs->attribute_stack = top;
     gs->attributes = static_cast<AttributeRecord*>(current);
+    return true;
 }
 
 void GS_attr_pop(GraphicsState* gs) {
@@ -119,10 +137,14 @@ void GS_attr_pop(GraphicsState* gs) {
     retire(popped);
 }
 
-void GS_opt_push(GraphicsState* gs) {
+bool GS_opt_push(GraphicsState* gs) {
     void* current = gs->options;
-    gs->option_stack = Stack_push(gs->option_stack, &current, sizeof(OptionRecord));
+    Stack* top = Stack_push(gs->option_stack, &current, sizeof(OptionRecord));
+    if (top == gs->option_stack)
+        return false;
+    gs->option_stack = top;
     gs->options = static_cast<OptionRecord*>(current);
+    return true;
 }
 
 void GS_opt_pop(GraphicsState* gs) {
@@ -131,4 +153,71 @@ void GS_opt_pop(GraphicsState* gs) {
     gs->option_stack = Stack_pop(gs->option_stack, &current);
     gs->options = static_cast<OptionRecord*>(current);
     retire(popped);
+}
+
+namespace {
+Stack* drop_to(Stack* top, Stack* saved, void** current) {
+    while (top != nullptr && top != saved) {
+        Stack* below = top->below;
+        jfree(top->record);
+        jfree(top);
+        top = below;
+    }
+    if (top != nullptr)
+        *current = top->record;
+    return top;
+}
+} // namespace
+
+void GS_unpush(GraphicsState* gs, Stack* options, Stack* attributes, Stack* xform) {
+    void* current = gs->options;
+    gs->option_stack = drop_to(gs->option_stack, options, &current);
+    gs->options = static_cast<OptionRecord*>(current);
+    current = gs->attributes;
+    gs->attribute_stack = drop_to(gs->attribute_stack, attributes, &current);
+    gs->attributes = static_cast<AttributeRecord*>(current);
+    current = gs->xform;
+    gs->xform_stack = drop_to(gs->xform_stack, xform, &current);
+    gs->xform = static_cast<TransformRecord*>(current);
+    GS_xform_set(gs, gs->xform_index);
+}
+
+namespace {
+// Whether a sorted array holds an address in [from, from + size).
+bool holds_within(const uintptr_t* sorted, size_t n, uintptr_t from, size_t size) {
+    size_t lo = 0;
+    size_t hi = n;
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (sorted[mid] < from)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo < n && sorted[lo] - from < size;
+}
+} // namespace
+
+void GS_release_unreferenced(const uintptr_t* refs, size_t n) {
+    LinkedList* n_node = LinkedList_find_first(retired);
+    while (n_node != nullptr) {
+        Stack* node = *static_cast<Stack**>(n_node->data);
+        const bool kept =
+            holds_within(refs, n, reinterpret_cast<uintptr_t>(node), sizeof(Stack)) ||
+            (node->record != nullptr &&
+             holds_within(refs, n, reinterpret_cast<uintptr_t>(node->record), node->size));
+        if (kept) {
+            n_node = n_node->next;
+            continue;
+        }
+        if (node->record != nullptr)
+            jfree(node->record);
+        jfree(node);
+        LinkedList* next = n_node->next;
+        LinkedList* rest = LinkedList_del(n_node);
+        // the handle is the last node: it moves back when the last one goes
+        if (n_node == retired)
+            retired = rest;
+        n_node = next;
+    }
 }

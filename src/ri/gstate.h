@@ -4,6 +4,7 @@
 // (apart from the few in-place calls).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/stack.h"
@@ -56,12 +57,22 @@ struct GraphicsState {
     Matrix* current_matrix; // always &xform->matrix[xform_index]
 };
 
-void GS_init(GraphicsState* gs);
+// False when the heap cannot hold the three bottom records; GS_free then
+// releases what was made.
+bool GS_init(GraphicsState* gs);
 void GS_free(GraphicsState* gs);
 void GS_xform_set(GraphicsState* gs, int32_t index);
-void GS_xform_push(GraphicsState* gs);
+// The pushes return false, with nothing changed, when the heap cannot hold
+// the new record.
+bool GS_xform_push(GraphicsState* gs);
 void GS_xform_pop(GraphicsState* gs);
-void GS_attr_push(GraphicsState* gs);
+bool GS_attr_push(GraphicsState* gs);
 void GS_attr_pop(GraphicsState* gs);
-void GS_opt_push(GraphicsState* gs);
+bool GS_opt_push(GraphicsState* gs);
 void GS_opt_pop(GraphicsState* gs);
+// Takes back the pushes of a call that then failed, down to the given tops:
+// nothing can point to those records yet, so they are released.
+void GS_unpush(GraphicsState* gs, Stack* options, Stack* attributes, Stack* xform);
+// Releases the popped records and their stack nodes that no address of
+// `refs` (sorted, ascending) points into; the others stay retired.
+void GS_release_unreferenced(const uintptr_t* refs, size_t n);

@@ -8,7 +8,10 @@
 RtVoid RiFormat(RtInt xresolution, RtInt yresolution, RtFloat pixelaspect) {
     if (!Ri_have_state())
         return;
-    GS_opt_push(pG);
+    if (!GS_opt_push(pG)) {
+        Ri_no_memory("RiFormat");
+        return;
+    }
     OptionRecord* o = pG->options;
     o->xresolution = xresolution;
     o->yresolution = yresolution;
@@ -22,7 +25,10 @@ RtVoid RiFormat(RtInt xresolution, RtInt yresolution, RtFloat pixelaspect) {
 RtVoid RiFrameAspectRatio(RtFloat ratio) {
     if (!Ri_have_state())
         return;
-    GS_opt_push(pG);
+    if (!GS_opt_push(pG)) {
+        Ri_no_memory("RiFrameAspectRatio");
+        return;
+    }
     pG->options->frame_aspect = ratio;
     Ribgen_FrameAspectRatio(&engine, ratio);
 }
@@ -30,7 +36,10 @@ RtVoid RiFrameAspectRatio(RtFloat ratio) {
 RtVoid RiScreenWindow(RtFloat left, RtFloat right, RtFloat bottom, RtFloat top) {
     if (!Ri_have_state())
         return;
-    GS_opt_push(pG);
+    if (!GS_opt_push(pG)) {
+        Ri_no_memory("RiScreenWindow");
+        return;
+    }
     OptionRecord* o = pG->options;
     o->screen_left = left;
     o->screen_right = right;
@@ -42,7 +51,10 @@ RtVoid RiScreenWindow(RtFloat left, RtFloat right, RtFloat bottom, RtFloat top) 
 RtVoid RiCropWindow(RtFloat xmin, RtFloat xmax, RtFloat ymin, RtFloat ymax) {
     if (!Ri_have_state())
         return;
-    GS_opt_push(pG);
+    if (!GS_opt_push(pG)) {
+        Ri_no_memory("RiCropWindow");
+        return;
+    }
     OptionRecord* o = pG->options;
     o->crop_xmin = xmin;
     o->crop_xmax = xmax;
@@ -52,9 +64,12 @@ RtVoid RiCropWindow(RtFloat xmin, RtFloat xmax, RtFloat ymin, RtFloat ymax) {
 }
 
 RtVoid RiProjectionV(RtToken name, RtInt n, RtToken tokens[], RtPointer values[]) {
-    if (!Ri_have_state())
+    if (!Ri_have_state() || !Ri_have_array(name, "RiProjection"))
         return;
-    GS_opt_push(pG);
+    if (!GS_opt_push(pG)) {
+        Ri_no_memory("RiProjection");
+        return;
+    }
     OptionRecord* o = pG->options;
     o->projection = name;
     const RtInt count = Params_count(n, tokens);
@@ -69,6 +84,8 @@ RtVoid RiProjectionV(RtToken name, RtInt n, RtToken tokens[], RtPointer values[]
 RtVoid RiProjection(RtToken name, ...) {
     ParamList pl;
     RI_GATHER(pl, name);
+    if (!ParamList_ok(&pl, "RiProjection"))
+        return;
     RiProjectionV(name, pl.n, pl.tokens, pl.values);
     ParamList_release(&pl);
 }
@@ -77,7 +94,10 @@ RtVoid RiDisplayV(RtString name, RtToken type, RtToken mode, RtInt n, RtToken to
                   RtPointer values[]) {
     if (!Ri_have_state())
         return;
-    GS_opt_push(pG);
+    if (!GS_opt_push(pG)) {
+        Ri_no_memory("RiDisplay");
+        return;
+    }
     OptionRecord* o = pG->options;
     o->display_name = name;
     o->display_type = type;
@@ -88,6 +108,8 @@ RtVoid RiDisplayV(RtString name, RtToken type, RtToken mode, RtInt n, RtToken to
 RtVoid RiDisplay(RtString name, RtToken type, RtToken mode, ...) {
     ParamList pl;
     RI_GATHER(pl, mode);
+    if (!ParamList_ok(&pl, "RiDisplay"))
+        return;
     RiDisplayV(name, type, mode, pl.n, pl.tokens, pl.values);
     ParamList_release(&pl);
 }

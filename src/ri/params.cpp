@@ -18,11 +18,17 @@ void ParamList_gather(ParamList* pl, va_list ap) {
     va_end(count_ap);
 
     pl->n = n;
+    pl->complete = true;
     pl->tokens = pl->token_store;
     pl->values = pl->value_store;
     if (n > 16) {
         pl->tokens = static_cast<RtToken*>(malloc(sizeof(RtToken) * static_cast<size_t>(n)));
         pl->values = static_cast<RtPointer*>(malloc(sizeof(RtPointer) * static_cast<size_t>(n)));
+        if (pl->tokens == nullptr || pl->values == nullptr) {
+            ParamList_release(pl);
+            pl->complete = false;
+            return;
+        }
     }
     for (RtInt i = 0; i < n; ++i) {
         pl->tokens[i] = va_arg(ap, RtToken);
@@ -31,13 +37,19 @@ void ParamList_gather(ParamList* pl, va_list ap) {
 }
 
 void ParamList_release(ParamList* pl) {
-    if (pl->tokens != pl->token_store)
+    if (pl->tokens != pl->token_store && pl->tokens != nullptr)
         free(static_cast<void*>(pl->tokens));
-    if (pl->values != pl->value_store)
+    if (pl->values != pl->value_store && pl->values != nullptr)
         free(static_cast<void*>(pl->values));
     pl->tokens = pl->token_store;
     pl->values = pl->value_store;
     pl->n = 0;
+}
+
+bool ParamList_ok(const ParamList* pl, const char* call) {
+    if (!pl->complete)
+        Ri_no_memory(call);
+    return pl->complete;
 }
 
 RtInt Params_count(RtInt n, const RtToken tokens[]) {
@@ -50,7 +62,9 @@ RtInt Params_count(RtInt n, const RtToken tokens[]) {
 }
 
 bool Params_copy(Object* obj, RtInt n, RtToken tokens[], RtPointer values[], uint32_t count,
-                 const char* call) {
+                 const char* call, bool* no_memory) {
+    if (no_memory != nullptr)
+        *no_memory = false;
     n = Params_count(n, tokens);
     for (RtInt i = 0; i < n; ++i) {
         Var* decl = VarListFindByName(&engine.declared, tokens[i]);
@@ -59,9 +73,26 @@ bool Params_copy(Object* obj, RtInt n, RtToken tokens[], RtPointer values[], uin
             return false;
         }
         Var* v = VarListAdd(&obj->vars, decl);
-        VarSet(v, values != nullptr ? values[i] : nullptr, count);
+        if (v == nullptr ||
+            (VarSet(v, values != nullptr ? values[i] : nullptr, count) == nullptr && count > 0)) {
+            if (no_memory != nullptr)
+                *no_memory = true;
+            else
+                Ri_no_memory(call);
+            return false;
+        }
     }
     return true;
+}
+
+void Ri_no_memory(const char* call) {
+    fprintf(stderr, "%s(): Not enough memory!\n", call);
+}
+
+bool Ri_have_array(const void* p, const char* call) {
+    if (p == nullptr)
+        fprintf(stderr, "%s(): Null array!\n", call);
+    return p != nullptr;
 }
 
 bool Ri_have_state() {

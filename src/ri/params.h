@@ -11,6 +11,7 @@
 
 struct ParamList {
     RtInt n;
+    bool complete; // false when the heap could not hold a long list
     RtToken* tokens;
     RtPointer* values;
     // most lists are short; longer ones go to the heap
@@ -21,6 +22,9 @@ struct ParamList {
 // Reads token/value pairs from ap up to the null token.
 void ParamList_gather(ParamList* pl, va_list ap);
 void ParamList_release(ParamList* pl);
+// False (after "<call>(): Not enough memory!\n") when the list could not be
+// gathered: the call is then not made.
+bool ParamList_ok(const ParamList* pl, const char* call);
 
 // clang warns when the parameter before `...` is a float (RiSphere's thetamax),
 // which the interface's signatures fix. va_start only needs that parameter's
@@ -28,7 +32,7 @@ void ParamList_release(ParamList* pl);
 // ABI we build for; the pairs that follow are pointers and are read as such.
 #if defined(__clang__)
 #define RI_GATHER_VA_START(ap, last)                                                               \
-    _Pragma("clang diagnostic push") _Pragma("clang diagnostic ignored \"-Wvarargs\"")            \
+    _Pragma("clang diagnostic push") _Pragma("clang diagnostic ignored \"-Wvarargs\"")             \
         va_start(ap, last);                                                                        \
     _Pragma("clang diagnostic pop")
 #else
@@ -50,9 +54,12 @@ RtInt Params_count(RtInt n, const RtToken tokens[]);
 
 // Adds a copy of each token's declaration to obj->vars holding `count`
 // values from the caller's array. On an undeclared token writes
-// "<call>(): Variable \"<token>\" not found!\n" and returns false.
+// "<call>(): Variable \"<token>\" not found!\n" and returns false; when the
+// heap cannot hold a copy, returns false and sets *no_memory, or without
+// no_memory says Ri_no_memory(call). The variables added before a failure
+// stay in obj->vars for the caller's release.
 bool Params_copy(Object* obj, RtInt n, RtToken tokens[], RtPointer values[], uint32_t count,
-                 const char* call);
+                 const char* call, bool* no_memory = nullptr);
 
 // A count from the caller; negative counts copy nothing.
 inline uint32_t Params_nonneg(int64_t v) {
@@ -62,6 +69,14 @@ inline uint32_t Params_nonneg(int64_t v) {
         return UINT32_MAX;
     return static_cast<uint32_t>(v);
 }
+
+// "<call>(): Not enough memory!\n": an allocation made for the caller failed
+// and the call changes nothing.
+void Ri_no_memory(const char* call);
+
+// False (after "<call>(): Null array!\n") when `p` is null: a call that needs
+// an array's data changes nothing without it.
+bool Ri_have_array(const void* p, const char* call);
 
 // False (after "RiBegin() not declared previously!\n") when there is no
 // graphics state: before RiBegin or after RiEnd.

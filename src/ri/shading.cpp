@@ -13,17 +13,32 @@
 #include "rib/ribgen.h"
 
 RtLightHandle RiLightSourceV(RtToken name, RtInt n, RtToken tokens[], RtPointer values[]) {
-    if (!Ri_have_state())
+    if (!Ri_have_state() || !Ri_have_array(name, "RiLightSource"))
         return nullptr;
     Object obj;
     Light_init(&obj, ++pL->light_count);
-    if (!Params_copy(&obj, n, tokens, values, 1, "RiLightSource")) {
+    if (obj.data == nullptr) {
+        --pL->light_count;
+        Ri_no_memory("RiLightSource");
+        return nullptr;
+    }
+    bool no_memory = false;
+    if (!Params_copy(&obj, n, tokens, values, 1, "RiLightSource", &no_memory)) {
         Light_free(&obj);
+        if (no_memory) {
+            --pL->light_count;
+            Ri_no_memory("RiLightSource");
+        }
         return nullptr;
     }
     Object_set_xform(&obj, pG->current_matrix);
     Object_set_attr(&obj, pG->attributes);
-    Scene_Add(pL, &obj);
+    if (!Scene_Add(pL, &obj)) {
+        Light_free(&obj);
+        --pL->light_count;
+        Ri_no_memory("RiLightSource");
+        return nullptr;
+    }
     LightData* light = static_cast<LightData*>(obj.data);
     Ribgen_LightSource(&engine, &obj, name, light->id, n, tokens, values);
     return light;
@@ -32,6 +47,8 @@ RtLightHandle RiLightSourceV(RtToken name, RtInt n, RtToken tokens[], RtPointer 
 RtLightHandle RiLightSource(RtToken name, ...) {
     ParamList pl;
     RI_GATHER(pl, name);
+    if (!ParamList_ok(&pl, "RiLightSource"))
+        return nullptr;
     RtLightHandle h = RiLightSourceV(name, pl.n, pl.tokens, pl.values);
     ParamList_release(&pl);
     return h;
@@ -71,7 +88,7 @@ bool all_declared(RtInt n, RtToken tokens[]) {
 } // namespace
 
 RtVoid RiSurfaceV(RtToken name, RtInt n, RtToken tokens[], RtPointer values[]) {
-    if (!Ri_have_state() || !all_declared(n, tokens))
+    if (!Ri_have_state() || !Ri_have_array(name, "RiSurface") || !all_declared(n, tokens))
         return;
     Ribgen_Surface(&engine, name, n, tokens, values);
 }
@@ -79,12 +96,14 @@ RtVoid RiSurfaceV(RtToken name, RtInt n, RtToken tokens[], RtPointer values[]) {
 RtVoid RiSurface(RtToken name, ...) {
     ParamList pl;
     RI_GATHER(pl, name);
+    if (!ParamList_ok(&pl, "RiSurface"))
+        return;
     RiSurfaceV(name, pl.n, pl.tokens, pl.values);
     ParamList_release(&pl);
 }
 
 RtVoid RiDisplacementV(RtToken name, RtInt n, RtToken tokens[], RtPointer values[]) {
-    if (!Ri_have_state() || !all_declared(n, tokens))
+    if (!Ri_have_state() || !Ri_have_array(name, "RiDisplacement") || !all_declared(n, tokens))
         return;
     Ribgen_Displacement(&engine, name, n, tokens, values);
 }
@@ -92,18 +111,28 @@ RtVoid RiDisplacementV(RtToken name, RtInt n, RtToken tokens[], RtPointer values
 RtVoid RiDisplacement(RtToken name, ...) {
     ParamList pl;
     RI_GATHER(pl, name);
+    if (!ParamList_ok(&pl, "RiDisplacement"))
+        return;
     RiDisplacementV(name, pl.n, pl.tokens, pl.values);
     ParamList_release(&pl);
 }
 
 RtPointer RiDeclare(RtString name, RtString declaration) {
-    if (name == nullptr || declaration == nullptr)
+    if (!Ri_have_array(name, "RiDeclare") || !Ri_have_array(declaration, "RiDeclare"))
         return nullptr;
     // "class type": the class is the text before the first space, the type
     // everything after it; without a space the whole text is the class
     const size_t len = strlen(declaration);
     char* vclass = static_cast<char*>(jmalloc(len + 1));
     char* type = static_cast<char*>(jmalloc(len + 1));
+    if (vclass == nullptr || type == nullptr) {
+        if (vclass != nullptr)
+            jfree(vclass);
+        if (type != nullptr)
+            jfree(type);
+        Ri_no_memory("RiDeclare");
+        return nullptr;
+    }
     memset(vclass, 0, len + 1);
     memset(type, 0, len + 1);
     const char* space = strchr(declaration, ' ');
@@ -114,8 +143,11 @@ RtPointer RiDeclare(RtString name, RtString declaration) {
         memcpy(vclass, declaration, class_len);
         memcpy(type, space + 1, len - class_len - 1);
     }
-    Var* v = VarListDeclare(&engine.declared, name, vclass, type);
+    bool no_memory = false;
+    Var* v = VarListDeclare(&engine.declared, name, vclass, type, &no_memory);
     jfree(vclass);
     jfree(type);
+    if (no_memory)
+        Ri_no_memory("RiDeclare");
     return v;
 }

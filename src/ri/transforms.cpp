@@ -21,15 +21,21 @@ void concat(const Matrix* t) {
 RtVoid RiIdentity(void) {
     if (!Ri_have_state())
         return;
-    GS_xform_push(pG);
+    if (!GS_xform_push(pG)) {
+        Ri_no_memory("RiIdentity");
+        return;
+    }
     IdentityMatrix(pG->current_matrix);
     Ribgen_Identity(&engine);
 }
 
 RtVoid RiTransform(RtMatrix transform) {
-    if (!Ri_have_state())
+    if (!Ri_have_state() || !Ri_have_array(transform, "RiTransform"))
         return;
-    GS_xform_push(pG);
+    if (!GS_xform_push(pG)) {
+        Ri_no_memory("RiTransform");
+        return;
+    }
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             pG->current_matrix->m[r][c] = transform[r][c];
@@ -37,9 +43,12 @@ RtVoid RiTransform(RtMatrix transform) {
 }
 
 RtVoid RiConcatTransform(RtMatrix transform) {
-    if (!Ri_have_state())
+    if (!Ri_have_state() || !Ri_have_array(transform, "RiConcatTransform"))
         return;
-    GS_xform_push(pG);
+    if (!GS_xform_push(pG)) {
+        Ri_no_memory("RiConcatTransform");
+        return;
+    }
     Matrix t;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
@@ -51,7 +60,10 @@ RtVoid RiConcatTransform(RtMatrix transform) {
 RtVoid RiTranslate(RtFloat dx, RtFloat dy, RtFloat dz) {
     if (!Ri_have_state())
         return;
-    GS_xform_push(pG);
+    if (!GS_xform_push(pG)) {
+        Ri_no_memory("RiTranslate");
+        return;
+    }
     Matrix t;
     IdentityMatrix(&t);
     t.m[0][3] = dx;
@@ -64,7 +76,10 @@ RtVoid RiTranslate(RtFloat dx, RtFloat dy, RtFloat dz) {
 RtVoid RiScale(RtFloat sx, RtFloat sy, RtFloat sz) {
     if (!Ri_have_state())
         return;
-    GS_xform_push(pG);
+    if (!GS_xform_push(pG)) {
+        Ri_no_memory("RiScale");
+        return;
+    }
     Matrix s;
     IdentityMatrix(&s);
     s.m[0][0] = sx;
@@ -77,7 +92,10 @@ RtVoid RiScale(RtFloat sx, RtFloat sy, RtFloat sz) {
 RtVoid RiRotate(RtFloat angle, RtFloat dx, RtFloat dy, RtFloat dz) {
     if (!Ri_have_state())
         return;
-    GS_xform_push(pG);
+    if (!GS_xform_push(pG)) {
+        Ri_no_memory("RiRotate");
+        return;
+    }
 
     const float axis[3] = {dx, dy, dz};
     const float n = Norm(axis, 3);
@@ -108,6 +126,10 @@ RtVoid RiRotate(RtFloat angle, RtFloat dx, RtFloat dy, RtFloat dz) {
 RtVoid RiSkew(RtFloat, RtFloat, RtFloat, RtFloat, RtFloat, RtFloat, RtFloat) {}
 RtVoid RiCoordinateSystem(RtToken) {}
 RtVoid RiCoordSysTransform(RtToken) {}
-RtPoint* RiTransformPoints(RtToken, RtToken, RtInt, RtPoint*) {
+// No coordinate systems are kept, so no points are transformed: the result
+// is null whatever the arguments, and a missing array is reported.
+RtPoint* RiTransformPoints(RtToken, RtToken, RtInt n, RtPoint* points) {
+    if (n > 0)
+        (void)Ri_have_array(points, "RiTransformPoints");
     return nullptr;
 }

@@ -29,6 +29,9 @@ template <typename T> T* object_start(Object* obj, const char* type) {
     Object_init(obj);
     obj->type = type;
     T* data = static_cast<T*>(jmalloc(sizeof(T)));
+    // without its record the object has no data; callers check obj->data
+    if (data == nullptr)
+        return nullptr;
     memset(data, 0, sizeof(T));
     obj->data = data;
     return data;
@@ -58,12 +61,16 @@ void Object_init(Object* obj) {
 
 void Light_init(Object* obj, int32_t id) {
     LightData* l = object_start<LightData>(obj, OBJECT_TYPE_LIGHT);
+    if (l == nullptr)
+        return;
     l->id = id;
     l->on = 1;
 }
 
 void Sphere_init(Object* obj, int32_t id, float radius, float zmin, float zmax, float thetamax) {
     SphereData* s = object_start<SphereData>(obj, OBJECT_TYPE_SPHERE);
+    if (s == nullptr)
+        return;
     s->id = id;
     s->phimin = -1.5707964f;
     if (-radius < zmin)
@@ -79,6 +86,8 @@ void Sphere_init(Object* obj, int32_t id, float radius, float zmin, float zmax, 
 
 void Patch_init(Object* obj, int32_t id, const char* type) {
     PatchData* p = object_start<PatchData>(obj, OBJECT_TYPE_PATCH);
+    if (p == nullptr)
+        return;
     p->id = id;
     p->patch_type = type;
 }
@@ -86,6 +95,8 @@ void Patch_init(Object* obj, int32_t id, const char* type) {
 void Patchmesh_init(Object* obj, int32_t id, const char* type, int32_t nu, const char* uwrap,
                     int32_t nv, const char* vwrap) {
     PatchmeshData* m = object_start<PatchmeshData>(obj, OBJECT_TYPE_PATCHMESH);
+    if (m == nullptr)
+        return;
     m->id = id;
     m->nu = nu;
     m->nv = nv;
@@ -96,6 +107,8 @@ void Patchmesh_init(Object* obj, int32_t id, const char* type, int32_t nu, const
 
 void Curve_init(Object* obj, int32_t id, const char* type, int32_t nvertices, const char* wrap) {
     CurveData* c = object_start<CurveData>(obj, OBJECT_TYPE_CURVE);
+    if (c == nullptr)
+        return;
     c->id = id;
     c->curve_type = type;
     c->wrap = wrap;
@@ -104,6 +117,8 @@ void Curve_init(Object* obj, int32_t id, const char* type, int32_t nvertices, co
 
 void Polygon_init(Object* obj, int32_t id, int32_t nvertices) {
     PolygonData* p = object_start<PolygonData>(obj, OBJECT_TYPE_POLYGON);
+    if (p == nullptr)
+        return;
     p->id = id;
     p->nvertices = nvertices;
 }
@@ -118,11 +133,15 @@ void* Object_get_var(Object* obj, const char* name) {
     return VarGetByName(&obj->vars, name);
 }
 
-void Scene_Add(Scene* scene, Object* obj) {
-    scene->total += 1;
-    obj->id = scene->total;
+bool Scene_Add(Scene* scene, Object* obj) {
+    obj->id = scene->total + 1;
     obj->level = Engine_context_get(&engine, CONTEXT_SLOT_LEVEL);
-    scene->objects = LinkedList_add(scene->objects, 1, obj, sizeof(Object));
+    LinkedList* node = LinkedList_add(scene->objects, 1, obj, sizeof(Object));
+    if (node == nullptr)
+        return false;
+    scene->objects = node;
+    scene->total += 1;
+    return true;
 }
 
 void Scene_Del(Scene*, Object*) {}

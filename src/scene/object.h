@@ -121,6 +121,8 @@ struct Scene {
 struct Engine;
 
 void Object_init(Object* obj);
+// The per-type initialisers leave obj->data null when the heap cannot supply
+// the record.
 void Light_init(Object* obj, int32_t id);
 void Sphere_init(Object* obj, int32_t id, float radius, float zmin, float zmax, float thetamax);
 void Patch_init(Object* obj, int32_t id, const char* type);
@@ -133,7 +135,8 @@ void Object_set_xform(Object* obj, Matrix* m);
 void Object_set_attr(Object* obj, AttributeRecord* attr);
 void* Object_get_var(Object* obj, const char* name);
 
-void Scene_Add(Scene* scene, Object* obj);
+// False, with the scene unchanged, when the heap cannot supply the node.
+bool Scene_Add(Scene* scene, Object* obj);
 void Scene_Del(Scene* scene, Object* obj);
 
 void Sphere_bound_update(Object* obj);

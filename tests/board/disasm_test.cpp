@@ -625,9 +625,10 @@ TEST_F(DisasmTool, BadInvocationsExitTwo) {
         std::string args;
         const char* says;
     } cases[] = {
-        {"", "no file"},
+        {"", "no file given (try --help)"},
         {shell_quoted(dir.file("missing.bin")), "cannot open"},
         {shell_quoted(dir.file("subdir")), "cannot read"},
+        {"/dev/zero", "not a regular file"},
         {odd, "not a multiple of 4"},
         {ok + " --base xyz", "bad address"},
         {ok + " --base 0x", "bad address"},
@@ -638,8 +639,8 @@ TEST_F(DisasmTool, BadInvocationsExitTwo) {
         {ok + " --base 0x40000002", "not a multiple of 4"},
         {ok + " --base", "needs an address"},
         {two + " --base fffffffc", "past address ffffffff"},
-        {ok + " --frobnicate", "unknown option"},
-        {ok + " " + ok, "more than one file"},
+        {ok + " --frobnicate", "unknown option '--frobnicate' (try --help)"},
+        {ok + " " + ok, "unexpected argument"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);

@@ -72,6 +72,16 @@ TEST_P(ImageCheck, JudgesTheExecutableSections) {
     } else {
         EXPECT_NE(out.find("all MIPS-I, no floating point"), std::string::npos) << out;
     }
+    // a verdict that did not arrive is no success
+    if (c.status == 0) {
+        const std::string full = std::string(MICROREYES_IMAGECHECK_TOOL) + " " + dir +
+                                 "/t.o > /dev/full 2> " + dir + "/err.txt";
+        const int full_rc = system(full.c_str());
+        ASSERT_TRUE(WIFEXITED(full_rc));
+        EXPECT_EQ(WEXITSTATUS(full_rc), 1);
+        EXPECT_EQ(slurp(dir + "/err.txt").rfind("microreyes-imagecheck: cannot write output: ", 0),
+                  0u);
+    }
     system(("rm -rf " + dir).c_str());
 }
 
@@ -86,6 +96,20 @@ TEST(ImageCheckFile, RejectsWhatIsNoBigEndianMipsElfFile) {
     const int rc = system(check.c_str());
     ASSERT_TRUE(WIFEXITED(rc));
     EXPECT_EQ(WEXITSTATUS(rc), 2);
+    // only regular files are read whole
+    for (const char* path : {"/dev/zero", "/tmp"}) {
+        const std::string dev = std::string(MICROREYES_IMAGECHECK_TOOL) + " " + path + " 2>&1";
+        FILE* p = popen(dev.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        char line[256] = {};
+        const bool got = fgets(line, sizeof line, p) != nullptr;
+        const int dev_rc = pclose(p);
+        EXPECT_TRUE(got);
+        EXPECT_EQ(std::string(line), std::string("microreyes-imagecheck: cannot read ") + path +
+                                         ": not a regular file\n");
+        ASSERT_TRUE(WIFEXITED(dev_rc));
+        EXPECT_EQ(WEXITSTATUS(dev_rc), 2);
+    }
 }
 
 } // namespace

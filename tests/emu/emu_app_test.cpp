@@ -2,6 +2,9 @@
 // serial input from a file with the debug key in it, the instruction limit,
 // the frames of --frames, --stats, and the images and command lines it refuses.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -218,23 +221,110 @@ TEST_F(EmuApp, RefusesBadImagesWithOneLineAndStatusTwo) {
     EXPECT_EQ(missing.status, 2);
 }
 
-TEST_F(EmuApp, BadCommandLinesShowTheUsageWithStatusTwo) {
-    const std::string cases[] = {"",
-                                 "--max-instructions",
-                                 "x.elf --max-instructions 12x",
-                                 "x.elf --max-instructions -5",
-                                 "x.elf --bogus",
-                                 "a.elf b.elf",
-                                 "x.elf --frames"};
-    for (const std::string& args : cases) {
-        SCOPED_TRACE(args);
-        const Result r = run(args);
+TEST_F(EmuApp, BadCommandLinesGetOneLineWithStatusTwo) {
+    const struct {
+        std::string args;
+        const char* problem;
+    } cases[] = {
+        {"", "no image given"},
+        {"--max-instructions", "option --max-instructions needs a number"},
+        {"x.elf --max-instructions 12x", "option --max-instructions needs a number, not '12x'"},
+        {"x.elf --max-instructions -5", "option --max-instructions needs a number, not '-5'"},
+        {"x.elf --bogus", "unknown option '--bogus'"},
+        {"a.elf b.elf", "unexpected argument 'b.elf'"},
+        {"x.elf --frames", "option --frames needs a directory"},
+        {"x.elf --input --stats", "option --input needs a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result r = run(c.args);
         EXPECT_EQ(r.status, 2);
-        EXPECT_NE(r.err.find("usage: microreyes-emu IMAGE"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, std::string("microreyes-emu: ") + c.problem + " (try --help)\n");
     }
-    const Result help = run("--help");
+    const Result help = run("x.elf --stats --help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("usage: microreyes-emu IMAGE"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind("usage: microreyes-emu IMAGE [--frames DIR]", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("--max-instructions N  stop with status 3"), std::string::npos);
+    // help that cannot be written is a failure
+    const std::string full = quote(MICROREYES_EMU_TOOL) + " --help >/dev/full 2>/dev/null";
+    const int rc = std::system(full.c_str());
+    ASSERT_TRUE(rc != -1 && WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), 1);
+}
+
+// What cannot be read whole, or written in, is refused before the program
+// runs; output that did not arrive is a failed run, however the program ended.
+TEST_F(EmuApp, RefusesInputsAndFoldersItCannotUseAndReportsLostOutput) {
+    REQUIRE_PROGRAMS();
+    for (const char* image : {"/dev/zero", "/dev/urandom", "/tmp"}) {
+        SCOPED_TRACE(image);
+        const Result r = run(image);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err,
+                  std::string("microreyes-emu: cannot read ") + image + ": not a regular file\n");
+    }
+    // nothing can be made in /proc, by root either: the frames would be lost
+    const Result ro = run(quote(program("frames")) + " --frames /proc");
+    EXPECT_EQ(ro.status, 2);
+    EXPECT_EQ(ro.out, "");
+    EXPECT_EQ(ro.err, "microreyes-emu: cannot write in directory /proc\n");
+
+    const std::string emu = quote(MICROREYES_EMU_TOOL);
+    const std::string err = quote((dir / "stderr").string());
+    const std::string out = quote((dir / "stdout").string());
+    for (const std::string& cmd :
+         {emu + " " + quote(program("hello")) + " < /dev/null > /dev/full 2> " + err,
+          emu + " " + quote(program("hello")) + " --stats < /dev/null > " + out + " 2> /dev/full",
+          emu + " --help > /dev/full 2> " + err}) {
+        SCOPED_TRACE(cmd);
+        std::remove((dir / "stderr").c_str());
+        const int rc = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(rc));
+        EXPECT_EQ(WEXITSTATUS(rc), 1);
+        if (cmd.find("2> /dev/full") == std::string::npos) {
+            EXPECT_EQ(read_file(dir / "stderr").rfind("microreyes-emu: cannot write output: ", 0),
+                      0u);
+        }
+    }
+}
+
+// A signal ends a waiting program in order: one line, status 128 + signal.
+TEST_F(EmuApp, SignalsEndTheRunWithOneLine) {
+    REQUIRE_PROGRAMS();
+    const fs::path fifo = dir / "input";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (freopen((dir / "stdout").c_str(), "w", stdout) == nullptr ||
+                freopen((dir / "stderr").c_str(), "w", stderr) == nullptr)
+                _exit(99);
+            const std::string image = program("echo");
+            execl(MICROREYES_EMU_TOOL, MICROREYES_EMU_TOOL, image.c_str(), "--input", fifo.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(98);
+        }
+        // the emulator waits for serial input that never comes
+        const int writer = open(fifo.c_str(), O_WRONLY);
+        ASSERT_GE(writer, 0);
+        for (int i = 0; i < 500 && read_file(dir / "stdout").empty(); ++i)
+            usleep(10000);
+        kill(pid, sig);
+        int rc = 0;
+        ASSERT_EQ(waitpid(pid, &rc, 0), pid);
+        close(writer);
+        ASSERT_TRUE(WIFEXITED(rc));
+        EXPECT_EQ(WEXITSTATUS(rc), 128 + sig);
+        const char* name = sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "SIGHUP";
+        EXPECT_EQ(read_file(dir / "stderr"),
+                  std::string("microreyes-emu: interrupted by ") + name + "\n");
+        // what the program sent before is there
+        EXPECT_EQ(read_file(dir / "stdout"), "> ");
+    }
 }
 
 } // namespace

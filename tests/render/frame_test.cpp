@@ -9,6 +9,7 @@
 #include "board/sim/sim.h"
 #include "render/drivers.h"
 #include "render/frame.h"
+#include "render_fixture.h"
 #include "ri.h"
 #include "render/render.h"
 #include "ri/engine.h"
@@ -16,18 +17,7 @@
 
 namespace {
 
-OptionRecord default_options() {
-    OptionRecord opt{};
-    opt.fov = 90.0f;
-    opt.xresolution = 640;
-    opt.yresolution = 480;
-    opt.frame_aspect = 1.0f;
-    opt.screen_left = -1.33f;
-    opt.screen_right = 1.33f;
-    opt.screen_bottom = -1.0f;
-    opt.screen_top = 1.0f;
-    return opt;
-}
+using render_test::default_options;
 
 TEST(PictureSize, HeightFollowsTheFrameAspect) {
     struct Case {

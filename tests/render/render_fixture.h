@@ -22,6 +22,21 @@
 
 namespace render_test {
 
+// The options of a 640 x 480 picture with a 90-degree view.
+inline OptionRecord default_options() {
+    OptionRecord opt{};
+    opt.fov = 90.0f;
+    opt.xresolution = 640;
+    opt.yresolution = 480;
+    opt.frame_aspect = 1.0f;
+    opt.screen_left = -1.33f;
+    opt.screen_right = 1.33f;
+    opt.screen_bottom = -1.0f;
+    opt.screen_top = 1.0f;
+    return opt;
+}
+
+
 class RenderFixture : public testing::Test {
   protected:
     void SetUp() override { setup_context(64, 64); }

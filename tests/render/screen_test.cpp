@@ -7,20 +7,9 @@
 
 namespace {
 
-using render_test::RenderFixture;
+using render_test::default_options;
 
-OptionRecord default_options() {
-    OptionRecord opt{};
-    opt.fov = 90.0f;
-    opt.xresolution = 640;
-    opt.yresolution = 480;
-    opt.frame_aspect = 1.0f;
-    opt.screen_left = -1.33f;
-    opt.screen_right = 1.33f;
-    opt.screen_bottom = -1.0f;
-    opt.screen_top = 1.0f;
-    return opt;
-}
+using render_test::RenderFixture;
 
 TEST_F(RenderFixture, ScreenMappingWithTheDefaultOptions) {
     setup_context(640, 640);

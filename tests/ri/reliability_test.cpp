@@ -469,4 +469,48 @@ TEST_F(ReliabilityLimited, AllocationsThatFailUnderAMemoryLimit) {
 #endif
 }
 
+// Popped records no object points to go at the end of the world and of the
+// frame: what stays does not depend on how many blocks came and went. The
+// records a light points to stay with it, and jobs do not add up.
+TEST_F(Reliability, PoppedRecordsAreReleasedWhenNothingPointsToThem) {
+    static RtColor red = {1, 0, 0};
+    static RtColor green = {0, 1, 0};
+    auto job = [this](int blocks) {
+        Begin();
+        // a light of the whole job, made in a block of its own
+        RiAttributeBegin();
+        RiColor(green);
+        RiLightSource("pointlight", RI_NULL);
+        RiAttributeEnd();
+        RiFrameBegin(1);
+        RiWorldBegin();
+        for (int i = 0; i < blocks; ++i) {
+            RiAttributeBegin();
+            RiColor(red);
+            RiTranslate(0.0f, 0.0f, 1.0f);
+            RiAttributeEnd();
+        }
+        testing::internal::CaptureStdout();
+        RiWorldEnd();
+        testing::internal::GetCapturedStdout();
+        RiFrameEnd();
+        const int32_t left = nmallocs;
+        // the light still reads its own attributes
+        EXPECT_NE(engine.lights.objects, nullptr);
+        if (engine.lights.objects != nullptr) {
+            const Object* light = static_cast<Object*>(LinkedList_get(engine.lights.objects));
+            EXPECT_EQ(light->attr->color[1], 1.0f);
+        }
+        RiEnd();
+        Reset();
+        return left;
+    };
+    job(1); // the first job makes the standard names
+    const int32_t start = nmallocs;
+    const int32_t one = job(1);
+    EXPECT_EQ(nmallocs, start) << "a job left blocks behind";
+    EXPECT_EQ(job(1000), one) << "the blocks left records behind";
+    EXPECT_EQ(nmallocs, start);
+}
+
 } // namespace

@@ -367,7 +367,8 @@ TEST_F(TerminalSession, TerminalGivenBackOnEveryEnding) {
     };
     const Case cases[] = {
         {"Ctrl-C typed", {}, false, false, 130},
-        {"SIGINT from outside", {}, true, false, SIGINT},
+        // an orderly end: status 128 + the signal
+        {"SIGINT from outside", {}, true, false, 128 + SIGINT},
         {"instruction limit", {"--max-instructions", "20000000"}, false, true, 3},
     };
     for (const Case& k : cases) {
@@ -384,10 +385,10 @@ TEST_F(TerminalSession, TerminalGivenBackOnEveryEnding) {
             type("\x03");
         }
         const int status = finish();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == k.status) << status;
         if (k.signal) {
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == k.status) << status;
-        } else {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == k.status) << status;
+            EXPECT_NE(shown_.find("microreyes-emu: interrupted by SIGINT"), std::string::npos)
+                << shown_;
         }
         EXPECT_TRUE(cooked());
         close(master_);

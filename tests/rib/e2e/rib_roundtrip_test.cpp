@@ -3,7 +3,11 @@
 // forms, messages and exit statuses.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <filesystem>
@@ -198,6 +202,9 @@ TEST(RibRender, CommandLine) {
          "RiSphere\\(\\): Invalid context!\nbad.rib:3:13: malformed number\n"
          "bad.rib:4:1: unknown request Foo\n",
          "Scene contains 0 objects"},
+        // failures are not reported as success
+        {"one.rib --echo /dev/full", 1, "RiEnd\\(\\): Cannot write the RIB file!\n", "Frame # 0"},
+        {".", 2, "microreyes-render: cannot read \\.: Is a directory\n", ""},
         {"skip.rib", 0,
          "skip.rib:1:1: warning: Option is not supported; skipped here and below\n"
          "skip.rib:3:1: warning: Cylinder is not supported; skipped here and below\n",
@@ -210,9 +217,108 @@ TEST(RibRender, CommandLine) {
         EXPECT_TRUE(std::regex_match(r.err, std::regex(c.err))) << r.err;
         EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out.substr(0, 400);
     }
+    // a help text that did not arrive is no success either
+    for (const char* program : {MICROREYES_RENDER, MICROREYES_DEMO_LAUNCHER}) {
+        SCOPED_TRACE(program);
+        const RunResult r = run_in(
+            dir.string(), "sh -c " + shell_quoted(shell_quoted(program) + " --help > /dev/full"));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(": cannot write output: No space left on device\n"), std::string::npos)
+            << r.err;
+    }
     EXPECT_EQ(read_file(dir / "echo2.rib"), read_file(dir / "echo1.rib"));
     EXPECT_EQ(read_file(dir / "echo1.rib"),
               "ShadingRate 20\nWorldBegin\nSphere 1 -1 1 360\nWorldEnd\n");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ROUNDTRIP_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ROUNDTRIP_UNDER_ASAN 1
+#endif
+#endif
+
+// Under a limit of the address space below the board's memory the run is
+// refused with one line, not aborted.
+TEST(RibRender, AddressSpaceTooSmallForTheBoard) {
+#if defined(ROUNDTRIP_UNDER_ASAN)
+    GTEST_SKIP() << "the sanitizers' own reservations do not run under an address-space limit";
+#else
+    const fs::path dir = RoundTrip::dir;
+    spit(dir / "limit.rib", "ShadingRate 20 WorldBegin\nSphere 1 -1 1 360\nWorldEnd\n");
+    const RunResult r = run_in(dir.string(), "ulimit -v 1000000 && " +
+                                                 shell_quoted(MICROREYES_RENDER) + " limit.rib");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "microreyes-render: cannot reserve the board's memory (1 GB of address "
+                     "space)\n");
+    EXPECT_EQ(r.out, "");
+#endif
+}
+
+// An interrupted run: the frames written so far are whole, the contact sheet
+// shows them, the echo and the statistics hold what was done, one line says
+// why it ended and the status is 128 + the signal.
+TEST(RibRender, InterruptedRunKeepsWhatItFinished) {
+    const fs::path dir = RoundTrip::dir / "interrupted";
+    fs::create_directories(dir);
+    std::string rib = "Format 800 600 1\n";
+    for (int i = 0; i < 2000; ++i)
+        rib += "FrameBegin " + std::to_string(i) +
+               "\nShadingRate 1 WorldBegin\nTranslate 0 0 3\nSphere 1 -1 1 360\nWorldEnd\n"
+               "FrameEnd\n";
+    spit(dir / "long.rib", rib);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        const fs::path frames = dir / ("frames-" + std::to_string(sig));
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const std::string out = (dir / ("out-" + std::to_string(sig))).string();
+            const std::string err = (dir / ("err-" + std::to_string(sig))).string();
+            if (freopen(out.c_str(), "w", stdout) == nullptr ||
+                freopen(err.c_str(), "w", stderr) == nullptr)
+                _exit(99);
+            const std::string input = (dir / "long.rib").string();
+            const std::string echo = (dir / ("echo-" + std::to_string(sig))).string();
+            execl(MICROREYES_RENDER, MICROREYES_RENDER, input.c_str(), "--frames", frames.c_str(),
+                  "--echo", echo.c_str(), static_cast<char*>(nullptr));
+            _exit(98);
+        }
+        // a few frames in, well before the end
+        for (int i = 0; i < 2000 && !fs::exists(frames / frame_png(2)); ++i)
+            usleep(10000);
+        kill(pid, sig);
+        int rc = 0;
+        ASSERT_EQ(waitpid(pid, &rc, 0), pid);
+        ASSERT_TRUE(WIFEXITED(rc));
+        EXPECT_EQ(WEXITSTATUS(rc), 128 + sig);
+        const std::string err = read_file((dir / ("err-" + std::to_string(sig))).string());
+        const char* name = sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "SIGHUP";
+        EXPECT_EQ(err, std::string("microreyes-render: interrupted by ") + name + "\n");
+        int written = 0;
+        for (const auto& entry : fs::directory_iterator(frames)) {
+            const std::string file = entry.path().filename().string();
+            EXPECT_EQ(file.find(".part"), std::string::npos) << file;
+            if (file.rfind("frame-", 0) == 0) {
+                ++written;
+                EXPECT_TRUE(read_png_rgb(entry.path().string()).ok) << file;
+            }
+        }
+        EXPECT_GE(written, 3);
+        EXPECT_LT(written, 2000);
+        const PngReadBack sheet = read_png_rgb((frames / "contact-sheet.png").string());
+        ASSERT_TRUE(sheet.ok);
+        // five tiles of 200 x 150 a row with their gutters
+        const int rows = (written + 4) / 5;
+        EXPECT_EQ(sheet.height, static_cast<uint32_t>(rows * 150 + (rows + 1) * 2));
+        // the statistics of each frame written are there, to the last line
+        const std::string out = read_file((dir / ("out-" + std::to_string(sig))).string());
+        EXPECT_GE(std::count(out.begin(), out.end(), '#'), written - 1);
+        EXPECT_EQ(out.back(), '\n');
+        const std::string echo = read_file((dir / ("echo-" + std::to_string(sig))).string());
+        EXPECT_NE(echo.find("FrameBegin " + std::to_string(written - 1) + "\n"), std::string::npos);
+    }
 }
 
 } // namespace
