@@ -21,7 +21,11 @@ int main(int argc, char** argv) {
         ->type_name("N")
         ->transform(host::decimal);
     cli.app.add_flag("--stats", o.stats, "print the instruction counts, in all and per frame");
-    cli.app.add_flag("--trace", o.trace, "print every instruction executed on the error stream");
+    cli.value("--trace", o.trace, "FILE",
+              "write every instruction executed to FILE");
+    cli.app.add_flag("--hazards", o.hazards,
+                     "report each place that reads a register in a load's delay slot (it sees "
+                     "the old value), once, after the run");
     if (const int status = cli.parse(argc, argv); status >= 0)
         return status;
     return sim::emu_run_image(o);

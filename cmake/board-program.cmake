@@ -41,7 +41,9 @@ set(CMAKE_CXX_EXTENSIONS OFF)
 set(CMAKE_C_STANDARD 99)
 # results depend on the order of floating-point operations: no contraction
 add_compile_options(-ffp-contract=off -fno-fast-math)
+# the sources' paths (__FILE__) as the same wherever the trees are checked out
 add_compile_options(${MICROREYES_BOARD_FLAGS} -nostdinc
+                    -ffile-prefix-map=${MICROREYES_ROOT}/= -ffile-prefix-map=${CMAKE_SOURCE_DIR}/=
                     $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions>
                     $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>
                     $<$<COMPILE_LANGUAGE:CXX>:-fno-threadsafe-statics>)

@@ -14,6 +14,9 @@ set -euo pipefail
 prefix=${1:?usage: build-board-libs.sh PREFIX}
 mkdir -p "$prefix"
 prefix=$(cd "$prefix" && pwd)
+# the sources' paths (in newlib's assert strings) as the same wherever the
+# tree is checked out
+map_flags="-ffile-prefix-map=$prefix=/board-libs"
 
 cross=mips-linux-gnu
 newlib_tar=/usr/src/newlib/newlib-3.3.0.tar.xz
@@ -64,7 +67,7 @@ mkdir -p "$work/newlib-build"
     CC_FOR_TARGET="$cross-gcc" AR_FOR_TARGET="$cross-ar" AS_FOR_TARGET="$cross-as" \
     LD_FOR_TARGET="$cross-ld" NM_FOR_TARGET="$cross-nm" RANLIB_FOR_TARGET="$cross-ranlib" \
     OBJDUMP_FOR_TARGET="$cross-objdump" STRIP_FOR_TARGET="$cross-strip" \
-    CFLAGS_FOR_TARGET="$board_flags $opt_flags" >configure.log 2>&1 \
+    CFLAGS_FOR_TARGET="$board_flags $opt_flags $map_flags" >configure.log 2>&1 \
     || { tail -30 configure.log >&2; exit 1; }
   make -j"$jobs" all-target-newlib >make.log 2>&1 || { tail -40 make.log >&2; exit 1; }
   make install-target-newlib >install.log 2>&1 || { tail -40 install.log >&2; exit 1; }
@@ -102,7 +105,7 @@ cat >"$obj/include/tm.h" <<'H'
 H
 cp "$lg/config/mips/sfp-machine.h" "$obj/include/sfp-machine.h"
 gcc_include=$($cross-gcc -print-file-name=include)
-cflags="$board_flags $opt_flags -nostdinc -isystem $gcc_include -isystem $prefix/include -fbuilding-libgcc -fno-stack-protector -fvisibility=hidden -DIN_LIBGCC2 -D__GCC_FLOAT_NOT_NEEDED -I$obj/include -I$lg -I$lg/soft-fp -I$gsrc/include"
+cflags="$board_flags $opt_flags $map_flags -nostdinc -isystem $gcc_include -isystem $prefix/include -fbuilding-libgcc -fno-stack-protector -fvisibility=hidden -DIN_LIBGCC2 -D__GCC_FLOAT_NOT_NEEDED -I$obj/include -I$lg -I$lg/soft-fp -I$gsrc/include"
 objs=()
 # 64-bit integer arithmetic and the bit helpers the compiler calls
 for f in _clz _muldi3 _negdi2 _lshrdi3 _ashldi3 _ashrdi3 _cmpdi2 _ucmpdi2 _clzsi2 _ctzsi2 _ffssi2 \

@@ -203,6 +203,12 @@ void insert_breakpoint() {
         con_printf("No breakpoint at %.8X: one is set there\n", static_cast<unsigned>(addr));
         return;
     }
+    // a stop there would come again inside the monitor, without end
+    if (addr >= EXCEPTION_VECTOR && addr < hw_monitor_end()) {
+        con_printf("No breakpoint at %.8X: the exception entry or the monitor's own code\n",
+                   static_cast<unsigned>(addr));
+        return;
+    }
     con_printf("Insert breakpoint at %.8X\n", static_cast<unsigned>(addr));
     dbg_bp& bp = user_bp[g_bp_index];
     bp.addr = addr;

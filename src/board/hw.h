@@ -38,6 +38,10 @@ inline void* hw_pointer(uint32_t addr) {
 inline uint32_t hw_address_unmapped(const void* p) {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
 }
+extern "C" char _monitor_end[]; // the linker script's end of the monitor's code
+inline uint32_t hw_monitor_end() {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(_monitor_end));
+}
 inline uint32_t hw_extent(uint32_t addr) {
     return 0xffffffffu - addr;
 }
@@ -141,5 +145,10 @@ uint32_t hw_address_unmapped(const void* p);
 // the board everything up to the top of the address space; on the host the
 // rest of board memory or of the mapped object, 0 where hw_pointer is null.
 uint32_t hw_extent(uint32_t addr);
+
+// The end of the code that runs from the exception vector on before a
+// program's code can: the vector, the exception entry, the debug monitor
+// and the runtime routines it calls (on the host: the vector's slot).
+uint32_t hw_monitor_end();
 
 #endif

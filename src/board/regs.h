@@ -52,6 +52,8 @@ inline constexpr uint32_t sys_uart_baud = UART0_BASE + UART_BAUD;
 inline constexpr uint32_t baudrate = 13;
 
 inline constexpr uint32_t PROGRAM_BASE = 0x40000000;
+// program memory is [PROGRAM_BASE, MEMORY_END)
+inline constexpr uint32_t MEMORY_END = 0x80000000;
 inline constexpr uint32_t EXCEPTION_VECTOR = 0x40000080;
 inline constexpr uint32_t STACK_TOP = 0x7fffeff0;
 

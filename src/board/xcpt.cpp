@@ -4,6 +4,7 @@
 
 #include "board/console.h"
 #include "board/hw.h"
+#include "board/regs.h"
 #include "board/syscalls.h"
 
 namespace board {
@@ -75,7 +76,13 @@ void report(const xcpt_frame* frame) {
     print_word(pc);
     sputs("\n");
     sputs("Instruction at exception address : ");
-    print_word(hw_mem_read32(pc));
+    // a jump to nowhere (a null function pointer) faulted fetching it: do
+    // not fault again reading it here
+    if ((pc & 3) == 0 && pc >= PROGRAM_BASE && pc < MEMORY_END) {
+        print_word(hw_mem_read32(pc));
+    } else {
+        sputs("(not in memory)");
+    }
     sputs("\n");
     sputs("Terminate.\n");
 }

@@ -13,6 +13,8 @@ namespace {
 constexpr uint32_t CAUSE_IP_MASK = 0x0000ff00;
 constexpr uint32_t CAUSE_SW_MASK = 0x00000300;
 constexpr uint32_t SR_IEC = 0x1;
+// the R3000's Status has no bits 27, 26, 24, 23, 7 and 6: they read as zero
+constexpr uint32_t SR_WRITABLE = 0xf27fff3f;
 
 } // namespace
 
@@ -40,7 +42,7 @@ void cp0_write(unsigned reg, uint32_t value) {
     Cpu& c = cpu();
     switch (reg) {
     case 12:
-        c.sr = value;
+        c.sr = value & SR_WRITABLE;
         detail::emu_interrupts_changed();
         break;
     case 13:

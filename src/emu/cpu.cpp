@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <map>
+#include <unordered_set>
 #include <stdexcept>
 #include <vector>
 
@@ -110,8 +111,114 @@ struct Decoded {
 };
 static_assert(sizeof(Decoded) == 8);
 
+// Which registers an operation reads and writes, for the load delay: a
+// loaded value reaches its register after the next instruction, unless that
+// instruction writes the register itself (its write is the later one).
+enum : uint8_t { READS_RS = 1, READS_RT = 2, WRITES_RD = 4, WRITES_RT = 8, WRITES_RA = 16 };
+constexpr uint8_t op_registers(uint8_t op) {
+    switch (op) {
+    case OP_SLL:
+    case OP_SRL:
+    case OP_SRA:
+        return READS_RT | WRITES_RD;
+    case OP_SLLV:
+    case OP_SRLV:
+    case OP_SRAV:
+    case OP_ADD:
+    case OP_ADDU:
+    case OP_SUB:
+    case OP_SUBU:
+    case OP_AND:
+    case OP_OR:
+    case OP_XOR:
+    case OP_NOR:
+    case OP_SLT:
+    case OP_SLTU:
+        return READS_RS | READS_RT | WRITES_RD;
+    case OP_JR:
+    case OP_MTHI:
+    case OP_MTLO:
+    case OP_BLTZ:
+    case OP_BGEZ:
+    case OP_BLEZ:
+    case OP_BGTZ:
+        return READS_RS;
+    case OP_JALR:
+        return READS_RS | WRITES_RD;
+    case OP_MFHI:
+    case OP_MFLO:
+        return WRITES_RD;
+    case OP_MULT:
+    case OP_MULTU:
+    case OP_DIV:
+    case OP_DIVU:
+    case OP_BEQ:
+    case OP_BNE:
+        return READS_RS | READS_RT;
+    case OP_BLTZAL:
+    case OP_BGEZAL:
+        return READS_RS | WRITES_RA;
+    case OP_JAL:
+        return WRITES_RA;
+    case OP_ADDI:
+    case OP_ADDIU:
+    case OP_SLTI:
+    case OP_SLTIU:
+    case OP_ANDI:
+    case OP_ORI:
+    case OP_XORI:
+    case OP_LB:
+    case OP_LH:
+    case OP_LW:
+    case OP_LBU:
+    case OP_LHU:
+        return READS_RS | WRITES_RT;
+    // lwl and lwr merge into rt, but the R3000 hands them a value still on
+    // its way from a load before them, so that the pair needs no delay
+    case OP_LWL:
+    case OP_LWR:
+        return READS_RS | WRITES_RT;
+    case OP_LUI:
+    case OP_MFC0:
+        return WRITES_RT;
+    case OP_MTC0:
+        return READS_RT;
+    case OP_SB:
+    case OP_SH:
+    case OP_SWL:
+    case OP_SW:
+    case OP_SWR:
+        return READS_RS | READS_RT;
+    default:
+        return 0;
+    }
+}
+struct OpRegisterTable {
+    uint8_t bits[256] = {};
+    constexpr OpRegisterTable() {
+        for (unsigned i = 0; i < 256; ++i) {
+            bits[i] = op_registers(static_cast<uint8_t>(i));
+        }
+    }
+};
+constexpr OpRegisterTable OP_REGISTERS{};
+
+// The register `d` writes (0 for none).
+inline uint32_t written_register(const Decoded& d) {
+    const uint8_t b = OP_REGISTERS.bits[d.op];
+    return (b & WRITES_RD) != 0   ? d.rd
+           : (b & WRITES_RT) != 0 ? d.rt
+           : (b & WRITES_RA) != 0 ? 31
+                                  : 0;
+}
+inline bool reads_register(const Decoded& d, uint32_t reg) {
+    const uint8_t b = OP_REGISTERS.bits[d.op];
+    return ((b & READS_RS) != 0 && d.rs == reg) || ((b & READS_RT) != 0 && d.rt == reg);
+}
+
 struct Emu {
     Decoded* dcache = nullptr;                        // one entry per word of board memory
+    uint8_t* stored = nullptr;                        // per word: a store has written it
     std::vector<uint8_t> code_pages;                  // pages that hold decoded entries
     std::vector<std::pair<uint32_t, uint32_t>> image; // [begin, end)
     std::map<uint32_t, std::function<void()>> hooks;
@@ -125,6 +232,15 @@ struct Emu {
     uint32_t pc = RAM_BASE;
     uint32_t npc = RAM_BASE + 4;
     bool delay = false;
+    // a load whose value reaches its register after the next instruction
+    // (register 0: none)
+    uint32_t load_reg = 0;
+    uint32_t load_value = 0;
+    uint32_t load_at = 0;
+
+    bool check_hazards = false;
+    std::vector<EmuHazard> hazards;
+    std::unordered_set<uint32_t> hazard_sites;
 
     uint64_t icount = 0;
     uint64_t limit = 0; // the inner loop runs while icount < limit
@@ -149,6 +265,12 @@ Emu& emu() {
             throw std::runtime_error("sim: cannot reserve the decoded-instruction cache");
         }
         e.dcache = static_cast<Decoded*>(p);
+        void* q = mmap(nullptr, RAM_SIZE / 4, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (q == MAP_FAILED) {
+            throw std::runtime_error("sim: cannot reserve the written-word map");
+        }
+        e.stored = static_cast<uint8_t*>(q);
         e.code_pages.assign(RAM_SIZE >> PAGE_SHIFT, 0);
     }
     return e;
@@ -193,6 +315,13 @@ void invalidate_word(Emu& e, uint32_t off) {
     if (e.code_pages[off >> PAGE_SHIFT] != 0) {
         e.dcache[off >> 2].op = OP_UNDECODED;
     }
+}
+
+// A store into the word at off: its decoded form is stale, and the word
+// counts as written (a zero there is a nop to execute, not the end).
+void note_store(Emu& e, uint32_t off) {
+    e.stored[off >> 2] = 1;
+    invalidate_word(e, off);
 }
 
 void invalidate_all(Emu& e) {
@@ -350,7 +479,7 @@ const Decoded* decode_at(Emu& e, uint32_t off) {
     Decoded d;
     if (e.hooks.count(pc) != 0) {
         d = Decoded{OP_HOOK, 0, 0, 0, w};
-    } else if (w == 0 && !in_image(e, pc)) {
+    } else if (w == 0 && e.stored[off >> 2] == 0 && !in_image(e, pc)) {
         d = Decoded{OP_ENDED, 0, 0, 0, 0};
     } else {
         d = decode_word(pc, w);
@@ -360,10 +489,19 @@ const Decoded* decode_at(Emu& e, uint32_t off) {
     return &e.dcache[off >> 2];
 }
 
+// A load still on its way reaches its register (before an interrupt, or
+// when the processor is sent elsewhere).
+void land_load(Emu& e) {
+    if (e.load_reg != 0) {
+        cpu().r[e.load_reg] = e.load_value;
+        e.load_reg = 0;
+    }
+}
+
 // A word of board memory was written from outside the processor.
 void code_written(uint32_t addr) {
     Emu& e = emu();
-    invalidate_word(e, (addr & ~3u) - RAM_BASE);
+    note_store(e, (addr & ~3u) - RAM_BASE);
 }
 
 } // namespace
@@ -378,7 +516,8 @@ void emu_interrupts_changed() {
 
 // The inner loop: runs until icount reaches e.limit (which an event lowers
 // to 0 to end the stretch after the current instruction).
-template <bool Trace> static void run_stretch(Emu& e) {
+// Slow: the trace or the hazard check is on.
+template <bool Slow> static void run_stretch(Emu& e) {
     Cpu& c = cpu();
     uint32_t* const r = c.r;
     uint8_t* const mem = ram();
@@ -386,6 +525,13 @@ template <bool Trace> static void run_stretch(Emu& e) {
     uint32_t npc = e.npc;
     bool delay = e.delay;
     uint64_t n = e.icount;
+    // the load of the instruction before (due after this one), and the load
+    // of this one (due after the next)
+    uint32_t due_reg = 0;
+    uint32_t due_value = 0;
+    uint32_t load_reg = e.load_reg;
+    uint32_t load_value = e.load_value;
+    uint32_t load_at = e.load_at;
 
     // the state as the rest of the board sees it, before anything outside the
     // loop (a device, a hook) runs
@@ -393,8 +539,12 @@ template <bool Trace> static void run_stretch(Emu& e) {
         e.icount = n;
         c.pc = at;
     };
-    // takes an exception at instruction `at`; the loop goes on at the vector
+    // takes an exception at instruction `at`; the loop goes on at the vector.
+    // A load before it completes.
     auto raise = [&](uint32_t code, uint32_t at, bool in_delay, unsigned ce = 0) {
+        r[due_reg] = due_value;
+        due_reg = 0;
+        r[0] = 0;
         pc = detail::cp0_exception_entry(code, at, in_delay, ce);
         npc = pc + 4;
         delay = false;
@@ -402,6 +552,32 @@ template <bool Trace> static void run_stretch(Emu& e) {
     auto address_error = [&](uint32_t code, uint32_t addr, uint32_t at, bool in_delay) {
         c.badvaddr = addr;
         raise(code, at, in_delay);
+    };
+    // A device register's word; a hole in the device window, or an address
+    // outside memory and devices, is a bus error.
+    auto device_load = [&](uint32_t addr, uint32_t at, bool in_delay, uint32_t& word) {
+        bool answered = false;
+        word = 0;
+        if (is_device(addr)) {
+            sync(at);
+            word = bus_device_read32(addr, answered);
+        }
+        if (!answered) {
+            raise(EXC_DBE, at, in_delay);
+        }
+        return answered;
+    };
+    // Devices take the bytes in their lanes, the others as zero: nothing is
+    // read back first.
+    auto device_store = [&](uint32_t addr, uint32_t at, bool in_delay, uint32_t word) {
+        bool answered = false;
+        if (is_device(addr)) {
+            sync(at);
+            answered = bus_device_write32(addr, word);
+        }
+        if (!answered) {
+            raise(EXC_DBE, at, in_delay);
+        }
     };
 
     while (n < e.limit) {
@@ -421,9 +597,20 @@ template <bool Trace> static void run_stretch(Emu& e) {
         if (d->op == OP_UNDECODED) {
             d = decode_at(e, off);
         }
-        if constexpr (Trace) {
-            sync(cur);
-            e.trace(cur, ld32(mem + off));
+        due_reg = load_reg;
+        due_value = load_value;
+        load_reg = 0;
+        if constexpr (Slow) {
+            if (e.trace) {
+                sync(cur);
+                e.trace(cur, ld32(mem + off));
+            }
+            if (e.check_hazards && due_reg != 0) {
+                const Decoded used = d->op == OP_HOOK ? decode_word(cur, d->imm) : *d;
+                if (reads_register(used, due_reg) && e.hazard_sites.insert(cur).second) {
+                    e.hazards.push_back(EmuHazard{load_at, cur, due_reg});
+                }
+            }
         }
         pc = npc;
         npc = pc + 4;
@@ -662,7 +849,9 @@ template <bool Trace> static void run_stretch(Emu& e) {
             r[d->rt] = d->imm;
             break;
         case OP_MFC0:
-            r[d->rt] = cp0_read(d->rd);
+            // a coprocessor's move has the delay of a load
+            load_value = cp0_read(d->rd);
+            load_reg = d->rt;
             break;
         case OP_MTC0:
             sync(cur);
@@ -691,25 +880,23 @@ template <bool Trace> static void run_stretch(Emu& e) {
             }
             break;
 
-        // Loads. A loaded value is visible to the very next instruction: the
-        // R3000's load delay slot is not modelled, since compiled MIPS-I code
-        // never reads a register in a load's delay slot.
+        // Loads. The value reaches the register after the next instruction
+        // (the load delay slot): that one still sees the old value.
         case OP_LB:
         case OP_LBU: {
             const uint32_t a = r[d->rs] + d->imm;
-            uint32_t v;
+            uint32_t v = 0;
             if (a - RAM_BASE < RAM_SIZE) {
                 v = mem[a - RAM_BASE];
-            } else if (is_device(a)) {
-                sync(cur);
-                v = bus_read8(a);
+            } else if (device_load(a, cur, in_delay, v)) {
+                v = (v >> (8 * (3 - (a & 3)))) & 0xff;
             } else {
-                raise(EXC_DBE, cur, in_delay);
                 break;
             }
-            r[d->rt] = d->op == OP_LB
-                           ? static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(v)))
-                           : v;
+            load_value = d->op == OP_LB
+                             ? static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(v)))
+                             : v;
+            load_reg = d->rt;
             break;
         }
         case OP_LH:
@@ -719,19 +906,18 @@ template <bool Trace> static void run_stretch(Emu& e) {
                 address_error(EXC_ADEL, a, cur, in_delay);
                 break;
             }
-            uint32_t v;
+            uint32_t v = 0;
             if (a - RAM_BASE < RAM_SIZE) {
                 v = ld16(mem + (a - RAM_BASE));
-            } else if (is_device(a)) {
-                sync(cur);
-                v = bus_read16(a);
+            } else if (device_load(a, cur, in_delay, v)) {
+                v = (v >> (8 * (2 - (a & 2)))) & 0xffff;
             } else {
-                raise(EXC_DBE, cur, in_delay);
                 break;
             }
-            r[d->rt] = d->op == OP_LH
-                           ? static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v)))
-                           : v;
+            load_value = d->op == OP_LH
+                             ? static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v)))
+                             : v;
+            load_reg = d->rt;
             break;
         }
         case OP_LW: {
@@ -741,41 +927,36 @@ template <bool Trace> static void run_stretch(Emu& e) {
                 break;
             }
             if (a - RAM_BASE < RAM_SIZE) {
-                r[d->rt] = ld32(mem + (a - RAM_BASE));
-            } else if (is_device(a)) {
-                sync(cur);
-                r[d->rt] = bus_read32(a);
-            } else {
-                raise(EXC_DBE, cur, in_delay);
+                load_value = ld32(mem + (a - RAM_BASE));
+            } else if (!device_load(a, cur, in_delay, load_value)) {
+                break;
             }
+            load_reg = d->rt;
             break;
         }
         case OP_LWL:
         case OP_LWR: {
             const uint32_t a = r[d->rs] + d->imm;
             const uint32_t wa = a & ~3u;
-            uint32_t m;
+            uint32_t m = 0;
             if (wa - RAM_BASE < RAM_SIZE) {
                 m = ld32(mem + (wa - RAM_BASE));
-            } else if (is_device(wa)) {
-                sync(cur);
-                m = bus_read32(wa);
-            } else {
-                raise(EXC_DBE, cur, in_delay);
+            } else if (!device_load(wa, cur, in_delay, m)) {
                 break;
             }
             // big-endian lanes: byte (a & 3) of the word is the leftmost
             // byte that lwl fills, the rightmost that lwr fills
             const uint32_t b = a & 3;
-            const uint32_t old = r[d->rt];
+            const uint32_t old = due_reg == d->rt ? due_value : r[d->rt];
             if (d->op == OP_LWL) {
                 const uint32_t keep = (1u << (8 * b)) - 1;
-                r[d->rt] = (m << (8 * b)) | (old & keep);
+                load_value = (m << (8 * b)) | (old & keep);
             } else {
                 const uint32_t shift = 8 * (3 - b);
                 const uint32_t keep = ~(0xffffffffu >> shift);
-                r[d->rt] = (m >> shift) | (old & keep);
+                load_value = (m >> shift) | (old & keep);
             }
+            load_reg = d->rt;
             break;
         }
 
@@ -784,12 +965,9 @@ template <bool Trace> static void run_stretch(Emu& e) {
             const uint32_t a = r[d->rs] + d->imm;
             if (a - RAM_BASE < RAM_SIZE) {
                 mem[a - RAM_BASE] = static_cast<uint8_t>(r[d->rt]);
-                invalidate_word(e, (a - RAM_BASE) & ~3u);
-            } else if (is_device(a)) {
-                sync(cur);
-                bus_write8(a, static_cast<uint8_t>(r[d->rt]));
+                note_store(e, (a - RAM_BASE) & ~3u);
             } else {
-                raise(EXC_DBE, cur, in_delay);
+                device_store(a, cur, in_delay, (r[d->rt] & 0xff) << (8 * (3 - (a & 3))));
             }
             break;
         }
@@ -801,12 +979,9 @@ template <bool Trace> static void run_stretch(Emu& e) {
             }
             if (a - RAM_BASE < RAM_SIZE) {
                 st16(mem + (a - RAM_BASE), r[d->rt]);
-                invalidate_word(e, (a - RAM_BASE) & ~3u);
-            } else if (is_device(a)) {
-                sync(cur);
-                bus_write16(a, static_cast<uint16_t>(r[d->rt]));
+                note_store(e, (a - RAM_BASE) & ~3u);
             } else {
-                raise(EXC_DBE, cur, in_delay);
+                device_store(a, cur, in_delay, (r[d->rt] & 0xffff) << (8 * (2 - (a & 2))));
             }
             break;
         }
@@ -818,12 +993,9 @@ template <bool Trace> static void run_stretch(Emu& e) {
             }
             if (a - RAM_BASE < RAM_SIZE) {
                 st32(mem + (a - RAM_BASE), r[d->rt]);
-                invalidate_word(e, a - RAM_BASE);
-            } else if (is_device(a)) {
-                sync(cur);
-                bus_write32(a, r[d->rt]);
+                note_store(e, a - RAM_BASE);
             } else {
-                raise(EXC_DBE, cur, in_delay);
+                device_store(a, cur, in_delay, r[d->rt]);
             }
             break;
         }
@@ -832,14 +1004,8 @@ template <bool Trace> static void run_stretch(Emu& e) {
             const uint32_t a = r[d->rs] + d->imm;
             const uint32_t wa = a & ~3u;
             const bool ram_word = wa - RAM_BASE < RAM_SIZE;
-            if (!ram_word && !is_device(wa)) {
-                raise(EXC_DBE, cur, in_delay);
-                break;
-            }
-            if (!ram_word) {
-                sync(cur);
-            }
-            const uint32_t m = ram_word ? ld32(mem + (wa - RAM_BASE)) : bus_read32(wa);
+            // a device takes the stored bytes alone (the rest as zero)
+            const uint32_t m = ram_word ? ld32(mem + (wa - RAM_BASE)) : 0;
             const uint32_t b = a & 3;
             const uint32_t v = r[d->rt];
             uint32_t out;
@@ -852,9 +1018,9 @@ template <bool Trace> static void run_stretch(Emu& e) {
             }
             if (ram_word) {
                 st32(mem + (wa - RAM_BASE), out);
-                invalidate_word(e, wa - RAM_BASE);
+                note_store(e, wa - RAM_BASE);
             } else {
-                bus_write32(wa, out);
+                device_store(wa, cur, in_delay, out);
             }
             break;
         }
@@ -891,18 +1057,38 @@ template <bool Trace> static void run_stretch(Emu& e) {
             sync(cur);
             auto it = e.hooks.find(cur);
             if (it != e.hooks.end() && it->second) {
+                // the hook sees the registers with the load before done;
+                // the instruction still sees them without it
+                const uint32_t before = r[due_reg];
+                r[due_reg] = due_value;
+                r[0] = 0;
                 it->second();
+                r[due_reg] = before;
+                r[0] = 0;
             }
             hooked = decode_word(cur, d->imm);
             d = &hooked;
             goto dispatch;
         }
         }
+        // the load before lands now, unless this instruction wrote the
+        // register itself
+        if (due_reg != 0 && written_register(*d) != due_reg) {
+            r[due_reg] = due_value;
+        }
+        if constexpr (Slow) {
+            if (load_reg != 0) {
+                load_at = cur;
+            }
+        }
         r[0] = 0; // an instruction that names r0 as its destination writes nothing
     }
     e.pc = pc;
     e.npc = npc;
     e.delay = delay;
+    e.load_reg = load_reg;
+    e.load_value = load_value;
+    e.load_at = load_at;
     e.icount = n;
     c.pc = pc;
 }
@@ -914,12 +1100,15 @@ void emu_reset() {
     set_stall_limit(0);
     Emu& e = emu();
     madvise(e.dcache, size_t{RAM_SIZE} / 4 * sizeof(Decoded), MADV_DONTNEED);
-    // everything from the struct's defaults but the two caches' storage
+    madvise(e.stored, size_t{RAM_SIZE} / 4, MADV_DONTNEED);
+    // everything from the struct's defaults but the caches' storage
     Decoded* const dcache = e.dcache;
+    uint8_t* const stored = e.stored;
     std::vector<uint8_t> code_pages = std::move(e.code_pages);
     std::fill(code_pages.begin(), code_pages.end(), uint8_t{0});
     e = Emu{};
     e.dcache = dcache;
+    e.stored = stored;
     e.code_pages = std::move(code_pages);
     emu_set_pc(RAM_BASE);
     timer_use_clock([] { return emu().icount / EMU_INSTRUCTIONS_PER_US; });
@@ -931,6 +1120,7 @@ void emu_add_image_range(uint32_t begin, uint32_t end) {
 
 void emu_set_pc(uint32_t pc) {
     Emu& e = emu();
+    land_load(e);
     e.pc = pc;
     e.npc = pc + 4;
     e.delay = false;
@@ -965,6 +1155,7 @@ EmuStop emu_run(uint64_t max_instructions) {
                 e.debug_key = false;
                 e.debug_key_taken = true;
             }
+            land_load(e);
             e.pc = detail::cp0_exception_entry(EXC_INT, e.pc, e.delay, 0);
             e.npc = e.pc + 4;
             e.delay = false;
@@ -975,12 +1166,22 @@ EmuStop emu_run(uint64_t max_instructions) {
             end = stretch;
         }
         e.limit = end;
-        if (e.trace) {
+        if (e.trace || e.check_hazards) {
             run_stretch<true>(e);
         } else {
             run_stretch<false>(e);
         }
     }
+}
+
+void emu_check_hazards(bool on) {
+    Emu& e = emu();
+    e.check_hazards = on;
+    e.limit = 0;
+}
+
+const std::vector<EmuHazard>& emu_hazards() {
+    return emu().hazards;
 }
 
 void emu_stop() {

@@ -146,9 +146,24 @@ bool elf_parse(const std::vector<uint8_t>& bytes, ElfImage& image, std::string& 
         }
         image.segments.push_back(seg);
     }
+    if (image.segments.empty()) {
+        error = "no loadable segment";
+        return false;
+    }
     if (!in_memory(image.entry, 4) || (image.entry & 3) != 0) {
         char text[64];
         std::snprintf(text, sizeof text, "entry point %08X outside board memory", image.entry);
+        error = text;
+        return false;
+    }
+    bool entry_loaded = false;
+    for (const ElfSegment& seg : image.segments) {
+        entry_loaded =
+            entry_loaded || (image.entry >= seg.vaddr && image.entry - seg.vaddr < seg.filesz);
+    }
+    if (!entry_loaded) {
+        char text[64];
+        std::snprintf(text, sizeof text, "entry point %08X outside every segment", image.entry);
         error = text;
         return false;
     }

@@ -18,8 +18,15 @@
 // - Halt: a branch or jump to its own address with a nop (word 0) in its
 //   delay slot (`1: b 1b; nop` or `j 1b; nop`, the runtime's _exit) ends the
 //   run; the program's status is then $a0. Executing a zero word outside the
-//   program image (emu_add_image_range) ends the run the same way, so that a
-//   program that runs off its image or an image without code does not hang.
+//   program image (emu_add_image_range) that no store has written ends the
+//   run the same way, so that a program that runs off its image does not
+//   hang; code the program wrote itself runs, its nops included.
+// - Load delay: the instruction after a load (or an mfc0) sees its
+//   register's old value;
+//   the loaded value lands after it, unless that instruction writes the
+//   register itself. lwl and lwr take a value still on its way, so that the
+//   pair needs nothing between. An exception or interrupt in the delay slot
+//   lets the load finish first.
 // - Memory protection: none. The KU bits of Status are kept and stacked but
 //   restrict nothing (the runtime runs with Status bits 0 and 1 set).
 // - Exceptions: the vector is 0x40000080; Cause gets the code (and the
@@ -34,6 +41,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "board/sim/sim.h"
 
@@ -89,6 +97,18 @@ uint32_t emu_ran_off_address();
 void emu_set_pc_hook(uint32_t addr, std::function<void()> hook);
 // Calls trace(pc, word) before every instruction (null: off, the default).
 void emu_set_trace(std::function<void(uint32_t pc, uint32_t word)> trace);
+// A load-use hazard: the instruction at `use` read register `reg` in the
+// delay slot of the load at `load`, so it saw the old value.
+struct EmuHazard {
+    uint32_t load;
+    uint32_t use;
+    uint32_t reg;
+};
+// Records each load-use site once, in the order found (off after emu_reset;
+// the run is slower while it is on).
+void emu_check_hazards(bool on);
+const std::vector<EmuHazard>& emu_hazards();
+
 // Calls poll between instructions every `interval` instructions.
 void emu_set_poll(uint64_t interval, std::function<void()> poll);
 

@@ -19,8 +19,6 @@
 #include <deque>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -183,18 +181,61 @@ struct Frames {
     }
 };
 
+// Reads an image: a regular file no larger than board memory.
 bool read_file(const char* path, std::vector<uint8_t>& bytes, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const int fd = ::open(path, O_RDONLY);
+    if (fd < 0) {
         error = std::strerror(errno);
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "cannot read";
-        return false;
+    struct stat st {};
+    bool ok = fstat(fd, &st) == 0;
+    if (!ok) {
+        error = std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? "a directory, not an image" : "not a regular file";
+        ok = false;
+    } else if (static_cast<uint64_t>(st.st_size) > uint64_t{RAM_END - RAM_BASE}) {
+        error = "larger than board memory";
+        ok = false;
     }
-    return true;
+    if (ok) {
+        bytes.resize(static_cast<size_t>(st.st_size));
+        size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                error = n < 0 ? std::strerror(errno) : "cannot read";
+                ok = false;
+                break;
+            }
+            got += static_cast<size_t>(n);
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+// "symbol+0xN" for the nearest symbol at or below addr ("?" if none).
+std::string where(const ElfImage& image, uint32_t addr) {
+    const std::string* best = nullptr;
+    uint32_t best_value = 0;
+    for (const auto& [name, value] : image.symbols) {
+        if (value <= addr && (best == nullptr || value > best_value) && !name.empty() &&
+            name[0] != '.' && name[0] != '$') {
+            best = &name;
+            best_value = value;
+        }
+    }
+    if (best == nullptr) {
+        return "?";
+    }
+    char off[16];
+    std::snprintf(off, sizeof off, "+0x%" PRIx32, addr - best_value);
+    return *best + (addr == best_value ? "" : off);
 }
 
 } // namespace
@@ -276,13 +317,22 @@ int emu_run_image(const EmuRunOptions& o) {
         frame_marks.push_back(emu_instructions());
     });
 
-    if (o.trace) {
-        emu_set_trace([](uint32_t pc, uint32_t word) {
+    // the trace has a file of its own, so that the screen's text on the
+    // error stream does not break into its lines
+    FILE* trace = nullptr;
+    if (o.trace != nullptr) {
+        trace = std::fopen(o.trace, "w");
+        if (trace == nullptr) {
+            std::fprintf(stderr, "microreyes-emu: %s: %s\n", o.trace, std::strerror(errno));
+            return EMU_EXIT_REFUSED;
+        }
+        emu_set_trace([trace](uint32_t pc, uint32_t word) {
             char text[TDIS_TEXT_SIZE];
             tdisasm(text, pc, word, 0, nullptr, nullptr, nullptr);
-            std::fprintf(stderr, "%08" PRIX32 ": %08" PRIX32 "  %s\n", pc, word, text);
+            std::fprintf(trace, "%08" PRIX32 ": %08" PRIX32 "  %s\n", pc, word, text);
         });
     }
+    emu_check_hazards(o.hazards);
 
     if (input.terminal && o.input == nullptr) {
         make_terminal_raw();
@@ -320,6 +370,17 @@ int emu_run_image(const EmuRunOptions& o) {
     std::fflush(stderr);
     restore_terminal();
     std::setvbuf(stderr, nullptr, _IONBF, 0);
+    if (trace != nullptr && std::fclose(trace) != 0) {
+        std::fprintf(stderr, "microreyes-emu: cannot write %s\n", o.trace);
+        return EMU_EXIT_REFUSED;
+    }
+    for (const EmuHazard& h : emu_hazards()) {
+        std::fprintf(stderr,
+                     "microreyes-emu: load-use hazard at %08" PRIX32
+                     " (%s): $%s loaded at %08" PRIX32 " (%s)\n",
+                     h.use, where(image, h.use).c_str(), tdis_reg_names[0][h.reg & 31], h.load,
+                     where(image, h.load).c_str());
+    }
 
     if (frames.enabled && !has_image_free) {
         frames.capture(); // the last frame stays on the screen

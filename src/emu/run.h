@@ -25,7 +25,9 @@ struct EmuRunOptions {
     const char* input = nullptr;      // null: the standard input
     uint64_t max_instructions = UINT64_MAX;
     bool stats = false; // the instruction counts, in all and per frame
-    bool trace = false; // every instruction executed, on the error stream
+    // every instruction executed, to this file (null: no trace)
+    const char* trace = nullptr;
+    bool hazards = false; // each load-use site, once, after the run
 };
 
 // Runs the image; returns the program's exit status or one of the above.

@@ -1,7 +1,8 @@
 // The post-link check of board images: assembled snippets with binutils'
 // MIPS assembler (found at configure time), checked by the host tool, which
 // must pass MIPS-I code and the board's cache operations and reject later
-// instructions and floating point.
+// instructions, coprocessors the board lacks, floating point and load-use
+// hazards.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -24,8 +25,31 @@ struct CheckCase {
 };
 
 constexpr CheckCase kCases[] = {
-    {"MipsOneCode", "addu $2,$3,$4\n lw $5,4($6)\n jr $31\n nop\n mfc0 $8,$12\n rfe\n syscall\n", 0,
-     ""},
+    {"MipsOneCode",
+     "addu $2,$3,$4\n lw $5,4($6)\n jr $31\n nop\n mfc0 $8,$12\n nop\n addu $2,$8,$5\n rfe\n"
+     " syscall\n",
+     0, ""},
+    // an unaligned pair, a load overwritten in its delay slot, a load in the
+    // delay slot of a jump followed by what the jump skips
+    {"LoadsWithoutHazards",
+     "lwl $2,0($4)\n lwr $2,3($4)\n nop\n lw $3,0($4)\n li $3,1\n j 1f\n lw $5,0($4)\n"
+     " addu $6,$5,$5\n1: nop\n",
+     0, ""},
+    {"LoadUse", "lw $5,4($6)\n addu $2,$5,$4\n", 1, "load-use hazard: a1 loaded at"},
+    {"LoadUseByAStore", "lbu $5,0($6)\n sb $2,0($5)\n", 1, "load-use hazard"},
+    {"LoadUseAfterAReturn", "lw $31,0($29)\n jr $31\n nop\n", 1, "load-use hazard"},
+    {"LoadUseOfACoprocessorMove", "mfc0 $26,$14\n jr $26\n rfe\n", 1, "load-use hazard"},
+    {"LoadUseAtTheBranchTarget", "b 1f\n lw $5,0($6)\n nop\n1: addu $2,$5,$5\n", 1,
+     "load-use hazard"},
+    {"LoadLinked", ".set mips2\n ll $2,0($4)\n", 1, "not MIPS-I"},
+    {"StoreConditional", ".set mips2\n sc $2,0($4)\n", 1, "not MIPS-I"},
+    {"Prefetch", ".set mips4\n pref 0,0($4)\n", 1, "not MIPS-I"},
+    {"CoprocessorTwo", ".word 0x48000000\n", 1, "no such coprocessor"},
+    {"CoprocessorThreeStore", ".word 0xec820000\n", 1, "no such coprocessor"},
+    {"CoprocessorTwoStore", ".word 0xe8820000\n", 1, "no such coprocessor"},
+    {"MoveFromCoprocessorZeroWithSelect", ".set mips32\n mfc0 $8,$12,1\n", 1, "not MIPS-I"},
+    {"MoveToCoprocessorZeroWithSelect", ".set mips32\n mtc0 $8,$12,2\n", 1, "not MIPS-I"},
+    {"JumpWithHazardBarrier", ".set mips32r2\n jr.hb $31\n nop\n", 1, "not MIPS-I"},
     {"BoardCacheOperations", ".word 0x42000020\n .word 0x42000023\n", 0, ""},
     {"BranchLikely", ".set mips2\n beql $2,$3,1f\n nop\n1: nop\n", 1, "not MIPS-I"},
     {"Trap", ".set mips2\n teq $2,$3\n", 1, "not MIPS-I"},
@@ -68,9 +92,10 @@ TEST_P(ImageCheck, JudgesTheExecutableSections) {
     const std::string out = slurp(dir + "/out.txt");
     EXPECT_EQ(WEXITSTATUS(rc), c.status) << out;
     if (c.status != 0) {
-        EXPECT_NE(out.find(std::string("(") + c.reason + ")"), std::string::npos) << out;
+        EXPECT_NE(out.find(std::string("(") + c.reason), std::string::npos) << out;
     } else {
-        EXPECT_NE(out.find("all MIPS-I, no floating point"), std::string::npos) << out;
+        EXPECT_NE(out.find("all MIPS-I, no floating point, no load-use hazards"), std::string::npos)
+            << out;
     }
     // a verdict that did not arrive is no success
     if (c.status == 0) {

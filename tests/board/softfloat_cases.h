@@ -382,6 +382,19 @@ template <class R, class Emit> void all_streams(uint64_t n, Emit emit) {
     emit("fixunsdfsi",
          from64_stream([](uint64_t u) -> uint64_t { return R::fixuns64(double_of(u)); },
                        0xb0a4d034u, n));
+    emit("fixdfdi",
+         from64_stream(
+             [](uint64_t u) -> uint64_t { return static_cast<uint64_t>(R::fixdi64(double_of(u))); },
+             0xb0a4d035u, n));
+    // 64-bit integers: the patterns of doubles reach every magnitude and sign
+    emit("floatdisf",
+         from64_stream(
+             [](uint64_t u) -> uint64_t { return bits_of(R::floatdi32(static_cast<int64_t>(u))); },
+             0xb0a4d036u, n));
+    emit("floatdidf",
+         from64_stream(
+             [](uint64_t u) -> uint64_t { return bits_of(R::floatdi64(static_cast<int64_t>(u))); },
+             0xb0a4d037u, n));
 }
 
 } // namespace sfcases
@@ -445,6 +458,11 @@ inline uint32_t hw_fixuns64(double a) {
     asm("cvttsd2si %1, %0" : "=r"(r) : "x"(a));
     return static_cast<uint32_t>(r);
 }
+inline int64_t hw_fixdi64(double a) {
+    int64_t r;
+    asm("cvttsd2si %1, %0" : "=r"(r) : "x"(a));
+    return r;
+}
 
 // The host's hardware as the arithmetic of all_streams.
 struct Hardware {
@@ -478,6 +496,9 @@ struct Hardware {
     static int32_t fix64(double a) { return hw_fix64(a); }
     static uint32_t fixuns32(float a) { return hw_fixuns32(a); }
     static uint32_t fixuns64(double a) { return hw_fixuns64(a); }
+    static int64_t fixdi64(double a) { return hw_fixdi64(a); }
+    static float floatdi32(int64_t i) { return static_cast<float>(i); }
+    static double floatdi64(int64_t i) { return static_cast<double>(i); }
     static float floatsi32(int32_t i) { return static_cast<float>(i); }
     static float floatunsi32(uint32_t i) { return static_cast<float>(i); }
     static double floatsi64(int32_t i) { return static_cast<double>(i); }

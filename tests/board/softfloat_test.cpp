@@ -367,6 +367,14 @@ const From64Case FROM64[] = {
      [](uint64_t u) { return uint64_t{hw_fixuns64(double_of(u))}; }},
     {"negdf2", [](uint64_t u) { return bits_of(softfloat_negdf2(double_of(u))); },
      [](uint64_t u) { return bits_of(-double_of(u)); }},
+    {"fixdfdi", [](uint64_t u) { return static_cast<uint64_t>(softfloat_fixdfdi(double_of(u))); },
+     [](uint64_t u) { return static_cast<uint64_t>(hw_fixdi64(double_of(u))); }},
+    // from 64-bit integers, over the same patterns taken as integers
+    {"floatdisf",
+     [](uint64_t u) { return uint64_t{bits_of(softfloat_floatdisf(static_cast<int64_t>(u)))}; },
+     [](uint64_t u) { return uint64_t{bits_of(static_cast<float>(static_cast<int64_t>(u)))}; }},
+    {"floatdidf", [](uint64_t u) { return bits_of(softfloat_floatdidf(static_cast<int64_t>(u))); },
+     [](uint64_t u) { return bits_of(static_cast<double>(static_cast<int64_t>(u))); }},
 };
 
 void PrintTo(const From64Case& c, std::ostream* os) {
@@ -387,6 +395,17 @@ TEST_P(From64, MatchesHardware) {
         check(u);
         check(u - 1);
         check(u + 1);
+    }
+    // patterns that are small integers and the rounding boundaries of
+    // integers to float and double: 2^k and its neighbours, and ties at
+    // 24 and 53 bits, of either sign
+    for (uint32_t k = 0; k < 64; ++k) {
+        const uint64_t p = uint64_t{1} << k;
+        for (const uint64_t v : {p - 2, p - 1, p, p + 1, p + 2, p | p >> 24, p | p >> 25,
+                                 (p | p >> 24) + 1, p | p >> 53, p | p >> 54, (p | p >> 53) + 1}) {
+            check(v);
+            check(0 - v);
+        }
     }
     Rng rng{0xf64f64u};
     uint64_t n = random_count();
@@ -453,7 +472,8 @@ TEST(SoftFloatBoard, CompiledForTheBoardTheyCallNothingAndCarryTheSupportNames) 
           "__eqdf2",       "__nedf2",       "__ltdf2",       "__ledf2",      "__gtdf2",
           "__gedf2",       "__unorddf2",    "__extendsfdf2", "__truncdfsf2", "__fixsfsi",
           "__fixdfsi",     "__fixunssfsi",  "__fixunsdfsi",  "__floatsisf",  "__floatsidf",
-          "__floatunsisf", "__floatunsidf", "__negsf2",      "__negdf2"}) {
+          "__floatunsisf", "__floatunsidf", "__negsf2",      "__negdf2",     "__fixdfdi",
+          "__floatdisf",   "__floatdidf"}) {
         EXPECT_NE(defined.find(std::string(" T ") + name + "\n"), std::string::npos) << name;
     }
 }

@@ -168,14 +168,43 @@ TEST_F(EmuApp, FramesOfAnImageWithoutImageFreeAreTakenWhenTheScreenMoves) {
     EXPECT_EQ(f1.at(1, 599), Rgb(0, 0, 0));
 }
 
-TEST_F(EmuApp, TraceShowsEachInstructionDisassembled) {
+TEST_F(EmuApp, TraceShowsEachInstructionDisassembledInItsOwnFile) {
     REQUIRE_PROGRAMS();
-    const Result r = run(quote(program("hello")) + " --trace --max-instructions 3");
+    const fs::path trace = dir / "trace.txt";
+    const Result r =
+        run(quote(program("hello")) + " --trace " + quote(trace.string()) + " --max-instructions 3");
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err.substr(0, r.err.find("microreyes-emu:")),
-              "40000000: 3C104000  lui\ts0,0x4000\n"
-              "40000004: 26100040  addiu\ts0,s0,64\n"
-              "40000008: 3C11A001  lui\ts1,0xa001\n");
+    EXPECT_EQ(read_file(trace), "40000000: 3C104000  lui\ts0,0x4000\n"
+                                "40000004: 26100050  addiu\ts0,s0,80\n"
+                                "40000008: 3C11A001  lui\ts1,0xa001\n");
+    // the error stream keeps only the emulator's own line
+    EXPECT_EQ(r.err.find("40000000: "), std::string::npos) << r.err;
+    // a whole run: every line of the file is a trace line
+    const Result f = run(quote(program("frames")) + " --trace " + quote(trace.string()));
+    EXPECT_EQ(f.status, 0) << f.err;
+    const std::string t = read_file(trace);
+    size_t count = 0;
+    for (size_t at = 0; at < t.size(); at = t.find('\n', at) + 1) {
+        EXPECT_EQ(t.substr(at + 8, 2), ": ") << t.substr(at, 40);
+        ++count;
+    }
+    EXPECT_GT(count, 100u);
+    EXPECT_EQ(run(quote(program("hello")) + " --trace " + quote((dir / "no/such").string())).status,
+              2);
+}
+
+TEST_F(EmuApp, HazardsNamesEachLoadUseSiteOnce) {
+    REQUIRE_PROGRAMS();
+    // mem has one, on purpose, at the symbol `hazard`; hello has none
+    const Result r = run(quote(program("mem")) + " --hazards");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string prefix = "microreyes-emu: load-use hazard at ";
+    ASSERT_EQ(r.err.find(prefix), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    EXPECT_NE(r.err.find(" (hazard): $t3 loaded at "), std::string::npos) << r.err;
+    const Result clean = run(quote(program("hello")) + " --hazards");
+    EXPECT_EQ(clean.status, 42);
+    EXPECT_EQ(clean.err, "");
 }
 
 TEST_F(EmuApp, RefusesBadImagesWithOneLineAndStatusTwo) {
@@ -206,6 +235,9 @@ TEST_F(EmuApp, RefusesBadImagesWithOneLineAndStatusTwo) {
          "outside board memory"},
         {"segment past the end of memory", patched(phoff + 8, "\x7f\xff\xff\xf0"),
          "outside board memory"},
+        {"no program headers", patched(44, std::string("\x00\x00", 2)), "no loadable segment"},
+        {"entry outside the segments", patched(24, std::string("\x50\x00\x00\x00", 4)),
+         "outside every segment"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,6 +251,13 @@ TEST_F(EmuApp, RefusesBadImagesWithOneLineAndStatusTwo) {
     }
     const Result missing = run(quote((dir / "no-such-image").string()));
     EXPECT_EQ(missing.status, 2);
+    // only regular files are read: not a directory, not an endless device
+    for (const char* path : {"/tmp", "/dev/zero"}) {
+        SCOPED_TRACE(path);
+        const Result r = run(quote(path));
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    }
 }
 
 TEST_F(EmuApp, BadCommandLinesGetOneLineWithStatusTwo) {

@@ -149,11 +149,13 @@ struct Generator {
         line(st + "\t$t0, " + std::to_string(so) + "($s5)");
         li("$t2", static_cast<uint32_t>(rng()));
         line(ld + "\t$t2, " + std::to_string(lo) + "($s5)");
+        line("nop"); // the load delay slot (qemu does not keep it)
         const std::string text =
             st + " at " + std::to_string(so) + ", " + ld + " at " + std::to_string(lo);
         record(text);
         for (int i = 0; i < 4; ++i) {
             line("lw\t$t2, " + std::to_string(4 * i) + "($s5)");
+            line("nop");
             record(text + ": word " + std::to_string(i));
         }
     }

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -222,6 +223,73 @@ TEST(EmuExceptions, DebugKeyLineFallsAtTheReturnFromItsException) {
     EXPECT_EQ(sim::cpu().cause & 0x400, 0u); // which fell at its rfe
 }
 
+// Runs `words` from RAM_BASE with a vector that halts with the exception
+// code as the status; the halt loop after the words gives status 0.
+// `ready` runs on the fresh board.
+int run_words(const std::vector<uint32_t>& words, const std::function<void()>& ready = nullptr,
+              uint64_t max = 1000) {
+    // vector: a0 := (Cause >> 2) & 0x1f, halt
+    const uint32_t vector_words[] = {0x40046800, 0, 0x00042082, 0x3084001f, 0x1000ffff, 0};
+    sim::emu_reset();
+    if (ready)
+        ready();
+    sim::emu_add_image_range(sim::RAM_BASE, sim::RAM_BASE + 0x100);
+    uint32_t at = sim::RAM_BASE;
+    for (const uint32_t w : words) {
+        sim::bus_write32(at, w);
+        at += 4;
+    }
+    for (const uint32_t w : {0x24040000u, 0x1000ffffu, 0u}) { // a0 := 0, halt
+        sim::bus_write32(at, w);
+        at += 4;
+    }
+    for (uint32_t i = 0; i < 6; ++i)
+        sim::bus_write32(sim::EMU_VECTOR + 4 * i, vector_words[i]);
+    sim::emu_set_pc(sim::RAM_BASE);
+    EXPECT_EQ(sim::emu_run(max), sim::EmuStop::Halted);
+    return sim::emu_halt_status();
+}
+
+TEST(EmuDevices, HolesInTheDeviceWindowAreBusErrors) {
+    constexpr uint32_t LUI_T0_A001 = 0x3c08a001, LUI_T0_A000 = 0x3c08a000;
+    const struct {
+        const char* name;
+        uint32_t lui, access;
+        int status;
+    } cases[] = {
+        {"lw of a hole", LUI_T0_A001, 0x8d094000, int{sim::EXC_DBE}},
+        {"lb of a hole", LUI_T0_A001, 0x81094000, int{sim::EXC_DBE}},
+        {"lhu of a hole", LUI_T0_A001, 0x95094002, int{sim::EXC_DBE}},
+        {"lwl of a hole", LUI_T0_A001, 0x89094001, int{sim::EXC_DBE}},
+        {"sw to a hole", LUI_T0_A001, 0xad094000, int{sim::EXC_DBE}},
+        {"sb to a hole", LUI_T0_A001, 0xa1094003, int{sim::EXC_DBE}},
+        {"swr to a hole", LUI_T0_A001, 0xb9094003, int{sim::EXC_DBE}},
+        {"lw of the LED port", LUI_T0_A000, 0x8d090000, 0},
+        {"sb to the LED port", LUI_T0_A000, 0xa1090003, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run_words({c.lui, c.access, 0}), c.status);
+    }
+}
+
+TEST(EmuDevices, PartialStoresToADeviceReadNothingBack) {
+    // t1 := UART 0; t0 := 'X'; swr t0, 3(t1); t2 := the data register
+    const std::vector<uint32_t> words = {0x3c09a001, 0x24080058, 0xb9280003, 0x8d2a0000, 0};
+    EXPECT_EQ(run_words(words, [] { sim::uart_receive(0, "AB"); }), 0);
+    EXPECT_EQ(sim::uart_sent(0), "X");
+    EXPECT_EQ(sim::cpu().r[10] & 0xff, uint32_t{'A'}); // the first byte still waited
+}
+
+TEST(EmuCp0, StatusBitsTheR3000LacksReadAsZero) {
+    sim::emu_reset();
+    sim::cp0_write(12, 0xfffffffc);
+    EXPECT_EQ(sim::cp0_read(12) >> 24, 0xf2u);
+    EXPECT_EQ(sim::cp0_read(12), 0xf27fff3cu);
+    sim::cp0_write(12, 0);
+    EXPECT_EQ(sim::cp0_read(12), 0u);
+}
+
 // ---- code written while running ----
 
 TEST(EmuCode, StoresIntoCodeAndCacheOperationsAreSeen) {
@@ -241,6 +309,19 @@ TEST(EmuCode, StoresIntoCodeAndCacheOperationsAreSeen) {
         EXPECT_EQ(ops[i].op, want[i].op);
         EXPECT_EQ(ops[i].addr, want[i].addr);
     }
+}
+
+TEST(EmuCode, TheCacheOperationLogStaysBounded) {
+    // t1 := 100000; loop: cache 0x22 with tr = t1, t1 -= 1, until 0
+    const std::vector<uint32_t> words = {0x3c090001, 0x352986a0, 0x4089f800, 0x42000022,
+                                         0x2529ffff, 0x1520fffc, 0};
+    EXPECT_EQ(run_words(words, nullptr, 1000000), 0);
+    const auto& ops = sim::cache_ops();
+    EXPECT_GE(ops.size(), sim::CACHE_OPS_KEPT);
+    EXPECT_LE(ops.size(), 2 * sim::CACHE_OPS_KEPT);
+    ASSERT_FALSE(ops.empty());
+    EXPECT_EQ(ops.back().op, 0x22u); // the latest is the last one made, with t1 = 1
+    EXPECT_EQ(ops.back().addr, 1u);
 }
 
 TEST(EmuCode, AWordPatchedFromOutsideIsExecutedAsPatched) {
@@ -305,6 +386,22 @@ TEST(EmuHalt, TheHaltLoopAndRunningOffTheImageEndTheRun) {
             EXPECT_EQ(sim::emu_ran_off_image(), c.ran_off);
         }
     }
+}
+
+TEST(EmuHalt, CodeTheProgramWroteOutsideTheImageRuns) {
+    // t0 := 0x40010000; there: nop, a0 := 9, b self, nop (stored one by one);
+    // jr t0. Past what was written the run ends as off the image.
+    const std::vector<uint32_t> words = {
+        0x3c084001, 0xad000000, 0x3c092404, 0x35290009, 0xad090004, 0x3c091000,
+        0x3529ffff, 0xad090008, 0xad00000c, 0x01000008, 0,
+    };
+    EXPECT_EQ(run_words(words), 9);
+    EXPECT_FALSE(sim::emu_ran_off_image());
+    // the same jump to words never written
+    std::vector<uint32_t> jump_only = {0x3c084001, 0x24040003, 0x01000008, 0};
+    EXPECT_EQ(run_words(jump_only), 3);
+    EXPECT_TRUE(sim::emu_ran_off_image());
+    EXPECT_EQ(sim::emu_ran_off_address(), 0x40010000u);
 }
 
 TEST(EmuClock, TheTimerCountsOneMicrosecondPerFiftyInstructions) {

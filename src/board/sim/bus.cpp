@@ -39,34 +39,7 @@ uint32_t bus_read32(uint32_t addr) {
     addr &= ~3u;
     if (addr >= DEVICE_BASE && addr < DEVICE_END) {
         bool hit = false;
-        uint32_t v = detail::sysregs_read(addr, hit);
-        if (!hit) {
-            v = detail::timer_read(addr, hit);
-        }
-        if (!hit) {
-            v = detail::uart_read(addr, hit);
-        }
-        if (!hit) {
-            v = detail::ps2_read(addr, hit);
-        }
-        if (!hit) {
-            v = detail::video_read(addr, hit);
-        }
-        if (!hit) {
-            v = 0;
-        }
-        StallWatch& w = watch();
-        if (addr == w.addr && v == w.value) {
-            if (w.limit != 0 && ++w.repeats >= w.limit) {
-                w.repeats = 0;
-                throw Stall(addr);
-            }
-        } else {
-            w.addr = addr;
-            w.value = v;
-            w.repeats = 0;
-        }
-        return v;
+        return bus_device_read32(addr, hit);
     }
     watch().repeats = 0;
     uint32_t v = 0;
@@ -74,14 +47,53 @@ uint32_t bus_read32(uint32_t addr) {
     return v;
 }
 
+uint32_t bus_device_read32(uint32_t addr, bool& hit) {
+    addr &= ~3u;
+    hit = false;
+    uint32_t v = detail::sysregs_read(addr, hit);
+    if (!hit) {
+        v = detail::timer_read(addr, hit);
+    }
+    if (!hit) {
+        v = detail::uart_read(addr, hit);
+    }
+    if (!hit) {
+        v = detail::ps2_read(addr, hit);
+    }
+    if (!hit) {
+        v = detail::video_read(addr, hit);
+    }
+    if (!hit) {
+        v = 0;
+    }
+    StallWatch& w = watch();
+    if (addr == w.addr && v == w.value) {
+        if (w.limit != 0 && ++w.repeats >= w.limit) {
+            w.repeats = 0;
+            throw Stall(addr);
+        }
+    } else {
+        w.addr = addr;
+        w.value = v;
+        w.repeats = 0;
+    }
+    return v;
+}
+
+bool bus_device_write32(uint32_t addr, uint32_t value) {
+    addr &= ~3u;
+    watch().repeats = 0;
+    return detail::sysregs_write(addr, value) || detail::timer_write(addr, value) ||
+           detail::uart_write(addr, value) || detail::ps2_write(addr, value) ||
+           detail::video_write(addr, value);
+}
+
 void bus_write32(uint32_t addr, uint32_t value) {
     addr &= ~3u;
     watch().repeats = 0;
     if (addr >= DEVICE_BASE && addr < DEVICE_END) {
         // registers nobody answers to ignore the write
-        (void)(detail::sysregs_write(addr, value) || detail::timer_write(addr, value) ||
-               detail::uart_write(addr, value) || detail::ps2_write(addr, value) ||
-               detail::video_write(addr, value));
+        (void)bus_device_write32(addr, value);
         return;
     }
     detail::memory_write32(addr, value);

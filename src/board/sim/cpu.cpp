@@ -73,7 +73,14 @@ bool halted() {
 namespace detail {
 
 void cache_op(uint32_t op) {
-    machine().cache_ops.push_back(CacheOp{op, machine().cpu.tr});
+    // the log keeps the latest operations only, so that a long run's memory
+    // stays bounded: past twice the kept number the older half goes
+    std::vector<CacheOp>& log = machine().cache_ops;
+    if (log.size() >= 2 * CACHE_OPS_KEPT) {
+        log.erase(log.begin(),
+                  log.begin() + static_cast<std::ptrdiff_t>(log.size() - CACHE_OPS_KEPT));
+    }
+    log.push_back(CacheOp{op, machine().cpu.tr});
 }
 
 uint32_t cp0_exception_entry(uint32_t code, uint32_t pc, bool delay_slot, unsigned ce) {

@@ -34,6 +34,10 @@ uint32_t hw_extent(uint32_t addr) {
     return sim::mem_extent(addr);
 }
 
+uint32_t hw_monitor_end() {
+    return board::EXCEPTION_VECTOR + 0x80;
+}
+
 uint32_t hw_address_unmapped(const void* p) {
     uint32_t a = sim::mem_address(p);
     return a != 0 ? a : static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));

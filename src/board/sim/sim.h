@@ -62,6 +62,10 @@ bool memory_board_layout();
 // writes.
 uint32_t bus_read32(uint32_t addr);
 void bus_write32(uint32_t addr, uint32_t value);
+// A word access in the device window that says whether a device answered
+// (false for a hole, which reads 0 and takes nothing).
+uint32_t bus_device_read32(uint32_t addr, bool& answered);
+bool bus_device_write32(uint32_t addr, uint32_t value);
 // Byte and halfword accesses use the board's big-endian lanes within a word:
 // byte 0 of a word is its most significant byte.
 uint8_t bus_read8(uint32_t addr);
@@ -111,11 +115,13 @@ struct Cpu {
 Cpu& cpu();
 
 // One cache operation (function codes 0x20 to 0x23) with register 31 at the
-// time, in the order they were made.
+// time, in the order they were made: the latest ones, at least
+// CACHE_OPS_KEPT of them (all, while there were fewer), at most twice that.
 struct CacheOp {
     uint32_t op;
     uint32_t addr;
 };
+inline constexpr size_t CACHE_OPS_KEPT = 1024;
 const std::vector<CacheOp>& cache_ops();
 
 // Delivers an exception at the current pc as the hardware and the entry code

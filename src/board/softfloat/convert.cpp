@@ -165,4 +165,74 @@ double SF_NAME(floatsidf)(int32_t i) {
     uint32_t e = static_cast<uint32_t>(1023 + 31 - 1 - n);
     return double_of(make64(sign | ((e << 20) + (m >> 11)), m << 21));
 }
+
+int64_t SF_NAME(fixdfdi)(double a) {
+    uint64_t u = bits_of(a);
+    uint32_t hi = hi_word(u), lo = lo_word(u);
+    uint32_t e = hi >> 20 & 0x7ffu;
+    if (e < 1023) {
+        return 0;
+    }
+    if (e >= 1023 + 63) {
+        // out of range, infinite or NaN (and -2^63 itself)
+        return INT64_MIN;
+    }
+    // the significand, its leading one at bit 52, moved to the units
+    uint32_t m_hi = (hi & 0xfffffu) | 0x100000u, m_lo = lo;
+    if (e >= 1075) {
+        const uint64_t m = shift_left64(make64(m_hi, m_lo), e - 1075);
+        m_hi = hi_word(m);
+        m_lo = lo_word(m);
+    } else {
+        uint32_t r = 1075 - e;
+        if (r >= 32) {
+            m_lo = m_hi >> (r - 32);
+            m_hi = 0;
+        } else {
+            m_lo = m_lo >> r | m_hi << (32 - r);
+            m_hi >>= r;
+        }
+    }
+    if (static_cast<int32_t>(hi) < 0) {
+        // the two's complement of the 64-bit magnitude, word by word
+        m_lo = 0u - m_lo;
+        m_hi = 0u - m_hi - (m_lo != 0);
+    }
+    return static_cast<int64_t>(make64(m_hi, m_lo));
+}
+
+// The sign (bit 31) and magnitude of a 64-bit integer.
+static uint64_t magnitude64(int64_t i, uint32_t& sign) {
+    uint32_t hi = hi_word(static_cast<uint64_t>(i)), lo = lo_word(static_cast<uint64_t>(i));
+    sign = hi & F32_SIGN;
+    if (sign != 0) {
+        lo = 0u - lo;
+        hi = 0u - hi - (lo != 0);
+    }
+    return make64(hi, lo);
+}
+
+float SF_NAME(floatdisf)(int64_t i) {
+    uint32_t sign;
+    const uint64_t mag = magnitude64(i, sign);
+    if ((hi_word(mag) | lo_word(mag)) == 0) {
+        return float_of(0);
+    }
+    int n = clz64(mag);
+    const uint64_t m = shift_left64(mag, static_cast<uint32_t>(n));
+    // the top 31 bits, the leading one at bit 30, the rest sticky
+    uint32_t sig = hi_word(m) >> 1 | ((hi_word(m) & 1u) | (lo_word(m) != 0));
+    return round_pack32(sign, 189 - n, sig);
+}
+
+double SF_NAME(floatdidf)(int64_t i) {
+    uint32_t sign;
+    const uint64_t mag = magnitude64(i, sign);
+    if ((hi_word(mag) | lo_word(mag)) == 0) {
+        return double_of(0);
+    }
+    int n = clz64(mag);
+    const uint64_t m = shift_left64(mag, static_cast<uint32_t>(n));
+    return round_pack64(sign, 1085 - n, shift_right_jam64(m, 1));
+}
 }

@@ -57,7 +57,9 @@ int SF_NAME(unorddf2)(double a, double b);
 // the same conversion, so host and board agree: to int, a NaN or a value out
 // of range gives INT32_MIN (cvttss2si); to unsigned, the value is truncated
 // to a 64-bit signed integer and its low 32 bits are kept, and a NaN or a
-// magnitude of 2^63 or more gives 0 (cvttss2si with a 64-bit result).
+// magnitude of 2^63 or more gives 0 (cvttss2si with a 64-bit result); to a
+// 64-bit int, a NaN or a value out of range gives INT64_MIN (cvttsd2si with
+// a 64-bit result). From a 64-bit int the result is rounded to nearest even.
 double SF_NAME(extendsfdf2)(float a);
 float SF_NAME(truncdfsf2)(double a);
 int32_t SF_NAME(fixsfsi)(float a);
@@ -68,4 +70,7 @@ float SF_NAME(floatsisf)(int32_t i);
 double SF_NAME(floatsidf)(int32_t i);
 float SF_NAME(floatunsisf)(uint32_t i);
 double SF_NAME(floatunsidf)(uint32_t i);
+int64_t SF_NAME(fixdfdi)(double a);
+float SF_NAME(floatdisf)(int64_t i);
+double SF_NAME(floatdidf)(int64_t i);
 }

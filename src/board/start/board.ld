@@ -17,6 +17,37 @@ SECTIONS
     _xcpt_vector = .;
     /* start-up copies the four-instruction stub here */
     . = 0x100;
+    /* the exception entry, the debug monitor and the runtime routines it
+       calls, in one range that the monitor keeps its breakpoints out of */
+    *start.S.obj(.text .text.*)
+    *libmicroreyes_board.a:debug.cpp.obj(.text .text.*)
+    *libmicroreyes_board.a:xcpt.cpp.obj(.text .text.*)
+    *libmicroreyes_board.a:console.cpp.obj(.text .text.*)
+    *libmicroreyes_board.a:disasm.cpp.obj(.text .text.*)
+    *libmicroreyes_board.a:devices.cpp.obj(.text .text.*)
+    *libmicroreyes_board.a:syscalls.cpp.obj(.text .text.*)
+    *platform.cpp.obj(.text .text.*)
+    *syscalls_export.cpp.obj(.text .text.*)
+    /* what the monitor runs of the C library: its formatted output and
+       input on console 0 */
+    *libc.a:lib_a-fflush.o(.text .text.*)
+    *libc.a:lib_a-fwalk.o(.text .text.*)
+    *libc.a:lib_a-getc.o(.text .text.*)
+    *libc.a:lib_a-getchar.o(.text .text.*)
+    *libc.a:lib_a-localeconv.o(.text .text.*)
+    *libc.a:lib_a-memmove.o(.text .text.*)
+    *libc.a:lib_a-readr.o(.text .text.*)
+    *libc.a:lib_a-refill.o(.text .text.*)
+    *libc.a:lib_a-scanf.o(.text .text.*)
+    *libc.a:lib_a-snprintf.o(.text .text.*)
+    *libc.a:lib_a-stdio.o(.text .text.*)
+    *libc.a:lib_a-strlen.o(.text .text.*)
+    *libc.a:lib_a-strtoul.o(.text .text.*)
+    *libc.a:lib_a-svfiprintf.o(.text .text.*)
+    *libc.a:lib_a-svfprintf.o(.text .text.*)
+    *libc.a:lib_a-vfscanf.o(.text .text.*)
+    *libc.a:lib_a-vsnprintf.o(.text .text.*)
+    _monitor_end = .;
     *(.text.unlikely .text.unlikely.*)
     *(.text.startup .text.startup.*)
     *(.text .text.*)

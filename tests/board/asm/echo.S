@@ -12,16 +12,19 @@ _start:
 vector:
 	li	$k0, UART0_DATA
 1:	lw	$k1, 4($k0)
+	nop
 	andi	$k1, $k1, 1
 	bne	$k1, $zero, 1b
 	li	$k1, '!'
 	sw	$k1, 0($k0)
 	mfc0	$k0, $14
+	nop
 	jr	$k0
 	rfe
 
 	.macro	PUTC reg
 1:	lw	$t0, 4($s1)
+	nop
 	andi	$t0, $t0, 1
 	bne	$t0, $zero, 1b
 	nop
@@ -36,6 +39,7 @@ main:
 	PUTC	$t1
 	# the start-up's flush: read while a byte waits
 1:	lw	$t0, 4($s1)
+	nop
 	andi	$t0, $t0, 0x10
 	beq	$t0, $zero, 2f
 	nop
@@ -45,6 +49,7 @@ main:
 	mtc0	$t0, $12
 next:
 	lw	$t0, 4($s1)
+	nop
 	andi	$t0, $t0, 0x10
 	beq	$t0, $zero, next
 	nop

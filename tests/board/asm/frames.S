@@ -28,6 +28,7 @@
 	sw	$t0, 0($t1)
 	li	$t1, VGA_CONTROL
 	lw	$t2, 0($t1)
+	nop
 	ori	$t2, $t2, 2
 	sw	$t2, 0($t1)
 	.endm

@@ -8,10 +8,12 @@ _start:
 	li	$s1, UART0_DATA
 next:
 	lbu	$t0, 0($s0)
+	nop				# the load delay slot
 	beq	$t0, $zero, done
 	addiu	$s0, $s0, 1
 wait:
 	lw	$t1, 4($s1)		# status: bit 0 while the transmitter is busy
+	nop
 	andi	$t1, $t1, 1
 	bne	$t1, $zero, wait
 	nop

@@ -21,21 +21,27 @@ _start:
 vector:
 	la	$k0, log_count
 	lw	$k1, 0($k0)
+	nop				# the load delay slot
 	addiu	$k1, $k1, 1
 	sw	$k1, 0($k0)
 	sll	$k1, $k1, 4
 	addu	$k1, $k1, $k0		# entry n (from 1) at log_count + 16 n
 	mfc0	$k0, $13
+	nop
 	sw	$k0, 0($k1)
 	mfc0	$k0, $14
+	nop
 	sw	$k0, 4($k1)
 	mfc0	$k0, $12
+	nop
 	sw	$k0, 8($k1)
 	mfc0	$k0, $8
+	nop
 	sw	$k0, 12($k1)
 	# a nested exception on request
 	la	$k0, nest
 	lw	$k1, 0($k0)
+	nop
 	beq	$k1, $zero, 2f
 	nop
 	sw	$zero, 0($k0)
@@ -56,6 +62,7 @@ inner_break:
 	la	$k0, after_inner_sr
 	sw	$k1, 0($k0)
 2:	mfc0	$k0, $13
+	nop
 	andi	$k0, $k0, 0x7c
 	bne	$k0, $zero, 4f
 	nop
@@ -63,10 +70,12 @@ inner_break:
 int_path:
 	mtc0	$zero, $13
 	mfc0	$k0, $14
+	nop
 	jr	$k0
 	rfe
 4:	la	$k0, resume
 	lw	$k0, 0($k0)
+	nop
 	jr	$k0
 	rfe
 

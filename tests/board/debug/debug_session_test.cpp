@@ -228,6 +228,17 @@ TEST_F(DebugSession, RefusedBreakpointsPrintOneLineAndOverwriteNothing) {
         // next command's address is read
         {"zz", "No breakpoint: no hexadecimal address"},
         {"ffffffffff", "No breakpoint at FFFFFFFF: not a word of program memory"},
+        // where the monitor itself runs: the stops would nest without end
+        {"40000080", "No breakpoint at 40000080: the exception entry or the monitor's own code"},
+        {hex8(sym("_xcpt_entry")), "No breakpoint at " + hex8(sym("_xcpt_entry")) +
+                                       ": the exception entry or the monitor's own code"},
+        {hex8(sym("_ZN5board11dbg_handlerEPNS_10xcpt_frameE")),
+         "No breakpoint at " + hex8(sym("_ZN5board11dbg_handlerEPNS_10xcpt_frameE")) +
+             ": the exception entry or the monitor's own code"},
+        {hex8(sym("_ZN5board5sputsEPKc")), "No breakpoint at " + hex8(sym("_ZN5board5sputsEPKc")) +
+                                               ": the exception entry or the monitor's own code"},
+        {hex8(sym("vsnprintf")), "No breakpoint at " + hex8(sym("vsnprintf")) +
+                                     ": the exception entry or the monitor's own code"},
     };
     for (const Refusal& k : refusals) {
         keys += b_command(k.typed);

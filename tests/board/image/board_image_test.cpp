@@ -101,6 +101,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, BoardReport,
                              return std::string(i.param.name);
                          });
 
+size_t count_of(const std::string& s, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = s.find(part); at != std::string::npos; at = s.find(part, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+// A call through a null pointer: one report (the word there is not read),
+// then the bus error's status 6.
+TEST_F(BoardProgram, NullFunctionPointerGivesOneReport) {
+    const RunResult r = run("null\n");
+    EXPECT_EQ(r.status, 6) << r.out;
+    EXPECT_EQ(count_of(r.out, "Unhandled exception"), 1u) << r.out;
+    EXPECT_NE(r.out.find("Unhandled exception <IBE> at PC : 00000000\r\n"
+                         "Instruction at exception address : (not in memory)\r\n"
+                         "Terminate.\r\n"),
+              std::string::npos)
+        << r.out;
+}
+
 TEST_F(BoardProgram, HandlerSkipsTheFaultingInstruction) {
     const RunResult r = run("skip\n");
     EXPECT_EQ(r.status, 0) << r.out;

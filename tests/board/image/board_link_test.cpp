@@ -19,13 +19,14 @@ const std::string kBoardDir = MICROREYES_BOARD_DIR;
 const char* const kPrograms[] = {"microreyes-board", "board-test", "board-debug"};
 
 const char* const kRoutines[] = {
-    "__mulsf3",     "__addsf3",    "__subsf3",      "__divsf3",     "__negsf2",
-    "__muldf3",     "__adddf3",    "__subdf3",      "__divdf3",     "__negdf2",
-    "__eqsf2",      "__nesf2",     "__ltsf2",       "__lesf2",      "__gtsf2",
-    "__gesf2",      "__unordsf2",  "__eqdf2",       "__nedf2",      "__ltdf2",
-    "__ledf2",      "__gtdf2",     "__gedf2",       "__unorddf2",   "__extendsfdf2",
-    "__truncdfsf2", "__fixsfsi",   "__fixdfsi",     "__fixunssfsi", "__fixunsdfsi",
-    "__floatsisf",  "__floatsidf", "__floatunsisf", "__floatunsidf"};
+    "__mulsf3",     "__addsf3",    "__subsf3",      "__divsf3",      "__negsf2",
+    "__muldf3",     "__adddf3",    "__subdf3",      "__divdf3",      "__negdf2",
+    "__eqsf2",      "__nesf2",     "__ltsf2",       "__lesf2",       "__gtsf2",
+    "__gesf2",      "__unordsf2",  "__eqdf2",       "__nedf2",       "__ltdf2",
+    "__ledf2",      "__gtdf2",     "__gedf2",       "__unorddf2",    "__extendsfdf2",
+    "__truncdfsf2", "__fixsfsi",   "__fixdfsi",     "__fixunssfsi",  "__fixunsdfsi",
+    "__floatsisf",  "__floatsidf", "__floatunsisf", "__floatunsidf", "__fixdfdi",
+    "__floatdisf",  "__floatdidf"};
 
 std::string output_of(const std::string& cmd) {
     std::string text;
@@ -94,6 +95,10 @@ TEST_P(BoardLink, NoSupportLibraryVersionOfAModuleRoutine) {
     for (const std::string& member : m.support_members) {
         const std::string base = member.substr(0, member.rfind('.'));
         EXPECT_EQ(routines.count("__" + base), 0u) << GetParam() << " links " << member;
+        // none of the library's soft-float routines at all (addsf3.o,
+        // floatundidf.o): only its 64-bit integer ones (_muldi3.o)
+        EXPECT_TRUE(base.find("sf") == std::string::npos && base.find("df") == std::string::npos)
+            << GetParam() << " links the support library's soft-float routine " << member;
     }
 }
 
@@ -114,6 +119,17 @@ TEST_P(BoardLink, EveryRoutineLiesInTheModulesCode) {
     for (const char* routine : kRoutines) {
         EXPECT_EQ(inside.count(routine), 1u) << GetParam() << ": " << routine;
     }
+}
+
+// The same tree gives the same image wherever it is checked out: no build
+// path (newlib's assert strings held them) is in it.
+TEST_P(BoardLink, NoCheckoutPathInTheImage) {
+    const size_t build = kBoardDir.rfind("/build/");
+    const std::string root =
+        kBoardDir.substr(0, build == std::string::npos ? kBoardDir.size() : build);
+    const std::string image = read_file(elf());
+    ASSERT_FALSE(image.empty());
+    EXPECT_EQ(image.find(root + "/"), std::string::npos) << GetParam() << " holds " << root;
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, BoardLink, testing::ValuesIn(kPrograms),

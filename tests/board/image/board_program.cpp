@@ -116,6 +116,15 @@ int case_delay_slot() {
     return 3;
 }
 
+// a call through a null function pointer, which the compiler cannot see
+void (*volatile null_function)() = nullptr;
+int case_null_call() {
+    printf("calling address 0\n");
+    null_function();
+    printf("not reached\n");
+    return 3;
+}
+
 int skipped;
 board::xcpt_frame seen;
 bool frame_placed;
@@ -301,6 +310,9 @@ struct BoardRoutines {
     static float floatunsi32(uint32_t i) { return __floatunsisf(i); }
     static double floatsi64(int32_t i) { return __floatsidf(i); }
     static double floatunsi64(uint32_t i) { return __floatunsidf(i); }
+    static int64_t fixdi64(double a) { return __fixdfdi(a); }
+    static float floatdi32(int64_t i) { return __floatdisf(i); }
+    static double floatdi64(int64_t i) { return __floatdidf(i); }
 };
 
 // The second input line is the number of random operands per routine; one
@@ -327,6 +339,7 @@ constexpr named_case cases[] = {
     {"syscalls", case_syscalls}, {"unaligned", case_unaligned}, {"delay", case_delay_slot},
     {"skip", case_skip},         {"interrupt", case_interrupt}, {"newlib", case_newlib},
     {"startup", case_startup},   {"preserve", case_preserve},   {"softfloat", case_softfloat},
+    {"null", case_null_call},
 };
 
 } // namespace

@@ -71,8 +71,8 @@ board_test_preserve:
         lw      $22, 24($sp)
         lw      $23, 28($sp)
         lw      $28, 32($sp)
-        lw      $30, 36($sp)
         lw      $31, 40($sp)
+        lw      $30, 36($sp)            # the load delay slot of $31
         jr      $31
         addiu   $sp, $sp, 48
         .end    board_test_preserve
