@@ -104,7 +104,9 @@ bool join_hole(const Pt* pts, uint32_t* loop, uint32_t* n, const uint32_t* hole,
 }
 
 // The point i of the n-point loop is an ear: convex, and no other point of
-// the loop (other than copies of the ear's own corners) lies in it.
+// the loop (other than copies of the ear's own corners) lies in it. Only
+// reflex points need looking at: were a convex one inside, a reflex one
+// would be too.
 bool is_ear(const Pt* pts, const uint32_t* loop, uint32_t n, uint32_t i) {
     const uint32_t ia = loop[(i + n - 1) % n];
     const uint32_t ib = loop[i];
@@ -117,6 +119,8 @@ bool is_ear(const Pt* pts, const uint32_t* loop, uint32_t n, uint32_t i) {
     for (uint32_t j = 0; j < n; ++j) {
         const uint32_t k = loop[j];
         if (k == ia || k == ib || k == ic)
+            continue;
+        if (cross(pts[loop[(j + n - 1) % n]], pts[k], pts[loop[(j + 1) % n]]) > 0.0)
             continue;
         if (in_triangle(pts[k], a, b, c))
             return false;

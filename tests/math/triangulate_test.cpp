@@ -56,8 +56,26 @@ double signed_area(const Shape& s, uint32_t loop) {
     return area / 2.0;
 }
 
+// A star of 60 points round (5, 5) with a hole of 20 points near its middle.
+Shape spiky_star() {
+    Shape s{"60-point star with a round hole", {}, {120, 20}};
+    for (int i = 0; i < 120; ++i) {
+        const double a = i * 3.14159265358979 / 60.0;
+        const double r = i % 2 == 0 ? 4.9 : 3.0;
+        s.xy.push_back(static_cast<float>(5.0 + r * std::cos(a)));
+        s.xy.push_back(static_cast<float>(5.0 + r * std::sin(a)));
+    }
+    for (int i = 0; i < 20; ++i) {
+        const double a = -i * 3.14159265358979 / 10.0;
+        s.xy.push_back(static_cast<float>(5.3 + 1.5 * std::cos(a)));
+        s.xy.push_back(static_cast<float>(4.8 + 1.5 * std::sin(a)));
+    }
+    return s;
+}
+
 // clang-format off
 const Shape kShapes[] = {
+    spiky_star(),
     {"triangle", {0, 0, 4, 0, 0, 4}, {3}},
     {"convex hexagon", {2, 0, 4, 1, 4, 3, 2, 4, 0, 3, 0, 1}, {6}},
     {"L", {0, 0, 4, 0, 4, 1, 1, 1, 1, 4, 0, 4}, {6}},
