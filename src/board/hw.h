@@ -32,6 +32,9 @@ inline uint32_t hw_address_of(const void* p, uint32_t) {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
 }
 inline void hw_address_release(const void*) {}
+inline bool hw_address_hand_over(void*) {
+    return false;
+}
 inline void* hw_pointer(uint32_t addr) {
     return reinterpret_cast<void*>(static_cast<uintptr_t>(addr));
 }
@@ -115,6 +118,11 @@ uint32_t hw_address_of(const void* p, uint32_t size);
 // The object is about to be released. On the board nothing happens (the video
 // interface keeps scanning the memory); the host keeps what the screen shows.
 void hw_address_release(const void* p);
+// The object, a block of malloc, is about to be released: true when the host
+// keeps it instead, because the video interface shows it (it goes with free
+// once the screen is pointed elsewhere), false when the caller frees it. On
+// the board nothing is kept: the interface goes on scanning the memory.
+bool hw_address_hand_over(void* p);
 
 // Coprocessor 0.
 uint32_t CP0_SR_read();

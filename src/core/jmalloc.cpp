@@ -40,6 +40,11 @@ void jfree(void* p) {
     std::free(p);
 }
 
+void jdisown(void* p) {
+    (void)p;
+    --nmallocs;
+}
+
 void jstats() {
     uint32_t bytes = 0;
     int32_t entries = 0;

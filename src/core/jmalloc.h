@@ -23,5 +23,8 @@ void jmalloc_fail_after(int64_t successes);
 bool jmalloc_hook_fails();
 // Callers never pass null.
 void jfree(void* p);
+// The block goes to another owner, who releases it with free(): it is no
+// longer outstanding.
+void jdisown(void* p);
 // Prints "Memory leak : %d bytes, n=%d, count=%d\n" on the standard output.
 void jstats();

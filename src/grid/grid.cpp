@@ -48,6 +48,7 @@ static float grid_step(uint32_t n) {
 bool Grid_create(Grid* grid, uint32_t nu, uint32_t nv) {
     grid->vars = nullptr;
     grid->faces = nullptr;
+    grid->derivs_current = false;
     // vertex indices are 32-bit; a grid beyond them, or one whose flags the
     // heap cannot supply, is left empty (a count of 2^32 vertices along one
     // side is beyond them too, and would carry the product past 64 bits)
@@ -194,6 +195,7 @@ void fill_pole_normals(Point* N, uint32_t nu, uint32_t nv) {
 } // namespace
 
 void Grid_assign_derivs(Grid* grid) {
+    grid->derivs_current = false;
     const uint32_t nu = grid->nu;
     const uint32_t nv = grid->nv;
     const Point* P = grid_find_points(grid, "P");
@@ -214,6 +216,7 @@ void Grid_assign_derivs(Grid* grid) {
 }
 
 void Grid_calc_normal(Grid* grid, const char* name) {
+    grid->derivs_current = false;
     const Point* dpdu = grid_find_points(grid, "dpdu");
     const Point* dpdv = grid_find_points(grid, "dpdv");
     if (dpdu == nullptr || dpdv == nullptr)
@@ -226,6 +229,7 @@ void Grid_calc_normal(Grid* grid, const char* name) {
 }
 
 void Grid_derivs_and_normal(Grid* grid, const char* name) {
+    grid->derivs_current = false;
     const uint32_t nu = grid->nu;
     const uint32_t nv = grid->nv;
     const Point* P = grid_find_points(grid, "P");
@@ -259,6 +263,7 @@ void Grid_derivs_and_normal(Grid* grid, const char* name) {
         normals(dpdu, dpdv, N, r * nu, (r + 1) * nu);
     }
     fill_pole_normals(N, nu, nv);
+    grid->derivs_current = std::strcmp(name, "Ng") == 0;
 }
 
 void Grid_CopyVarByName(Grid* grid, const char* dst, const char* src) {
@@ -279,8 +284,10 @@ void Grid_CopyVarByName(Grid* grid, const char* dst, const char* src) {
         return;
     }
     size_t bytes = static_cast<size_t>(s->count) * s->elem_size;
-    if (bytes != 0 && d->data != s->data)
+    if (bytes != 0 && d->data != s->data) {
         std::memcpy(d->data, s->data, bytes);
+        grid->derivs_current = false;
+    }
 }
 
 void Grid_free(Grid* grid) {

@@ -18,6 +18,10 @@ struct Grid {
     uint32_t nverts;
     VarList vars;
     GridFace* faces; // nverts entries, plain heap
+    // "dpdu", "dpdv" and "Ng" are what Grid_derivs_and_normal(grid, "Ng")
+    // gives for the present "P", "du" and "dv"; set by it, cleared by
+    // Grid_create and by whatever writes those variables afterwards
+    bool derivs_current;
 };
 
 // False, with an empty grid that Grid_free still takes, when the grid's
@@ -29,7 +33,8 @@ void Grid_assign_derivs(Grid* grid);
 // is zero, the vertex takes its neighbouring row's normal.
 void Grid_calc_normal(Grid* grid, const char* name);
 // Grid_assign_derivs then Grid_calc_normal(grid, name), in one pass over the
-// rows where the result is the same.
+// rows where the result is the same. For "Ng" it sets derivs_current once
+// all three are written.
 void Grid_derivs_and_normal(Grid* grid, const char* name);
 void Grid_CopyVarByName(Grid* grid, const char* dst, const char* src);
 void Grid_free(Grid* grid);

@@ -85,6 +85,20 @@ struct ColumnDisplacement {
     float d;
 };
 
+// Whether x + z is x for a zero z of either sign: every x but a zero (whose
+// sign the sum may change) and a signalling NaN (which the sum quiets).
+bool keeps_zero_sum(float x) {
+    const uint32_t u = std::bit_cast<uint32_t>(x);
+    const bool signalling = (u & 0x7fc00000u) == 0x7f800000u && (u & 0x3fffffu) != 0;
+    return u << 1 != 0 && !signalling;
+}
+
+bool same_bits(const Point& a, const Point& b) {
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+}
+
 } // namespace
 
 void Grid_displace(Grid* grid) {
@@ -106,21 +120,36 @@ void Grid_displace(Grid* grid) {
             if (!grid->faces[i].visible) {
                 continue;
             }
+            const float d = column != nullptr && std::bit_cast<uint32_t>(u[i]) == column[c].u_bits
+                                ? column[c].d
+                                : displacement_at(u[i]);
+            // a zero displacement adds a zero to each coordinate (the normal
+            // is finite and its reciprocal length too wherever it is used),
+            // which leaves these coordinates as they are
+            if (std::bit_cast<uint32_t>(d) << 1 == 0 && keeps_zero_sum(P[i].x) &&
+                keeps_zero_sum(P[i].y) && keeps_zero_sum(P[i].z)) {
+                continue;
+            }
             float inv = 0.0f;
             // a vertex without a normal direction stays where it is
             if (!reciprocal_length(&Ng[i], &inv)) {
                 continue;
             }
-            const float d = column != nullptr && std::bit_cast<uint32_t>(u[i]) == column[c].u_bits
-                                ? column[c].d
-                                : displacement_at(u[i]);
+            const Point before = P[i];
             P[i].x = P[i].x + (d * Ng[i].x) * inv;
             P[i].y = P[i].y + (d * Ng[i].y) * inv;
             P[i].z = P[i].z + (d * Ng[i].z) * inv;
+            if (!same_bits(before, P[i])) {
+                grid->derivs_current = false;
+            }
         }
         std::free(column);
     }
-    Grid_derivs_and_normal(grid, "Ng");
+    // the derivatives and the normal of positions that did not move are
+    // those the grid holds already
+    if (!grid->derivs_current) {
+        Grid_derivs_and_normal(grid, "Ng");
+    }
 }
 
 void Grid_shadeConstant(Grid* grid) {

@@ -89,9 +89,13 @@ void ImageFree(Image* image) {
     image->npixels = 0;
     image->channels = 0;
     if (image->pPixelBuf != nullptr) {
-        // the video interface may still show the store; let the board keep that frame
-        hw_address_release(image->pPixelBuf);
-        jfree(image->pPixelBuf);
+        // the video interface may still show the store; the host keeps it
+        // alive for the screen instead of copying the frame
+        if (hw_address_hand_over(image->pPixelBuf)) {
+            jdisown(image->pPixelBuf);
+        } else {
+            jfree(image->pPixelBuf);
+        }
         image->pPixelBuf = nullptr;
     }
 }

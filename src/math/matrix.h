@@ -24,12 +24,68 @@ static_assert(sizeof(Point) == 12);
 static_assert(sizeof(Vector4) == 16);
 static_assert(sizeof(Matrix) == 64);
 
+// Shortcuts that give the very bits of the operations they stand for. A
+// board without a floating-point unit pays a routine call for each
+// operation, so these are worth their integer tests there (and only there:
+// with hardware arithmetic the branches cost more than they save):
+// - 0 + t is t, but +0 for a zero t (t a product, so never a signalling NaN);
+// - s + z for a zero z is s for any s but a zero (the sign may change) and a
+//   signalling NaN (the sum quiets it);
+// - m * v is a zero when one is a zero and both are finite; 1 * v is v.
+#if defined(__mips_soft_float) || defined(__SOFTFP__)
+inline constexpr bool kSoftFloat = true;
+#else
+inline constexpr bool kSoftFloat = false;
+#endif
+
+namespace matrix_detail {
+
+inline uint32_t bits_of(float f) {
+    uint32_t u;
+    __builtin_memcpy(&u, &f, sizeof u);
+    return u;
+}
+inline bool is_finite(uint32_t u) {
+    return (u & 0x7f800000u) != 0x7f800000u;
+}
+inline bool keeps_zero_sum(float s) {
+    const uint32_t u = bits_of(s);
+    const bool signalling = (u & 0x7fc00000u) == 0x7f800000u && (u & 0x3fffffu) != 0;
+    return u << 1 != 0 && !signalling;
+}
+// 0 + t for a product t
+inline float zero_plus(float t) {
+    return bits_of(t) << 1 == 0 ? 0.0f : t;
+}
+inline float first_sum(float t) {
+    if constexpr (kSoftFloat) {
+        return zero_plus(t);
+    } else {
+        return 0.0f + t;
+    }
+}
+// s + m * v; zero: m * v is a zero; one: m is 1 and v finite
+inline float add_term(float s, float m, float v, bool zero, bool one) {
+    if (zero && keeps_zero_sum(s)) {
+        return s;
+    }
+    if (one) {
+        return s + v;
+    }
+    return s + m * v;
+}
+
+} // namespace matrix_detail
+
 // The per-vertex operations are defined here so that the loops over a grid's
 // vertices can inline them; the order of the float operations is the same
 // wherever they are used.
 inline float ScalarProduct(const float* a, const float* b, uint32_t n) {
-    float sum = 0.0f;
-    for (uint32_t i = 0; i < n; i++) {
+    if (n == 0) {
+        return 0.0f;
+    }
+    float sum = matrix_detail::first_sum(a[0] * b[0]);
+    for (uint32_t i = 1; i < n; i++) {
         sum = sum + a[i] * b[i];
     }
     return sum;
@@ -37,8 +93,8 @@ inline float ScalarProduct(const float* a, const float* b, uint32_t n) {
 
 // The sum of squares in single precision, its square root in double.
 inline float Norm(const float* v, uint32_t n) {
-    float sum = 0.0f;
-    for (uint32_t i = 0; i < n; i++) {
+    float sum = n > 0 ? matrix_detail::first_sum(v[0] * v[0]) : 0.0f;
+    for (uint32_t i = 1; i < n; i++) {
         sum = sum + v[i] * v[i];
     }
     return static_cast<float>(sqrt(static_cast<double>(sum)));
@@ -53,8 +109,8 @@ inline void MultiplyMatrixVector(const Matrix* M, const Vector4* v, Vector4* out
     const float in[4] = {v->x, v->y, v->z, v->w};
     float res[4];
     for (int i = 0; i < 4; i++) {
-        float sum = 0.0f;
-        for (int k = 0; k < 4; k++) {
+        float sum = matrix_detail::first_sum(M->m[i][0] * in[0]);
+        for (int k = 1; k < 4; k++) {
             sum = sum + M->m[i][k] * in[k];
         }
         res[i] = sum;
@@ -69,6 +125,54 @@ inline void MultiplyMatrixVector2(const Matrix* M, const Point* p, Point* out) {
     float res[3];
     for (int i = 0; i < 3; i++) {
         res[i] = ((M->m[i][3] + M->m[i][2] * p->z) + M->m[i][1] * p->y) + M->m[i][0] * p->x;
+    }
+    out->x = res[0];
+    out->y = res[1];
+    out->z = res[2];
+}
+
+// Which entries of a matrix are zeros (either sign), which are 1 and which
+// are finite: bit r * 4 + c of each mask.
+struct MatrixShape {
+    uint32_t zero, one, finite;
+};
+
+inline MatrixShape MatrixShapeOf(const Matrix* M) {
+    MatrixShape shape = {0, 0, 0};
+    for (int r = 0; r < 4; r++) {
+        for (int c = 0; c < 4; c++) {
+            const uint32_t u = matrix_detail::bits_of(M->m[r][c]);
+            const uint32_t bit = 1u << (r * 4 + c);
+            shape.zero |= u << 1 == 0 ? bit : 0;
+            shape.one |= u == 0x3f800000u ? bit : 0;
+            shape.finite |= matrix_detail::is_finite(u) ? bit : 0;
+        }
+    }
+    return shape;
+}
+
+// MultiplyMatrixVector2 with the shape of M: the same bits, the products of
+// zero and one entries skipped where that is exact (Skip). out may be p.
+template <bool Skip = kSoftFloat>
+inline void MultiplyMatrixVector2Shaped(const Matrix* M, const MatrixShape& shape,
+                                        const Point* p, Point* out) {
+    using namespace matrix_detail;
+    if constexpr (!Skip) {
+        (void)shape;
+        MultiplyMatrixVector2(M, p, out);
+        return;
+    }
+    const float x = p->x, y = p->y, z = p->z;
+    const bool finite = is_finite(bits_of(x)) && is_finite(bits_of(y)) && is_finite(bits_of(z));
+    const uint32_t zero = finite ? shape.zero : 0;
+    const uint32_t one = finite ? shape.one : 0;
+    float res[3];
+    for (int i = 0; i < 3; i++) {
+        const uint32_t b = 1u << (i * 4);
+        // ((m3 + m2 z) + m1 y) + m0 x
+        float sum = add_term(M->m[i][3], M->m[i][2], z, zero & (b << 2), one & (b << 2));
+        sum = add_term(sum, M->m[i][1], y, zero & (b << 1), one & (b << 1));
+        res[i] = add_term(sum, M->m[i][0], x, zero & b, one & b);
     }
     out->x = res[0];
     out->y = res[1];
@@ -98,6 +202,42 @@ inline void MultiplyCofactorNormal(const Matrix* C, const Point* n, Point* out) 
     out->y = res[1];
     out->z = res[2];
 }
+// MultiplyCofactorNormal with the shape of C (MatrixShapeOf): the same bits,
+// the products of zero and one entries skipped where that is exact (Skip).
+// out may be n.
+template <bool Skip = kSoftFloat>
+inline void MultiplyCofactorNormalShaped(const Matrix* C, const MatrixShape& shape,
+                                         const Point* n, Point* out) {
+    using namespace matrix_detail;
+    if constexpr (!Skip) {
+        (void)shape;
+        MultiplyCofactorNormal(C, n, out);
+        return;
+    }
+    const float x = n->x, y = n->y, z = n->z;
+    const bool finite = is_finite(bits_of(x)) && is_finite(bits_of(y)) && is_finite(bits_of(z));
+    const uint32_t zero = finite ? shape.zero : 0;
+    const uint32_t one = finite ? shape.one : 0;
+    float res[3];
+    for (int i = 0; i < 3; i++) {
+        const uint32_t b = 1u << (i * 4);
+        // (c0 x + c1 y) + c2 z; a zero entry's product is the zero of the
+        // operands' signs
+        float sum;
+        if (zero & b) {
+            const uint32_t sign = (bits_of(C->m[i][0]) ^ bits_of(x)) & 0x80000000u;
+            __builtin_memcpy(&sum, &sign, sizeof sum);
+        } else {
+            sum = one & b ? x : C->m[i][0] * x;
+        }
+        sum = add_term(sum, C->m[i][1], y, zero & (b << 1), one & (b << 1));
+        res[i] = add_term(sum, C->m[i][2], z, zero & (b << 2), one & (b << 2));
+    }
+    out->x = res[0];
+    out->y = res[1];
+    out->z = res[2];
+}
+
 // The point x with M x = p for an affine M (bottom row 0, 0, 0, 1), by the
 // cofactors of its 3 x 3 part; false, and out untouched, when that part is
 // singular. InverseTransformPoint(Mc, origin) is where camera matrix Mc's eye

@@ -134,6 +134,9 @@ void Render_grid_to_world(const RenderContext* ctx, Object* obj, Point* world_po
     if (P == nullptr) {
         return;
     }
+    // the positions move to world space: their derivatives are no longer
+    // the grid's
+    grid->derivs_current = false;
     Point* I = declare_incident(grid);
     // without "I" there is nothing to cull against: every micropolygon stays
     if (I == nullptr) {
@@ -152,8 +155,11 @@ void Render_grid_to_world(const RenderContext* ctx, Object* obj, Point* world_po
     // the one-sided test of a vertex needs only its own I and normal, so it
     // runs in the same pass
     const bool one_sided = obj->attr->sides == 1;
+    // object transforms are full of zeros and ones
+    const MatrixShape shape = MatrixShapeOf(Mo);
+    const MatrixShape cofactor_shape = MatrixShapeOf(&cofactor);
     for (uint32_t i = 0; i < n; ++i) {
-        MultiplyMatrixVector2(Mo, &P[i], &P[i]);
+        MultiplyMatrixVector2Shaped(Mo, shape, &P[i], &P[i]);
         if (world_positions != nullptr) {
             world_positions[i] = P[i];
         }
@@ -163,7 +169,7 @@ void Render_grid_to_world(const RenderContext* ctx, Object* obj, Point* world_po
         if (Ng == nullptr) {
             continue;
         }
-        MultiplyCofactorNormal(&cofactor, &Ng[i], &Ng[i]);
+        MultiplyCofactorNormalShaped(&cofactor, cofactor_shape, &Ng[i], &Ng[i]);
         // "I" runs from the eye to the surface: a normal along it faces away
         if (one_sided && ScalarProduct(&I[i].x, &Ng[i].x, 3) > 0.0f) {
             grid->faces[i].visible = 0;

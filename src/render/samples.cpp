@@ -1,6 +1,8 @@
 // The frame's sample buffer, made row by row on first write.
 #include "render/samples.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstdlib>
 
 namespace {
@@ -75,17 +77,36 @@ const Sample* SampleBuffer_at(const SampleBuffer* buf, uint32_t x, uint32_t y) {
 }
 
 void SampleBuffer_resolve(const SampleBuffer* buf, Image* image) {
-    for (uint32_t y = 0; y < buf->height; ++y) {
+    // row by row into the image's store, with ImageSetPixel's bounds and
+    // words; neighbouring samples mostly share their colour, whose word is
+    // then made once
+    const uint32_t rows = buf->height < image->height ? buf->height : image->height;
+    uint64_t last[3] = {0, 0, 0};
+    uint32_t word = 0;
+    bool have_word = false;
+    for (uint32_t y = 0; y < rows; ++y) {
         const SampleRow& row = buf->rows[y];
-        if (row.samples == nullptr) {
+        if (row.samples == nullptr || row.xmin >= image->width) {
             continue;
         }
-        for (uint32_t x = row.xmin; x <= row.xmax; ++x) {
+        const uint32_t xmax = row.xmax < image->width ? row.xmax : image->width - 1;
+        uint32_t* pixels = image->pPixelBuf + size_t{y} * image->width;
+        for (uint32_t x = row.xmin; x <= xmax; ++x) {
             const Sample& s = row.samples[x];
-            if (!Sample_empty(&s)) {
-                const double colour[3] = {s.r, s.g, s.b};
-                ImageSetPixel(image, x, y, colour);
+            if (Sample_empty(&s)) {
+                continue;
             }
+            const uint64_t bits[3] = {std::bit_cast<uint64_t>(s.r), std::bit_cast<uint64_t>(s.g),
+                                      std::bit_cast<uint64_t>(s.b)};
+            if (!have_word || bits[0] != last[0] || bits[1] != last[1] || bits[2] != last[2]) {
+                const double colour[3] = {s.r, s.g, s.b};
+                word = ImagePixelWord(colour);
+                last[0] = bits[0];
+                last[1] = bits[1];
+                last[2] = bits[2];
+                have_word = true;
+            }
+            pixels[x] = word;
         }
     }
 }

@@ -42,6 +42,6 @@ inline Sample* SampleBuffer_span(SampleBuffer* buf, uint32_t y, uint32_t xl, uin
 // reads as an empty sample).
 const Sample* SampleBuffer_at(const SampleBuffer* buf, uint32_t x, uint32_t y);
 
-// Writes every written sample's colour into the image (ImageSetPixel);
-// samples never written leave their pixels alone.
+// Writes every written sample's colour into the image (the word and the
+// bounds of ImageSetPixel); samples never written leave their pixels alone.
 void SampleBuffer_resolve(const SampleBuffer* buf, Image* image);

@@ -12,8 +12,12 @@ void Render_camera_from_object(const RenderContext* ctx, const Object* obj, Matr
 }
 
 bool Render_depth_in_range(const Point* camera) {
-    const double z = static_cast<double>(camera->z);
-    return !(z < -static_cast<double>(1e38f) || z > static_cast<double>(1e38f));
+    // z < -1e38 or z > 1e38 as the widened double compares it (a NaN is in
+    // range), by the bits of the magnitude
+    uint32_t u;
+    __builtin_memcpy(&u, &camera->z, sizeof u);
+    const uint32_t magnitude = u & 0x7fffffffu;
+    return !(magnitude > 0x7e967699u && magnitude <= 0x7f800000u);
 }
 
 namespace {
@@ -23,8 +27,8 @@ bool in_front_pixel(const RenderContext* ctx, const Point* camera, int32_t* px, 
         return false;
     }
     const float r = static_cast<float>(1.0 / static_cast<double>(camera->z));
-    return Render_pixel(Render_screen_x(ctx, camera->x, r), px) &&
-           Render_pixel(Render_screen_y(ctx, camera->y, r), py);
+    return Render_screen_pixel(ctx->image->width, ctx->xscale * camera->x * r, px) &&
+           Render_screen_pixel(ctx->image->height, ctx->yscale * camera->y * r, py);
 }
 
 } // namespace
@@ -39,9 +43,10 @@ void Render_vertex_pixel(const RenderContext* ctx, const Point* camera, CornerPi
 void Render_project_row(const RenderContext* ctx, const Point* world_row, uint32_t nu,
                         CornerPixel* out, double* z) {
     const Matrix* Mc = Render_camera(ctx);
+    const MatrixShape shape = MatrixShapeOf(Mc);
     for (uint32_t c = 0; c < nu; ++c) {
         Point camera;
-        MultiplyMatrixVector2(Mc, &world_row[c], &camera);
+        MultiplyMatrixVector2Shaped(Mc, shape, &world_row[c], &camera);
         Render_vertex_pixel(ctx, &camera, &out[c]);
         if (z != nullptr) {
             z[c] = static_cast<double>(camera.z);

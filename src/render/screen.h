@@ -36,6 +36,43 @@ inline bool Render_pixel(double s, int32_t* out) {
     return true;
 }
 
+// Render_pixel(size * (f + 0.5)) with size and f widened to double, the same
+// result without double arithmetic where that arithmetic is exact: for a size
+// below 2^20 and f zero or 2^-9 <= |f| < 2^31, f + 0.5 = a / 2^k with an
+// integer |a| < 2^33, so size * a is an integer below 2^53, which a double
+// holds: the double operations round nothing and the pixel is the exact
+// quotient truncated. Elsewhere the double operations themselves. Double
+// arithmetic is a chain of routine calls on the board.
+inline bool Render_screen_pixel(uint32_t size, float f, int32_t* out) {
+    uint32_t u;
+    __builtin_memcpy(&u, &f, sizeof u);
+    const uint32_t field = u >> 23 & 0xffu;
+    const bool zero = u << 1 == 0;
+    if (size == 0 || size >= (1u << 20) || !(zero || (field >= 118 && field <= 157))) {
+        return Render_pixel(static_cast<double>(size) * (static_cast<double>(f) + 0.5), out);
+    }
+    int64_t a = 1;
+    uint32_t k = 1;
+    if (!zero) {
+        const int32_t e = static_cast<int32_t>(field) - 150;
+        const int64_t m = static_cast<int64_t>((u & 0x7fffffu) | 0x800000u);
+        const int64_t signed_m = u >> 31 != 0 ? -m : m;
+        if (e >= -1) {
+            a = signed_m * (int64_t{1} << (e + 1)) + 1;
+        } else {
+            k = static_cast<uint32_t>(-e);
+            a = signed_m + (int64_t{1} << (k - 1));
+        }
+    }
+    const int64_t p = static_cast<int64_t>(size) * a;
+    const int64_t t = p >= 0 ? p >> k : -((-p) >> k);
+    if (t < INT32_MIN || t > INT32_MAX) {
+        return false;
+    }
+    *out = static_cast<int32_t>(t);
+    return true;
+}
+
 // False for a camera-space corner whose depth lies beyond +-1e38.
 bool Render_depth_in_range(const Point* camera);
 

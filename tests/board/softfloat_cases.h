@@ -369,6 +369,8 @@ template <class R, class Emit> void all_streams(uint64_t n, Emit emit) {
              n));
     emit("floatunsidf",
          from32_stream([](uint32_t u) -> uint64_t { return bits_of(R::floatunsi64(u)); }, n));
+    emit("sqrtf",
+         from32_stream([](uint32_t u) -> uint64_t { return bits_of(R::sqrt32(float_of(u))); }, n));
     emit("negdf2",
          from64_stream([](uint64_t u) -> uint64_t { return bits_of(R::neg64(double_of(u))); },
                        0xb0a4d031u, n));
@@ -438,6 +440,10 @@ inline double hw_div64(double a, double b) {
     asm("divsd %1, %0" : "+x"(a) : "x"(b));
     return a;
 }
+inline float hw_sqrt32(float a) {
+    asm("sqrtss %0, %0" : "+x"(a));
+    return a;
+}
 inline int32_t hw_fix32(float a) {
     int32_t r;
     asm("cvttss2si %1, %0" : "=r"(r) : "x"(a));
@@ -490,6 +496,7 @@ struct Hardware {
     static bool unord64(double a, double b) { return a != a || b != b; }
     static float neg32(float a) { return -a; }
     static double neg64(double a) { return -a; }
+    static float sqrt32(float a) { return hw_sqrt32(a); }
     static double extend(float a) { return static_cast<double>(a); }
     static float trunc(double a) { return static_cast<float>(a); }
     static int32_t fix32(float a) { return hw_fix32(a); }

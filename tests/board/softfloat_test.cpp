@@ -300,6 +300,8 @@ const From32Case FROM32[] = {
      [](uint32_t u) { return uint64_t{hw_fixuns32(float_of(u))}; }},
     {"negsf2", [](uint32_t u) { return uint64_t{bits_of(softfloat_negsf2(float_of(u)))}; },
      [](uint32_t u) { return uint64_t{bits_of(-float_of(u))}; }},
+    {"sqrtf", [](uint32_t u) { return uint64_t{bits_of(softfloat_sqrtf(float_of(u)))}; },
+     [](uint32_t u) { return uint64_t{bits_of(hw_sqrt32(float_of(u)))}; }},
     {"floatsisf",
      [](uint32_t u) { return uint64_t{bits_of(softfloat_floatsisf(static_cast<int32_t>(u)))}; },
      [](uint32_t u) { return uint64_t{bits_of(static_cast<float>(static_cast<int32_t>(u)))}; }},
@@ -432,7 +434,7 @@ TEST(SoftFloat, NeedsAnX86Host) {
 // Compiled for the board, the routines must call nothing: no other support
 // routine (a float operation slipped into them would call itself on the
 // board, a 64-bit shift a routine of its own), and they must carry the
-// compiler's names.
+// compiler's names (the square root the C library's).
 TEST(SoftFloatBoard, CompiledForTheBoardTheyCallNothingAndCarryTheSupportNames) {
     REQUIRE_TOOL(tools::mips_gxx, "g++-mips-linux-gnu");
     REQUIRE_TOOL(tools::mips_nm, "binutils-mips-linux-gnu");
@@ -473,7 +475,7 @@ TEST(SoftFloatBoard, CompiledForTheBoardTheyCallNothingAndCarryTheSupportNames) 
           "__gedf2",       "__unorddf2",    "__extendsfdf2", "__truncdfsf2", "__fixsfsi",
           "__fixdfsi",     "__fixunssfsi",  "__fixunsdfsi",  "__floatsisf",  "__floatsidf",
           "__floatunsisf", "__floatunsidf", "__negsf2",      "__negdf2",     "__fixdfdi",
-          "__floatdisf",   "__floatdidf"}) {
+          "__floatdisf",   "__floatdidf",   "sqrtf"}) {
         EXPECT_NE(defined.find(std::string(" T ") + name + "\n"), std::string::npos) << name;
     }
 }

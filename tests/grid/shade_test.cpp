@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -187,6 +188,65 @@ TEST(Displace, PositionsStayAndNormalIsRecomputed) {
         EXPECT_NEAR(Ng[i].y, 0.0f, 1e-4f) << i;
         EXPECT_NEAR(Ng[i].z, 9.0f, 1e-4f) << i;
     }
+    Grid_free(&g);
+}
+
+// Coordinates that a zero sum keeps (non-zero numbers, infinities, quiet NaNs)
+// keep their bits; a signalling NaN comes back quiet, as the sum gives it.
+TEST(Displace, ZeroDisplacementKeepsTheBitsASumKeeps) {
+    struct Case {
+        uint32_t in, out;
+    };
+    const Case cases[] = {
+        {0x3f800000u, 0x3f800000u}, {0xbf800000u, 0xbf800000u}, {0x00000001u, 0x00000001u},
+        {0x7f800000u, 0x7f800000u}, {0xff800000u, 0xff800000u}, {0x7fc00001u, 0x7fc00001u},
+        {0x7f800001u, 0x7fc00001u}, {0xff800002u, 0xffc00002u},
+    };
+    Grid g{};
+    Grid_create(&g, 2, 2);
+    Grid_InitUV(&g);
+    auto* P = static_cast<Point*>(VarAlloc(VarListDeclare(&g.vars, "P", "varying", "point"), 9));
+    auto* Ng = static_cast<Point*>(VarAlloc(VarListDeclare(&g.vars, "Ng", "varying", "point"), 9));
+    for (const Case& c : cases) {
+        for (uint32_t i = 0; i < 9; ++i) {
+            P[i] = {std::bit_cast<float>(c.in), 2.0f, std::bit_cast<float>(c.in)};
+            Ng[i] = {0.0f, 0.0f, 1.0f};
+        }
+        Grid_displace(&g);
+        P = static_cast<Point*>(VarGetByName(&g.vars, "P"));
+        Ng = static_cast<Point*>(VarGetByName(&g.vars, "Ng"));
+        for (uint32_t i = 0; i < 9; ++i) {
+            EXPECT_EQ(std::bit_cast<uint32_t>(P[i].x), c.out) << std::hex << c.in << " " << i;
+            EXPECT_EQ(std::bit_cast<uint32_t>(P[i].z), c.out) << std::hex << c.in << " " << i;
+            EXPECT_EQ(P[i].y, 2.0f);
+        }
+    }
+    Grid_free(&g);
+}
+
+// Positions that did not move keep the derivatives and normal the grid holds
+// while they are the grid's own; otherwise they are made again from P.
+TEST(Displace, UnmovedPositionsKeepTheGridsOwnNormal) {
+    Grid g{};
+    Grid_create(&g, 3, 3);
+    Grid_InitUV(&g);
+    auto* P = static_cast<Point*>(VarAlloc(VarListDeclare(&g.vars, "P", "varying", "point"), 16));
+    for (uint32_t i = 0; i < 16; ++i) {
+        P[i] = {static_cast<float>(i % 4) + 1.0f, static_cast<float>(i / 4) + 1.0f, 1.0f};
+    }
+    EXPECT_FALSE(g.derivs_current);
+    Grid_derivs_and_normal(&g, "Ng");
+    EXPECT_TRUE(g.derivs_current);
+    auto* Ng = static_cast<Point*>(VarGetByName(&g.vars, "Ng"));
+    const Point made = Ng[5];
+    Grid_displace(&g);
+    EXPECT_EQ(std::memcmp(&Ng[5], &made, sizeof made), 0);
+    // a normal written by other means is not the grid's own: made again
+    Grid_CopyVarByName(&g, "Ng", "P");
+    EXPECT_FALSE(g.derivs_current);
+    Grid_displace(&g);
+    EXPECT_TRUE(g.derivs_current);
+    EXPECT_EQ(std::memcmp(&Ng[5], &made, sizeof made), 0);
     Grid_free(&g);
 }
 

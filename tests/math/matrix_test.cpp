@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -354,6 +356,81 @@ TEST(Matrix, PrintMatrix) {
                   PrintMatrix(&M, 5);
               }),
               "");
+}
+
+} // namespace
+
+namespace {
+
+// The same bits, or both NaNs: which of two NaN operands a sum passes on is
+// the compiler's choice (it may swap the operands), here as in the renderer.
+bool differ(float a, float b) {
+    return !(std::isnan(a) && std::isnan(b)) &&
+           std::bit_cast<uint32_t>(a) != std::bit_cast<uint32_t>(b);
+}
+
+// The plain operations the shortcuts stand for, in their order.
+float plain_scalar(const float* a, const float* b) {
+    float sum = 0.0f;
+    for (int i = 0; i < 3; i++) {
+        sum = sum + a[i] * b[i];
+    }
+    return sum;
+}
+
+// Matrices and vectors drawn from zeros, ones, infinities, NaNs (a
+// signalling one too), subnormals and plain numbers: every shortcut must give
+// the bits of the plain operations.
+TEST(MatrixShape, ShapedTransformsGiveThePlainBits) {
+    const uint32_t values[] = {0x00000000u, 0x80000000u, 0x3f800000u, 0xbf800000u, 0x7f800000u,
+                               0xff800000u, 0x7fc00000u, 0x7f800001u, 0x00000003u, 0x40490fdbu,
+                               0xc0000000u, 0x3e800000u, 0x7f7fffffu, 0x00800000u};
+    const size_t nvalues = sizeof values / sizeof values[0];
+    uint64_t state = 0x9e3779b97f4a7c15u;
+    auto next = [&] {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return static_cast<uint32_t>(state >> 33);
+    };
+    auto pick = [&] {
+        // mostly zeros and ones, as transforms have them
+        const uint32_t r = next() % 8;
+        return std::bit_cast<float>(r < 5 ? values[r % 4] : values[next() % nvalues]);
+    };
+    int mismatches = 0;
+    for (int trial = 0; trial < 200000; ++trial) {
+        Matrix M;
+        for (auto& row : M.m) {
+            for (float& e : row) {
+                e = pick();
+            }
+        }
+        const Point p = {pick(), pick(), pick()};
+        const MatrixShape shape = MatrixShapeOf(&M);
+        Point got;
+        MultiplyMatrixVector2Shaped<true>(&M, shape, &p, &got);
+        for (int i = 0; i < 3; i++) {
+            const float r = ((M.m[i][3] + M.m[i][2] * p.z) + M.m[i][1] * p.y) + M.m[i][0] * p.x;
+            const float g = i == 0 ? got.x : (i == 1 ? got.y : got.z);
+            mismatches += differ(g, r);
+        }
+        MultiplyCofactorNormalShaped<true>(&M, shape, &p, &got);
+        for (int i = 0; i < 3; i++) {
+            const float r = (M.m[i][0] * p.x + M.m[i][1] * p.y) + M.m[i][2] * p.z;
+            const float g = i == 0 ? got.x : (i == 1 ? got.y : got.z);
+            mismatches += differ(g, r);
+        }
+        const Vector4 v = {p.x, p.y, p.z, pick()};
+        Vector4 full;
+        MultiplyMatrixVector(&M, &v, &full);
+        const float r0 =
+            (((0.0f + M.m[0][0] * v.x) + M.m[0][1] * v.y) + M.m[0][2] * v.z) + M.m[0][3] * v.w;
+        mismatches += differ(full.x, r0);
+        const float q[3] = {pick(), pick(), pick()};
+        mismatches += differ(ScalarProduct(&p.x, q, 3), plain_scalar(&p.x, q));
+        const float t = p.x * q[0];
+        mismatches += differ(matrix_detail::zero_plus(t), 0.0f + t);
+        ASSERT_EQ(mismatches, 0) << "trial " << trial;
+    }
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 // Screen mapping: camera space to screen positions and pixels.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <vector>
+
 #include "render/frame.h"
 #include "render/screen.h"
 #include "render_fixture.h"
@@ -52,6 +56,60 @@ TEST(ScreenPixel, PositionsThatDoNotFitAreOffScreen) {
     EXPECT_FALSE(Render_pixel(-2147483649.0, &p));
     EXPECT_FALSE(Render_pixel(1.0 / 0.0, &p));
     EXPECT_FALSE(Render_pixel(0.0 / 0.0, &p));
+}
+
+// The pixel without double arithmetic is the pixel of the double operations
+// for every size and every float: zeros, the exact range's bounds and the
+// numbers either side, and random bit patterns of every exponent.
+TEST(ScreenPixel, WithoutDoublesTheSamePixelAsTheDoubleOperations) {
+    const uint32_t sizes[] = {0, 1, 2, 3, 599, 600, 799, 800, 4095, (1u << 20) - 1, 1u << 20,
+                              4000000000u};
+    std::vector<uint32_t> floats = {0x00000000u, 0x80000000u, 0x3f800000u, 0xbf800000u,
+                                    0x3f7fffffu, 0xbf7fffffu, 0x4effffffu, 0xceffffffu,
+                                    0x4f000000u, 0xcf000000u, 0x7f800000u, 0xff800000u,
+                                    0x7fc00000u, 0x00000001u, 0x3f000000u, 0xbf000000u,
+                                    0x3b000000u, 0xbb000000u, 0x3affffffu, 0xbaffffffu};
+    uint64_t state = 0x2545f4914f6cdd1du;
+    for (int i = 0; i < 200000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        floats.push_back(static_cast<uint32_t>(state));
+        // most of them in and around the exact range
+        const uint32_t field = 110 + static_cast<uint32_t>(state >> 40) % 55;
+        floats.push_back((static_cast<uint32_t>(state >> 32) & 0x807fffffu) | field << 23);
+    }
+    int mismatches = 0;
+    for (uint32_t size : sizes) {
+        for (uint32_t bits : floats) {
+            const float f = std::bit_cast<float>(bits);
+            int32_t got = -7, want = -7;
+            const bool got_on = Render_screen_pixel(size, f, &got);
+            const bool want_on =
+                Render_pixel(static_cast<double>(size) * (static_cast<double>(f) + 0.5), &want);
+            if (got_on != want_on || got != want) {
+                if (++mismatches < 5) {
+                    ADD_FAILURE() << "size " << size << " f " << std::hex << bits << std::dec
+                                  << ": got " << got_on << " " << got << ", want " << want_on
+                                  << " " << want;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// The depth range of the widened double compares, NaN inside.
+TEST(ScreenPixel, DepthRangeAsTheDoubleComparesIt) {
+    const uint32_t cases[] = {0x00000000u, 0x80000000u, 0x7e967699u, 0xfe967699u, 0x7e96769au,
+                              0xfe96769au, 0x7f7fffffu, 0x7f800000u, 0xff800000u, 0x7fc00000u,
+                              0xffc00001u, 0x3f800000u};
+    for (uint32_t bits : cases) {
+        const Point camera = {0.0f, 0.0f, std::bit_cast<float>(bits)};
+        const double z = static_cast<double>(camera.z);
+        const bool want = !(z < -static_cast<double>(1e38f) || z > static_cast<double>(1e38f));
+        EXPECT_EQ(Render_depth_in_range(&camera), want) << std::hex << bits;
+    }
 }
 
 } // namespace

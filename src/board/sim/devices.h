@@ -25,6 +25,10 @@ bool video_write(uint32_t addr, uint32_t value);
 void video_reset();
 // The object at [base, base + size) is about to be released.
 void video_object_released(uint32_t base, uint32_t size);
+// The same for a block of malloc at host address p: true when the screen
+// shows it and keeps it (releasing it with free when the screen is pointed
+// elsewhere or the board is reset).
+bool video_object_handed_over(uint32_t base, uint32_t size, void* p);
 
 void sysregs_reset();
 uint32_t sysregs_read(uint32_t addr, bool& hit);
@@ -37,6 +41,8 @@ bool memory_write32(uint32_t addr, uint32_t value);
 // Maps and retires host objects (hw_address_of, hw_address_release).
 uint32_t memory_map(const void* p, uint32_t size);
 void memory_unmap(const void* p);
+// Retires a block of malloc that the screen may keep (hw_address_hand_over).
+bool memory_hand_over(void* p);
 // Whether addr is board memory proper (not a mapped object, not the window).
 bool memory_is_ram(uint32_t addr);
 // The mapped object whose range holds addr: its base and size; false if none.

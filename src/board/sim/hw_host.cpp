@@ -25,6 +25,9 @@ uint32_t hw_address_of(const void* p, uint32_t size) {
 void hw_address_release(const void* p) {
     sim::detail::memory_unmap(p);
 }
+bool hw_address_hand_over(void* p) {
+    return sim::detail::memory_hand_over(p);
+}
 
 void* hw_pointer(uint32_t addr) {
     return sim::mem_pointer(addr);

@@ -241,6 +241,19 @@ void memory_unmap(const void* p) {
     m.addresses.erase(known);
 }
 
+bool memory_hand_over(void* p) {
+    Memory& m = mem();
+    auto known = m.addresses.find(p);
+    if (known == m.addresses.end()) {
+        return false;
+    }
+    uint32_t addr = known->second;
+    const bool kept = video_object_handed_over(addr, m.mappings.at(addr).size, p);
+    m.mappings.erase(addr);
+    m.addresses.erase(known);
+    return kept;
+}
+
 bool memory_mapping_at(uint32_t addr, uint32_t& base, uint32_t& size) {
     const auto* e = find_slot(addr);
     if (e == nullptr) {

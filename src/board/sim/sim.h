@@ -28,7 +28,6 @@ void reset();
 
 // ---- the host process ----
 
-
 // ---- the bus of 32-bit board addresses ----
 
 // Board memory: 0x40000000 up to 0x80000000 (program memory from 0x40000000,
@@ -208,11 +207,20 @@ struct Frame {
 // maps to memory (words beyond a mapped object read as 0); false when
 // nothing is shown.
 bool video_snapshot(Frame& out);
-// Called by hw_address_release when the object released is the store the
-// screen shows, with the frame as shown at that moment; afterwards the screen
-// keeps showing that frame (a copy) until a frame-buffer address register is
-// written again.
+// A picture of its own size: width x height words of the store at board
+// address `addr` (as video_snapshot reads them); false when the address maps
+// to no memory or the size is empty or beyond 2^28 words.
+bool video_read_picture(uint32_t addr, uint32_t width, uint32_t height, Frame& out);
+// The store frame-buffer address 0 points at.
+uint32_t video_store_address();
+// Called by hw_address_release and hw_address_hand_over when the object
+// released is the store the screen shows, with the frame as shown at that
+// moment; afterwards the screen keeps showing that frame (a copy, or the
+// store handed over) until a frame-buffer address register is written again.
 void video_set_release_hook(std::function<void(const Frame&)> hook);
+// Called at the same moments, after the hook, without the frame (which is
+// then not copied for it).
+void video_set_release_notice(std::function<void()> notice);
 // Also copy every character code written to the character-data register, as
 // the byte written, to a host stream (null: none, the default).
 void video_echo(std::FILE* stream);

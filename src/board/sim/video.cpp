@@ -2,7 +2,9 @@
 // resolution), the control and cursor registers, the screen-information
 // register and the two frame-buffer addresses whose store it scans out.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -13,6 +15,19 @@
 namespace sim {
 namespace {
 
+struct FreeBlock {
+    void operator()(void* p) const { std::free(p); }
+};
+
+// A store handed over at its release: the bytes from the shown address to
+// the block's end, and the mode at that moment.
+struct KeptStore {
+    std::unique_ptr<void, FreeBlock> block;
+    const uint8_t* from = nullptr;
+    size_t bytes = 0;
+    uint32_t width = 0, height = 0;
+};
+
 struct Video {
     uint32_t width = 800, height = 600, rate = 60;
     uint32_t cols = 100, rows = 37;
@@ -20,9 +35,12 @@ struct Video {
     uint32_t col = 0, row = 0;
     uint32_t control = 0; // the stored bits, without ready and the commands
     uint32_t fb[2] = {0, 0};
-    // the frame shown after its store was released, until repointed
+    // the frame shown after its store was released, until repointed: a
+    // copy, or the store itself when it was handed over
     std::optional<Frame> held;
+    std::optional<KeptStore> kept;
     std::function<void(const Frame&)> release_hook;
+    std::function<void()> release_notice;
     std::FILE* echo = nullptr;
     std::function<void(int, uint32_t)> fb_write_hook;
 };
@@ -73,17 +91,17 @@ void put_char(Video& v, uint8_t c) {
     ++v.col;
 }
 
-bool read_store(const Video& v, Frame& out) {
-    uint32_t addr = v.fb[0];
+// width x height words of the store at `addr`.
+bool read_words(uint32_t addr, uint32_t width, uint32_t height, Frame& out) {
     uint32_t base = 0, size = 0;
     bool mapped = detail::memory_mapping_at(addr, base, size);
     bool ram = detail::memory_is_ram(addr);
     if (!mapped && !ram) {
         return false;
     }
-    out.width = v.width;
-    out.height = v.height;
-    out.words.assign(size_t{v.width} * v.height, 0);
+    out.width = width;
+    out.height = height;
+    out.words.assign(size_t{width} * height, 0);
     // one copy of the bytes the store's memory holds (board memory is one
     // host region, a mapped object one block); words beyond it stay 0, as a
     // word-by-word read through the bus would give
@@ -119,12 +137,50 @@ bool read_store(const Video& v, Frame& out) {
     return true;
 }
 
+bool read_store(const Video& v, Frame& out) {
+    return read_words(v.fb[0], v.width, v.height, out);
+}
+
+// width x height words of a store handed over, from its shown address.
+void read_kept_words(const KeptStore& k, uint32_t width, uint32_t height, Frame& out) {
+    out.width = width;
+    out.height = height;
+    out.words.assign(size_t{width} * height, 0);
+    // words beyond the block read as 0, as they did while it was mapped
+    std::memcpy(out.words.data(), k.from, std::min(k.bytes, out.words.size() * 4));
+}
+
+void read_kept(const KeptStore& k, Frame& out) {
+    read_kept_words(k, k.width, k.height, out);
+}
+
 } // namespace
+
+bool video_read_picture(uint32_t addr, uint32_t width, uint32_t height, Frame& out) {
+    if (width == 0 || height == 0 || uint64_t{width} * height > (uint64_t{1} << 28)) {
+        return false;
+    }
+    const Video& v = video();
+    // a store handed over at its release is no longer in the memory map
+    if (v.kept && addr == v.fb[0]) {
+        read_kept_words(*v.kept, width, height, out);
+        return true;
+    }
+    return read_words(addr, width, height, out);
+}
+
+uint32_t video_store_address() {
+    return video().fb[0];
+}
 
 bool video_snapshot(Frame& out) {
     Video& v = video();
     if ((v.control & board::VGA_CTRL_SHOW_FRAME) == 0) {
         return false;
+    }
+    if (v.kept) {
+        read_kept(*v.kept, out);
+        return true;
     }
     if (v.held) {
         out = *v.held;
@@ -135,6 +191,10 @@ bool video_snapshot(Frame& out) {
 
 void video_set_release_hook(std::function<void(const Frame&)> hook) {
     video().release_hook = std::move(hook);
+}
+
+void video_set_release_notice(std::function<void()> notice) {
+    video().release_notice = std::move(notice);
 }
 
 void video_echo(std::FILE* stream) {
@@ -245,6 +305,7 @@ bool video_write(uint32_t addr, uint32_t value) {
         }
         v.fb[addr == board::VGA_FB_ADDR0 ? 0 : 1] = value;
         v.held.reset();
+        v.kept.reset();
         return true;
     default:
         return addr >= board::VGA_BASE && addr < board::VGA_BASE + 0x20;
@@ -253,7 +314,7 @@ bool video_write(uint32_t addr, uint32_t value) {
 
 void video_object_released(uint32_t base, uint32_t size) {
     Video& v = video();
-    if ((v.control & board::VGA_CTRL_SHOW_FRAME) == 0 || v.held) {
+    if ((v.control & board::VGA_CTRL_SHOW_FRAME) == 0 || v.held || v.kept) {
         return;
     }
     if (v.fb[0] < base || v.fb[0] - base >= (size > 0 ? size : 1)) {
@@ -267,6 +328,37 @@ void video_object_released(uint32_t base, uint32_t size) {
     if (v.release_hook) {
         v.release_hook(*v.held);
     }
+    if (v.release_notice) {
+        v.release_notice();
+    }
+}
+
+bool video_object_handed_over(uint32_t base, uint32_t size, void* p) {
+    Video& v = video();
+    if ((v.control & board::VGA_CTRL_SHOW_FRAME) == 0 || v.held || v.kept) {
+        return false;
+    }
+    const uint32_t from = v.fb[0] & ~3u;
+    if (from < base || from - base >= (size > 0 ? size : 1)) {
+        return false;
+    }
+    // nothing is copied: the screen goes on showing the block itself
+    KeptStore k;
+    k.block.reset(p);
+    k.from = static_cast<const uint8_t*>(p) + (from - base);
+    k.bytes = size - (from - base);
+    k.width = v.width;
+    k.height = v.height;
+    v.kept = std::move(k);
+    if (v.release_hook) {
+        Frame f;
+        read_kept(*v.kept, f);
+        v.release_hook(f);
+    }
+    if (v.release_notice) {
+        v.release_notice();
+    }
+    return true;
 }
 
 } // namespace detail

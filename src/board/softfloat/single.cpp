@@ -109,6 +109,14 @@ bool is_nan32(uint32_t u) {
 [[gnu::always_inline]] inline float add32(uint32_t ua, uint32_t ub, uint32_t flip) {
     uint32_t ea = ua >> 23 & 0xffu, eb = ub >> 23 & 0xffu;
     if (ea - 1 >= 0xfeu || eb - 1 >= 0xfeu) {
+        // a zero operand is the usual special case and needs no call: x + 0
+        // is x for any x but a NaN, and two zeros give -0 only when both are
+        if (ub << 1 == 0 && (ua & 0x7fffffffu) <= F32_INF) {
+            return float_of(ua << 1 == 0 ? ua & ub : ua);
+        }
+        if (ua << 1 == 0 && (ub & 0x7fffffffu) <= F32_INF) {
+            return float_of(ub);
+        }
         return add32_special(ua, ub, flip);
     }
     return add32_core(ua, ub, static_cast<int32_t>(ea), static_cast<int32_t>(eb),
@@ -232,9 +240,94 @@ void normalize32(uint32_t& m, int32_t& e) {
     return div32(ua, ub, ea, eb, ma << 8, mb << 8);
 }
 
+// Square roots: ceil(sqrt((i + 1) * 2^24)), at most 65535, for the leading
+// byte i (64 to 255) of a radicand in [2^30, 2^32): a start at or above the
+// root, so that integer Newton steps come down to it and never below.
+constexpr uint32_t isqrt_ceil(uint64_t x) {
+    uint64_t lo = 0, hi = 1u << 17;
+    while (lo < hi) {
+        const uint64_t mid = (lo + hi) / 2;
+        if (mid * mid < x) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return static_cast<uint32_t>(lo);
+}
+struct SqrtStart {
+    uint16_t v[256];
+};
+constexpr SqrtStart make_sqrt_start() {
+    SqrtStart t{};
+    for (uint32_t i = 64; i < 256; ++i) {
+        uint32_t r = isqrt_ceil(uint64_t{i + 1} << 24);
+        t.v[i] = static_cast<uint16_t>(r > 0xffffu ? 0xffffu : r);
+    }
+    return t;
+}
+constexpr SqrtStart SQRT_START = make_sqrt_start();
+
+// The root of a positive finite non-zero operand whose significand m has its
+// leading bit at bit 23, value m * 2^(e - 23). With R = m * 2^k (k 25 or 26,
+// so that e - 23 - k is even) in [2^48, 2^50), q = floor(sqrt(R)) has 25
+// bits: 24 to keep and the rounding bit. A root is never halfway between two
+// floats (R would be the square of an odd 25-bit number, yet it has at most
+// 25 significant bits), so rounding to nearest only looks at that bit.
+[[gnu::always_inline]] inline float sqrt32_core(uint32_t m, int32_t e) {
+    const uint32_t odd = static_cast<uint32_t>(e) & 1u;
+    // the root of the leading 32 bits, R / 2^18, by a Newton step from the
+    // table and a correction down
+    const uint32_t r32 = m << (7 + odd);
+    uint32_t s = SQRT_START.v[r32 >> 24];
+    s = (s + r32 / s) >> 1;
+    while (s * s > r32) {
+        --s;
+    }
+    // one more Newton step from s * 2^9 gives floor(sqrt(R)) or one above:
+    // the step's error is below 2^-7
+    const uint32_t rem = r32 - s * s;
+    uint32_t q = (s << 9) + (rem << 8) / s;
+    const uint64_t radicand = make64(m >> (7 - odd), m << (25 + odd));
+    if (static_cast<uint64_t>(q) * q > radicand) {
+        --q;
+    }
+    // the exponent of the root is floor(e / 2); the rounded significand may
+    // carry into it
+    const int32_t exp = (e >> 1) + 126;
+    return float_of((static_cast<uint32_t>(exp) << 23) + ((q + 1) >> 1));
+}
+
+// Roots of a zero, a subnormal, an infinity, a NaN or a negative operand.
+[[gnu::noinline]] float sqrt32_special(uint32_t u) {
+    if (is_nan32(u)) {
+        return float_of(u | F32_QUIET);
+    }
+    if (u << 1 == 0 || u == F32_INF) {
+        return float_of(u);
+    }
+    if (u & F32_SIGN) {
+        return float_of(F32_DEFAULT_NAN);
+    }
+    uint32_t m = u;
+    int32_t e = 0;
+    normalize32(m, e);
+    return sqrt32_core(m, e - 127);
+}
+
 } // namespace
 
 extern "C" {
+
+float SF_LIBM_NAME(sqrtf)(float a) {
+    const uint32_t u = bits_of(a);
+    // the sign bit makes a negative operand's field 0x100 or more
+    const uint32_t e = u >> 23;
+    if (e - 1 >= 0xfeu) {
+        return sqrt32_special(u);
+    }
+    return sqrt32_core((u & 0x7fffffu) | 0x800000u, static_cast<int32_t>(e) - 127);
+}
 
 float SF_NAME(addsf3)(float a, float b) {
     return add32(bits_of(a), bits_of(b), 0);
@@ -248,6 +341,11 @@ float SF_NAME(mulsf3)(float a, float b) {
     uint32_t ua = bits_of(a), ub = bits_of(b);
     uint32_t ea = ua >> 23 & 0xffu, eb = ub >> 23 & 0xffu;
     if (ea - 1 >= 0xfeu || eb - 1 >= 0xfeu) {
+        // a zero times a finite number, the usual special case, is a zero
+        // with the sign of the product and needs no call
+        if ((ua << 1 == 0 && eb != 0xffu) || (ub << 1 == 0 && ea != 0xffu)) {
+            return float_of((ua ^ ub) & F32_SIGN);
+        }
         return mul32_special(ua, ub);
     }
     return mul32(ua, ub, static_cast<int32_t>(ea), static_cast<int32_t>(eb), ua << 8, ub << 8);

@@ -15,8 +15,10 @@
 
 #if defined(__mips__)
 #define SF_NAME(name) __##name
+#define SF_LIBM_NAME(name) name
 #else
 #define SF_NAME(name) softfloat_##name
+#define SF_LIBM_NAME(name) softfloat_##name
 #endif
 
 extern "C" {
@@ -31,6 +33,11 @@ double SF_NAME(subdf3)(double a, double b);
 double SF_NAME(muldf3)(double a, double b);
 double SF_NAME(divdf3)(double a, double b);
 double SF_NAME(negdf2)(double a);
+
+// The C library's square root of a float, in place of the math library's
+// bit-at-a-time one on the board: correctly rounded, a negative operand gives
+// the default NaN, -0 stays -0. errno is left alone (nothing reads it).
+float SF_LIBM_NAME(sqrtf)(float a);
 
 // Comparisons return a value whose relation to 0 is the relation of a to b:
 // eq/ne give 0 when a == b; lt < 0 when a < b; le <= 0 when a <= b; gt > 0

@@ -62,7 +62,7 @@ TEST(BoardSoftFloat, RoutinesOnTheEmulatorGiveTheHostsHardwareResults) {
                      static_cast<unsigned long long>(d.random));
             want.push_back(line);
         });
-    ASSERT_EQ(want.size(), 37u);
+    ASSERT_EQ(want.size(), 38u);
 
     // the program's greeting, the case name and the count echoed, then the digests
     const std::vector<std::string> all = lines_without_cr(r.out);

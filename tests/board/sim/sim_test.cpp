@@ -2,6 +2,7 @@
 // interface with its character screen, timer, serial and PS/2 models.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -180,6 +181,42 @@ TEST_F(Sim, VideoReadsStoresAsTheBusDoes) {
     EXPECT_EQ(f.words, (std::vector<uint32_t>{first, second, 0, 0, 0, 0, 0, 0}));
     hw_write32(VGA_FB_ADDR0, 0);
     hw_address_release(bytes.data());
+}
+
+// A store handed over at its release stays shown as it was, without a copy,
+// until the screen is pointed elsewhere; one not shown stays the caller's.
+TEST_F(Sim, AHandedOverStoreIsShownUntilRepointed) {
+    sim::video_set_mode(4, 2, 60);
+    hw_write32(VGA_CONTROL, VGA_CTRL_SHOW_FRAME);
+    auto* store = static_cast<uint32_t*>(std::malloc(24)); // shorter than the screen
+    for (uint32_t i = 0; i < 6; ++i) {
+        store[i] = 10 + i;
+    }
+    hw_write32(VGA_FB_ADDR0, hw_address_of(store, 24));
+    std::vector<sim::Frame> released;
+    int notices = 0;
+    sim::video_set_release_hook([&](const sim::Frame& fr) { released.push_back(fr); });
+    sim::video_set_release_notice([&] { ++notices; });
+    ASSERT_TRUE(hw_address_hand_over(store));
+    const std::vector<uint32_t> shown = {10, 11, 12, 13, 14, 15, 0, 0};
+    ASSERT_EQ(released.size(), 1u);
+    EXPECT_EQ(released[0].words, shown);
+    EXPECT_EQ(notices, 1);
+    sim::Frame f;
+    ASSERT_TRUE(sim::video_snapshot(f));
+    EXPECT_EQ(f.words, shown);
+
+    // the next store: the kept one goes (the sanitizer build sees it freed)
+    std::vector<uint32_t> next = {1, 2, 3, 4, 5, 6, 7, 8};
+    hw_write32(VGA_FB_ADDR0, hw_address_of(next.data(), 32));
+    ASSERT_TRUE(sim::video_snapshot(f));
+    EXPECT_EQ(f.words, next);
+    auto* other = static_cast<uint32_t*>(std::malloc(16));
+    hw_address_of(other, 16);
+    EXPECT_FALSE(hw_address_hand_over(other)); // not the shown store
+    std::free(other);
+    hw_address_release(next.data());
+    EXPECT_EQ(notices, 2);
 }
 
 TEST_F(Sim, ReleasingAStoreNotShownDoesNotCallTheHook) {
