@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/error.h"
 #include "core/var.h"
 #include "render/filled.h"
 #include "render/outline.h"
@@ -34,7 +35,7 @@ uint32_t dice_count(double q, bool* clamped) {
 
 void report_clamp(const char* who, bool clamped) {
     if (clamped) {
-        std::fprintf(stderr, "%s(): Dicing count clamped to %u!\n", who,
+        Error_report(ERROR_LIMIT, ERROR_WARNING, "%s(): Dicing count clamped to %u!\n", who,
                      static_cast<unsigned>(max_dice));
     }
 }

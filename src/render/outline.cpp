@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/error.h"
 #include "core/stopwatch.h"
 #include "core/var.h"
 #include "grid/shade.h"
 #include "render/screen.h"
+#include "scene/quadric.h"
 
 namespace {
 
@@ -25,11 +27,13 @@ int32_t sign_of(int64_t v) {
 // 32 bits.
 bool line_fits(uint32_t W, uint32_t H, int64_t dx, int64_t dy) {
     if (static_cast<uint64_t>(dx < 0 ? -dx : dx) >= W) {
-        std::fprintf(stderr, "Bresenham(): dX = %lld\n", static_cast<long long>(dx));
+        Error_report(ERROR_BUG, ERROR_WARNING, "Bresenham(): dX = %lld\n",
+                     static_cast<long long>(dx));
         return false;
     }
     if (static_cast<uint64_t>(dy < 0 ? -dy : dy) >= H) {
-        std::fprintf(stderr, "Bresenham(): dY = %lld\n", static_cast<long long>(dy));
+        Error_report(ERROR_BUG, ERROR_WARNING, "Bresenham(): dY = %lld\n",
+                     static_cast<long long>(dy));
         return false;
     }
     return true;
@@ -109,7 +113,7 @@ int32_t* Render_line_buffer(const Image* image) {
 }
 
 void Render_report_no_memory(const char* who, const Object* obj) {
-    std::fprintf(stderr, "%s(): Not enough memory to draw %s [%d]!\n", who,
+    Error_report(ERROR_NOMEM, ERROR_ERROR, "%s(): Not enough memory to draw %s [%d]!\n", who,
                  obj->type != nullptr ? obj->type : "", obj->id);
 }
 
@@ -155,6 +159,8 @@ void Render_grid_to_world(const RenderContext* ctx, Object* obj, Point* world_po
     // the one-sided test of a vertex needs only its own I and normal, so it
     // runs in the same pass
     const bool one_sided = obj->attr->sides == 1;
+    // a quadric turned inside out by its orientation keeps its other side
+    const bool reversed = Quadric_reversed(obj);
     // object transforms are full of zeros and ones
     const MatrixShape shape = MatrixShapeOf(Mo);
     const MatrixShape cofactor_shape = MatrixShapeOf(&cofactor);
@@ -170,6 +176,9 @@ void Render_grid_to_world(const RenderContext* ctx, Object* obj, Point* world_po
             continue;
         }
         MultiplyCofactorNormalShaped(&cofactor, cofactor_shape, &Ng[i], &Ng[i]);
+        if (reversed) {
+            Ng[i] = {-Ng[i].x, -Ng[i].y, -Ng[i].z};
+        }
         // "I" runs from the eye to the surface: a normal along it faces away
         if (one_sided && ScalarProduct(&I[i].x, &Ng[i].x, 3) > 0.0f) {
             grid->faces[i].visible = 0;
@@ -266,7 +275,7 @@ void RenderGridPatches(const RenderContext* ctx, Object* obj) {
             const CornerPixel* corner[4] = {&top[c], &top[c + 1], &bottom[c + 1], &bottom[c]};
             for (const CornerPixel* p : corner) {
                 if (p->beyond) {
-                    std::fputs("z\n", stderr);
+                    Error_report(ERROR_RANGE, ERROR_WARNING, "z\n");
                 }
             }
             // a corner beyond the depth range drops out of the outline and its

@@ -1,38 +1,65 @@
 // The quadric calls besides RiSphere, and the general polygons: a polygon
 // with holes is cut into triangles that go to the scene as plain polygons.
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include "core/jmalloc.h"
+#include "core/error.h"
 #include "core/var.h"
 #include "math/triangulate.h"
 #include "ri.h"
 #include "ri/engine.h"
 #include "ri/params.h"
+#include "ri/retained.h"
+#include "rib/ribgen.h"
+#include "rib/ribkeywords.h"
 #include "scene/quadric.h"
 
 namespace {
 
+// Inside a world block, or defining an object (at any level).
 bool in_world(const char* call) {
-    if (Engine_context_get(&engine, CONTEXT_SLOT_LEVEL) < CONTEXT_WORLD) {
-        fprintf(stderr, "%s(): Invalid context!\n", call);
+    if (Engine_context_get(&engine, CONTEXT_SLOT_LEVEL) < CONTEXT_WORLD && !Retained_defining()) {
+        Error_report(ERROR_NOTPRIMS, ERROR_ERROR, "%s(): Invalid context!\n", call);
         return false;
     }
     return true;
 }
 
-// The parameters copied (one value each, as the sphere's) and the object added.
-bool add_quadric(Object* obj, const char* call, RtInt n, RtToken tokens[], RtPointer values[]) {
-    if (!Params_copy(obj, n, tokens, values, 1, call)) {
-        --*Quadric_counter(pW, obj->type);
+// The parameters copied (one value each, as the sphere's), the object added
+// and echoed; a later sample of a motion block is echoed only. A failure for
+// want of memory takes the kind's counter back, with one line.
+void add_quadric(Object* obj, const char* call, RibRequest request, const RtFloat* args,
+                 int nargs, RtInt n, RtToken tokens[], RtPointer values[]) {
+    int32_t* counter = Quadric_counter(pW, obj->type);
+    if (obj->data == nullptr) {
+        --*counter;
+        Ri_no_memory(call);
+        return;
+    }
+    bool no_memory = false;
+    if (!Params_copy(obj, n, tokens, values, 1, call, &no_memory)) {
         Quadric_free(obj);
-        return false;
+        if (no_memory) {
+            --*counter;
+            Ri_no_memory(call);
+        }
+        return;
+    }
+    if (Motion_later_sample()) {
+        Ribgen_QuadricObject(&engine, obj, request, args, nargs, n, tokens, values);
+        Quadric_free(obj);
+        --*counter;
+        return;
     }
     Object_set_xform(obj, pG->current_matrix);
     Object_set_attr(obj, pG->attributes);
-    Scene_Add(pW, obj);
-    return true;
+    if (!Scene_Add(pW, obj)) {
+        Quadric_free(obj);
+        --*counter;
+        Ri_no_memory(call);
+        return;
+    }
+    Ribgen_QuadricObject(&engine, obj, request, args, nargs, n, tokens, values);
 }
 
 // One polygon with holes. counts: the points of each loop; at[k] the index
@@ -84,7 +111,8 @@ bool add_pieces(const char* call, const Loops& l, RtInt n, RtToken tokens[], RtP
     for (RtInt p = 0; p < n; ++p) {
         Var* decl = VarListFindByName(&engine.declared, tokens[p]);
         if (decl == nullptr) {
-            fprintf(stderr, "%s(): Variable \"%s\" not found!\n", call, tokens[p]);
+            Error_report(ERROR_BADTOKEN, ERROR_ERROR, "%s(): Variable \"%s\" not found!\n", call,
+                         tokens[p]);
             return false;
         }
         if (decl == V_P || strcmp(decl->name, "P") == 0)
@@ -101,21 +129,27 @@ bool add_pieces(const char* call, const Loops& l, RtInt n, RtToken tokens[], RtP
         plane_points(P, l, xy);
         made = Triangulate_loops(xy, l.counts, l.nloops, tris);
     } else {
-        fprintf(stderr, "%s(): Not enough memory to cut a polygon of %u points!\n", call, l.total);
+        Error_report(ERROR_NOMEM, ERROR_ERROR,
+                     "%s(): Not enough memory to cut a polygon of %u points!\n", call, l.total);
     }
-    for (uint32_t t = 0; t < made; ++t) {
+    bool no_memory = false;
+    for (uint32_t t = 0; t < made && !no_memory; ++t) {
         const uint32_t* corner = tris + 3 * t;
         Object piece;
         Polygon_init(&piece, ++pW->polygons, 3);
         PolygonData* pd = static_cast<PolygonData*>(piece.data);
-        for (uint32_t k = 0; k < 3; ++k)
+        no_memory = pd == nullptr;
+        for (uint32_t k = 0; pd != nullptr && k < 3; ++k)
             if (!Triangulate_is_side(l.counts, l.nloops, corner[k], corner[(k + 1) % 3]))
                 pd->inner_edges |= 1u << k;
-        for (RtInt p = 0; p < n; ++p) {
+        for (RtInt p = 0; p < n && !no_memory; ++p) {
             Var* v = VarListAdd(&piece.vars, VarListFindByName(&engine.declared, tokens[p]));
+            const bool per_point = v != nullptr && (v->eclass == VAR_CLASS_VERTEX ||
+                                                    v->eclass == VAR_CLASS_VARYING);
+            char* dst =
+                v != nullptr ? static_cast<char*>(VarSet(v, nullptr, per_point ? 3 : 1)) : nullptr;
+            no_memory = dst == nullptr;
             const char* src = values != nullptr ? static_cast<const char*>(values[p]) : nullptr;
-            const bool per_point = v->eclass == VAR_CLASS_VERTEX || v->eclass == VAR_CLASS_VARYING;
-            char* dst = static_cast<char*>(VarSet(v, nullptr, per_point ? 3 : 1));
             if (src == nullptr || dst == nullptr)
                 continue;
             const size_t size = v->elem_size;
@@ -127,9 +161,17 @@ bool add_pieces(const char* call, const Loops& l, RtInt n, RtToken tokens[], RtP
                 memcpy(dst, src + at * size, size);
             }
         }
-        Object_set_xform(&piece, pG->current_matrix);
-        Object_set_attr(&piece, pG->attributes);
-        Scene_Add(pW, &piece);
+        if (!no_memory) {
+            Object_set_xform(&piece, pG->current_matrix);
+            Object_set_attr(&piece, pG->attributes);
+            no_memory = !Scene_Add(pW, &piece);
+        }
+        // a piece that cannot be had ends the polygon: those made are kept
+        if (no_memory) {
+            Polygon_free(&piece);
+            --pW->polygons;
+            Ri_no_memory(call);
+        }
     }
     free(xy);
     free(tris);
@@ -159,7 +201,8 @@ RtVoid RiCylinderV(RtFloat radius, RtFloat zmin, RtFloat zmax, RtFloat thetamax,
         return;
     Object obj;
     Cylinder_init(&obj, ++pW->cylinders, radius, zmin, zmax, thetamax);
-    add_quadric(&obj, "RiCylinder", n, tokens, values);
+    const RtFloat f[4] = {radius, zmin, zmax, thetamax};
+    add_quadric(&obj, "RiCylinder", RIB_CYLINDER, f, 4, n, tokens, values);
 }
 
 RtVoid RiCylinder(RtFloat radius, RtFloat zmin, RtFloat zmax, RtFloat thetamax, ...) {
@@ -175,7 +218,8 @@ RtVoid RiConeV(RtFloat height, RtFloat radius, RtFloat thetamax, RtInt n, RtToke
         return;
     Object obj;
     Cone_init(&obj, ++pW->cones, height, radius, thetamax);
-    add_quadric(&obj, "RiCone", n, tokens, values);
+    const RtFloat f[3] = {height, radius, thetamax};
+    add_quadric(&obj, "RiCone", RIB_CONE, f, 3, n, tokens, values);
 }
 
 RtVoid RiCone(RtFloat height, RtFloat radius, RtFloat thetamax, ...) {
@@ -191,7 +235,8 @@ RtVoid RiDiskV(RtFloat height, RtFloat radius, RtFloat thetamax, RtInt n, RtToke
         return;
     Object obj;
     Disk_init(&obj, ++pW->disks, height, radius, thetamax);
-    add_quadric(&obj, "RiDisk", n, tokens, values);
+    const RtFloat f[3] = {height, radius, thetamax};
+    add_quadric(&obj, "RiDisk", RIB_DISK, f, 3, n, tokens, values);
 }
 
 RtVoid RiDisk(RtFloat height, RtFloat radius, RtFloat thetamax, ...) {
@@ -207,7 +252,13 @@ RtVoid RiHyperboloidV(RtPoint point1, RtPoint point2, RtFloat thetamax, RtInt n,
         return;
     Object obj;
     Hyperboloid_init(&obj, ++pW->hyperboloids, point1, point2, thetamax);
-    add_quadric(&obj, "RiHyperboloid", n, tokens, values);
+    // a missing point is echoed, as it is drawn, at the origin
+    RtFloat f[7] = {0, 0, 0, 0, 0, 0, thetamax};
+    for (int i = 0; i < 3; ++i) {
+        f[i] = point1 != nullptr ? point1[i] : 0.0f;
+        f[3 + i] = point2 != nullptr ? point2[i] : 0.0f;
+    }
+    add_quadric(&obj, "RiHyperboloid", RIB_HYPERBOLOID, f, 7, n, tokens, values);
 }
 
 RtVoid RiHyperboloid(RtPoint point1, RtPoint point2, RtFloat thetamax, ...) {
@@ -223,7 +274,8 @@ RtVoid RiParaboloidV(RtFloat rmax, RtFloat zmin, RtFloat zmax, RtFloat thetamax,
         return;
     Object obj;
     Paraboloid_init(&obj, ++pW->paraboloids, rmax, zmin, zmax, thetamax);
-    add_quadric(&obj, "RiParaboloid", n, tokens, values);
+    const RtFloat f[4] = {rmax, zmin, zmax, thetamax};
+    add_quadric(&obj, "RiParaboloid", RIB_PARABOLOID, f, 4, n, tokens, values);
 }
 
 RtVoid RiParaboloid(RtFloat rmax, RtFloat zmin, RtFloat zmax, RtFloat thetamax, ...) {
@@ -239,7 +291,8 @@ RtVoid RiTorusV(RtFloat majorradius, RtFloat minorradius, RtFloat phimin, RtFloa
         return;
     Object obj;
     Torus_init(&obj, ++pW->tori, majorradius, minorradius, phimin, phimax, thetamax);
-    add_quadric(&obj, "RiTorus", n, tokens, values);
+    const RtFloat f[5] = {majorradius, minorradius, phimin, phimax, thetamax};
+    add_quadric(&obj, "RiTorus", RIB_TORUS, f, 5, n, tokens, values);
 }
 
 RtVoid RiTorus(RtFloat majorradius, RtFloat minorradius, RtFloat phimin, RtFloat phimax,
@@ -254,6 +307,11 @@ RtVoid RiGeneralPolygonV(RtInt nloops, RtInt nverts[], RtInt n, RtToken tokens[]
                          RtPointer values[]) {
     if (!in_world("RiGeneralPolygon"))
         return;
+    // a later sample of a motion block is echoed only
+    if (Motion_later_sample()) {
+        Ribgen_GeneralPolygon(&engine, nloops, nverts, n, tokens, values);
+        return;
+    }
     const uint32_t loops = nverts != nullptr ? Params_nonneg(nloops) : 0;
     uint32_t* counts = static_cast<uint32_t*>(malloc(sizeof(uint32_t) * (loops > 0 ? loops : 1)));
     uint32_t total = 0;
@@ -263,7 +321,8 @@ RtVoid RiGeneralPolygonV(RtInt nloops, RtInt nverts[], RtInt n, RtToken tokens[]
         if (at != nullptr) {
             for (uint32_t k = 0; k < total; ++k)
                 at[k] = k;
-            add_pieces("RiGeneralPolygon", {loops, counts, total, at, 0}, n, tokens, values);
+            if (add_pieces("RiGeneralPolygon", {loops, counts, total, at, 0}, n, tokens, values))
+                Ribgen_GeneralPolygon(&engine, nloops, nverts, n, tokens, values);
         }
     }
     free(at);
@@ -281,6 +340,10 @@ RtVoid RiPointsGeneralPolygonsV(RtInt npolys, RtInt nloops[], RtInt nverts[], Rt
                                 RtInt n, RtToken tokens[], RtPointer values[]) {
     if (!in_world("RiPointsGeneralPolygons"))
         return;
+    if (Motion_later_sample()) {
+        Ribgen_PointsGeneralPolygons(&engine, npolys, nloops, nverts, verts, n, tokens, values);
+        return;
+    }
     const uint32_t polys = nloops != nullptr && nverts != nullptr && verts != nullptr
                                ? Params_nonneg(npolys)
                                : 0;
@@ -312,6 +375,7 @@ RtVoid RiPointsGeneralPolygonsV(RtInt npolys, RtInt nloops[], RtInt nverts[], Rt
         loop_at += loops;
         point_at += total;
     }
+    Ribgen_PointsGeneralPolygons(&engine, npolys, nloops, nverts, verts, n, tokens, values);
 }
 
 RtVoid RiPointsGeneralPolygons(RtInt npolys, RtInt nloops[], RtInt nverts[], RtInt verts[], ...) {

@@ -7,6 +7,7 @@
 
 #include "core/jmalloc.h"
 #include "core/var.h"
+#include "ri.h"
 
 namespace {
 char s_cylinder[] = "cylinder";
@@ -269,6 +270,13 @@ void Quadric_lengths(const Object* obj, float* around, float* along) {
     }
     *along = static_cast<float>(length);
     *around = rmax * static_cast<float>(fabs(static_cast<double>(q->thetamax)));
+}
+
+bool Quadric_reversed(const Object* obj) {
+    if (obj->attr == nullptr || (obj->type != OBJECT_TYPE_SPHERE && !Object_is_quadric(obj)))
+        return false;
+    const char* o = obj->attr->orientation;
+    return o != nullptr && (o == RI_INSIDE || o == RI_RH);
 }
 
 int32_t* Quadric_counter(Scene* scene, const char* type) {

@@ -34,5 +34,11 @@ void Quadric_bound_update(Object* obj);
 // (largest radius times |thetamax|) and the length of the profile.
 void Quadric_lengths(const Object* obj, float* around, float* along);
 
+// The sphere or one of the six above whose attributes' orientation is
+// "inside" or "rh": its normals are turned round after the transformation,
+// so the one-sided test and the shading take its other side. "outside" and
+// "lh", the default camera's handedness, keep the normals of the definition.
+bool Quadric_reversed(const Object* obj);
+
 // The scene counter of the object's kind, or null for any other type.
 int32_t* Quadric_counter(Scene* scene, const char* type);

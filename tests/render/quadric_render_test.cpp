@@ -245,4 +245,29 @@ TEST_F(QuadricDriver, OneSidedTubeSeenFromItsAxisIsCulled) {
     EXPECT_EQ(sample(x, kSize / 2).a, 0.0);
 }
 
+// The orientation decides which side a one-sided quadric keeps: the tube's
+// inside, seen from its axis, is kept when the orientation turns it round.
+TEST_F(QuadricDriver, OrientationDecidesTheSideKept) {
+    const struct {
+        RtToken* orientation;
+        bool kept;
+    } cases[] = {
+        {&RI_OUTSIDE, false}, {&RI_LH, false}, {&RI_INSIDE, true}, {&RI_RH, true}};
+    const uint32_t x = kSize / 2 + static_cast<uint32_t>(0.17 * kSize);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(*c.orientation);
+        SampleBuffer_free(&samples);
+        ASSERT_TRUE(SampleBuffer_init(&samples, kSize, kSize));
+        attr.sides = 1;
+        attr.orientation = *c.orientation;
+        Quadric_free(&obj);
+        Cylinder_init(&obj, 1, 1.0f, 0.0f, 2.0f, 360.0f);
+        obj.xform = &object_matrix;
+        obj.attr = &attr;
+        Render_set_filled(true);
+        Render_quadric(&ctx, &obj);
+        EXPECT_EQ(sample(x, kSize / 2).a == 1.0, c.kept);
+    }
+}
+
 } // namespace

@@ -32,6 +32,10 @@ class Quadrics : public RiJob {
     }
 };
 
+// A 6 x 6 square with a 2 x 2 hole in its middle, the hole turning the other way.
+RtPoint kSquareWithHole[8] = {{0, 0, 0}, {6, 0, 0}, {6, 6, 0}, {0, 6, 0},
+                              {2, 2, 0}, {2, 4, 0}, {4, 4, 0}, {4, 2, 0}};
+
 RtPoint kP1 = {1, 0, 0};
 RtPoint kP2 = {0, 1, 1};
 
@@ -118,7 +122,8 @@ TEST_F(Quadrics, UndeclaredTokenAbandonsTheQuadric) {
     RiDisk(0, 1, 360, "nosuch", &x, RI_NULL);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "RiDisk(): Variable \"nosuch\" not found!\n");
     EXPECT_EQ(pW->total, 0);
-    EXPECT_EQ(pW->disks, 0);
+    // the count keeps the number given, as the sphere's does
+    EXPECT_EQ(pW->disks, 1);
 }
 
 // A line for a quadric kind only in a frame that holds one.
@@ -141,9 +146,45 @@ TEST_F(Quadrics, StatisticsCountTheKindsTheFrameHolds) {
         EXPECT_EQ(out.find(absent), std::string::npos) << absent;
 }
 
-// A 6 x 6 square with a 2 x 2 hole in its middle, the hole turning the other way.
-RtPoint kSquareWithHole[8] = {{0, 0, 0}, {6, 0, 0}, {6, 6, 0}, {0, 6, 0},
-                              {2, 2, 0}, {2, 4, 0}, {4, 4, 0}, {4, 2, 0}};
+// The echo: each quadric as the sphere is echoed, with the one value it keeps
+// of each parameter; the general polygons with the values as given.
+TEST_F(Quadrics, CallsAreEchoed) {
+    BeginWorld();
+    RtColor cs = {1, 0.5f, 0};
+    RiCylinder(1, -1, 1, 270, RI_CS, cs, RI_NULL);
+    RiCone(2, 1, 180, RI_NULL);
+    RiDisk(0.5f, 1, 90, RI_NULL);
+    RiHyperboloid(kP1, kP2, 360, RI_NULL);
+    RiParaboloid(1, 0, 2, 360, RI_NULL);
+    RiTorus(1, 0.25f, 0, 180, 360, RI_NULL);
+    RtInt nverts[2] = {4, 4};
+    RiGeneralPolygon(2, nverts, RI_P, kSquareWithHole, RI_NULL);
+    RtInt nloops[1] = {1};
+    RtInt tri[3] = {0, 1, 2};
+    RiPointsGeneralPolygons(1, nloops, nverts + 1, tri, RI_P, kSquareWithHole, RI_NULL);
+    const std::string rib = Rib();
+    EXPECT_NE(rib.find("Cylinder 1 -1 1 270\n \"Cs\" [ 1 0.5 0 ]\n"), std::string::npos) << rib;
+    for (const char* line : {"Cone 2 1 180\n", "Disk 0.5 1 90\n", "Hyperboloid 1 0 0 0 1 1 360\n",
+                             "Paraboloid 1 0 2 360\n", "Torus 1 0.25 0 180 360\n",
+                             "GeneralPolygon [ 4 4 ]", "PointsGeneralPolygons [ 1 ] [ 4 ] [ 0 1 2"})
+        EXPECT_NE(rib.find(line), std::string::npos) << line << " in\n" << rib;
+    EXPECT_EQ(rib.find("not supported"), std::string::npos);
+}
+
+// Retained and instanced: each instance draws the quadric again.
+TEST_F(Quadrics, QuadricsAreInstanced) {
+    Begin();
+    RtObjectHandle h = RiObjectBegin();
+    RiTorus(1, 0.25f, 0, 360, 360, RI_NULL);
+    RiObjectEnd();
+    RiWorldBegin();
+    RiObjectInstance(h);
+    RiTranslate(3, 0, 0);
+    RiObjectInstance(h);
+    EXPECT_EQ(pW->tori, 2);
+    EXPECT_EQ(pW->total, 2);
+}
+
 
 TEST_F(Quadrics, GeneralPolygonGoesToTrianglesWithItsVertexValues) {
     BeginWorld();
