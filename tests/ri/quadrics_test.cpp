@@ -160,13 +160,15 @@ TEST_F(Quadrics, CallsAreEchoed) {
     RtInt nverts[2] = {4, 4};
     RiGeneralPolygon(2, nverts, RI_P, kSquareWithHole, RI_NULL);
     RtInt nloops[1] = {1};
+    RtInt three[1] = {3};
     RtInt tri[3] = {0, 1, 2};
-    RiPointsGeneralPolygons(1, nloops, nverts + 1, tri, RI_P, kSquareWithHole, RI_NULL);
+    RiPointsGeneralPolygons(1, nloops, three, tri, RI_P, kSquareWithHole, RI_NULL);
     const std::string rib = Rib();
     EXPECT_NE(rib.find("Cylinder 1 -1 1 270\n \"Cs\" [ 1 0.5 0 ]\n"), std::string::npos) << rib;
     for (const char* line : {"Cone 2 1 180\n", "Disk 0.5 1 90\n", "Hyperboloid 1 0 0 0 1 1 360\n",
                              "Paraboloid 1 0 2 360\n", "Torus 1 0.25 0 180 360\n",
-                             "GeneralPolygon [ 4 4 ]", "PointsGeneralPolygons [ 1 ] [ 4 ] [ 0 1 2"})
+                             "GeneralPolygon [4 4] \"P\" [ 0 0 0 6 0 0",
+                             "PointsGeneralPolygons [1] [3] [0 1 2] \"P\" [ 0 0 0 6 0 0 6 6 0 ]\n"})
         EXPECT_NE(rib.find(line), std::string::npos) << line << " in\n" << rib;
     EXPECT_EQ(rib.find("not supported"), std::string::npos);
 }
