@@ -14,22 +14,37 @@
 namespace {
 // Stack nodes popped since the last GS_free; each list node holds a Stack*.
 LinkedList* retired = nullptr;
+// Popped nodes the heap had no list node for, chained through their own
+// `below`, which nothing follows once a node is off its stack.
+Stack* unlisted = nullptr;
 
 void retire(Stack* node) {
     if (node == nullptr)
         return;
-    // without a list node the record stays allocated: an object may point to it
     LinkedList* n = LinkedList_add(retired, 1, &node, sizeof(Stack*));
-    if (n != nullptr)
+    if (n != nullptr) {
         retired = n;
+        return;
+    }
+    // an object may still point to the record: keep it, reachable
+    node->below = unlisted;
+    unlisted = node;
+}
+
+void free_node(Stack* node) {
+    if (node->record != nullptr)
+        jfree(node->record);
+    jfree(node);
 }
 
 void release_retired() {
+    while (unlisted != nullptr) {
+        Stack* below = unlisted->below;
+        free_node(unlisted);
+        unlisted = below;
+    }
     for (LinkedList* n = LinkedList_find_first(retired); n != nullptr; n = n->next) {
-        Stack* node = *static_cast<Stack**>(n->data);
-        if (node->record != nullptr)
-            jfree(node->record);
-        jfree(node);
+        free_node(*static_cast<Stack**>(n->data));
     }
     retired = LinkedList_free(retired);
 }
@@ -197,23 +212,32 @@ bool holds_within(const uintptr_t* sorted, size_t n, uintptr_t from, size_t size
     }
     return lo < n && sorted[lo] - from < size;
 }
+
+bool referenced(const uintptr_t* refs, size_t n, const Stack* node) {
+    return holds_within(refs, n, reinterpret_cast<uintptr_t>(node), sizeof(Stack)) ||
+           (node->record != nullptr &&
+            holds_within(refs, n, reinterpret_cast<uintptr_t>(node->record), node->size));
+}
 } // namespace
 
 void GS_release_unreferenced(const uintptr_t* refs, size_t n) {
+    for (Stack** at = &unlisted; *at != nullptr;) {
+        Stack* node = *at;
+        if (referenced(refs, n, node)) {
+            at = &node->below;
+            continue;
+        }
+        *at = node->below;
+        free_node(node);
+    }
     LinkedList* n_node = LinkedList_find_first(retired);
     while (n_node != nullptr) {
         Stack* node = *static_cast<Stack**>(n_node->data);
-        const bool kept =
-            holds_within(refs, n, reinterpret_cast<uintptr_t>(node), sizeof(Stack)) ||
-            (node->record != nullptr &&
-             holds_within(refs, n, reinterpret_cast<uintptr_t>(node->record), node->size));
-        if (kept) {
+        if (referenced(refs, n, node)) {
             n_node = n_node->next;
             continue;
         }
-        if (node->record != nullptr)
-            jfree(node->record);
-        jfree(node);
+        free_node(node);
         LinkedList* next = n_node->next;
         LinkedList* rest = LinkedList_del(n_node);
         // the handle is the last node: it moves back when the last one goes
