@@ -60,7 +60,7 @@ TEST_F(Interface, TheHandlerReceivesEveryMessageWithItsCodeAndSeverity) {
         {RIE_NOTPRIMS, RIE_ERROR, "RiSphere(): Invalid context!\n"},
         {RIE_BADTOKEN, RIE_ERROR, "RiSphere(): Variable \"undeclared\" not found!\n"},
     };
-    for (int i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(reports[i].code, expected[i].code) << i;
         EXPECT_EQ(reports[i].severity, expected[i].severity) << i;
         EXPECT_EQ(reports[i].text, expected[i].text) << i;
