@@ -209,7 +209,7 @@ class GridBench {
         IdentityMatrix(&object_);
         gstate_.xform = &xform_;
         attr_ = AttributeRecord{{0.9f, 0.9f, 0.5f}, 1.0f, RiBezierBasis, RiBezierBasis, 3, 3, 2};
-        ctx_ = RenderContext{&image_, 1.0f, 1.0f, 2.0f, 2.0f, &gstate_, nullptr, &samples_};
+        ctx_ = RenderContext{&image_, 1.0f, 1.0f, 2.0f, 2.0f, &gstate_, nullptr, &samples_, nullptr};
         for (int j = 0; j < 4; ++j) {
             for (int i = 0; i < 4; ++i) {
                 const float bulge = (i == 1 || i == 2) && (j == 1 || j == 2) ? 0.5f : 0.0f;

@@ -72,6 +72,11 @@ bool GS_init(GraphicsState* gs) {
     o->screen_top = 1.0f;
     o->clip_near = 0.0f;
     o->clip_far = 0.0f;
+    o->pixel_xsamples = 1.0f;
+    o->pixel_ysamples = 1.0f;
+    o->pixel_filter = nullptr;
+    o->filter_xwidth = 1.0f;
+    o->filter_ywidth = 1.0f;
 
     AttributeRecord* a = gs->attributes;
     a->color[0] = a->color[1] = a->color[2] = 1.0f;
