@@ -62,9 +62,9 @@ struct RenderContext {
     float yscale;
     float screen_width;
     float screen_height;
-    GraphicsState* gstate; // camera matrix: slot 2 of the current TransformRecord
-    LinkedList* lights;    // objects of the lights scene
-    SampleBuffer* samples; // written only through SampleBuffer_span (render/samples.h)
+    GraphicsState* gstate;       // camera matrix: slot 2 of the current TransformRecord
+    LinkedList* lights;          // objects of the lights scene
+    SampleBuffer* samples;       // written only through SampleBuffer_span (render/samples.h)
     SubSampleBuffer* subsamples; // null when each pixel is one sample through the box
 };
 

@@ -273,13 +273,13 @@ void SubSampleBuffer_resolve(const SubSampleBuffer* buf, Image* image) {
                             if (dx < -hx || dx > hx || dy < -hy || dy > hy) {
                                 continue;
                             }
-                            const double w = static_cast<double>(filter_weight(
-                                buf, static_cast<float>(dx), static_cast<float>(dy)));
+                            const double w = static_cast<double>(
+                                filter_weight(buf, static_cast<float>(dx), static_cast<float>(dy)));
                             weights += w;
                             const SubSample* s =
-                                row != nullptr ? &row[static_cast<size_t>(u) * per_pixel +
-                                                      j * buf->xs + i]
-                                               : nullptr;
+                                row != nullptr
+                                    ? &row[static_cast<size_t>(u) * per_pixel + j * buf->xs + i]
+                                    : nullptr;
                             if (s == nullptr || s->depth == empty_depth) {
                                 ++empty;
                                 continue;
@@ -288,8 +288,7 @@ void SubSampleBuffer_resolve(const SubSampleBuffer* buf, Image* image) {
                                 first[0] = s->r;
                                 first[1] = s->g;
                                 first[2] = s->b;
-                            } else if (s->r != first[0] || s->g != first[1] ||
-                                       s->b != first[2]) {
+                            } else if (s->r != first[0] || s->g != first[1] || s->b != first[2]) {
                                 one_colour = false;
                             }
                             ++written;

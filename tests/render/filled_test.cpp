@@ -264,10 +264,10 @@ TEST_F(SubSampleTest, WantedForMoreSamplesOrAnotherFilter) {
         bool wanted;
         uint32_t nx, ny;
     } cases[] = {
-        {1.0f, 1.0f, nullptr, 1.0f, false, 1, 1},  {0.0f, -3.0f, nullptr, 0.0f, false, 1, 1},
-        {1.4f, 1.0f, nullptr, 1.0f, false, 1, 1},  {4.0f, 4.0f, nullptr, 1.0f, true, 4, 4},
-        {2.6f, 1.0f, nullptr, 1.0f, true, 3, 1},   {1.0f, 1.0f, tent, 1.0f, true, 1, 1},
-        {1.0f, 1.0f, nullptr, 2.0f, true, 1, 1},   {1e9f, 1.0f, nullptr, 1.0f, true, 64, 1},
+        {1.0f, 1.0f, nullptr, 1.0f, false, 1, 1}, {0.0f, -3.0f, nullptr, 0.0f, false, 1, 1},
+        {1.4f, 1.0f, nullptr, 1.0f, false, 1, 1}, {4.0f, 4.0f, nullptr, 1.0f, true, 4, 4},
+        {2.6f, 1.0f, nullptr, 1.0f, true, 3, 1},  {1.0f, 1.0f, tent, 1.0f, true, 1, 1},
+        {1.0f, 1.0f, nullptr, 2.0f, true, 1, 1},  {1e9f, 1.0f, nullptr, 1.0f, true, 64, 1},
         {NAN, 1.0f, nullptr, 1.0f, false, 1, 1},
     };
     for (const auto& c : cases) {
@@ -365,8 +365,7 @@ TEST_F(SubSampleTest, NearerSampleWinsAndDepthIsInterpolated) {
     const double red[3] = {1.0, 0.0, 0.0};
     const double blue[3] = {0.0, 0.0, 1.0};
     // a red square tilted in depth from 1 (left) to 3 (right), a blue one at 2
-    quad({at_screen(4, 4, 1), at_screen(40, 4, 3), at_screen(40, 40, 3), at_screen(4, 40, 1)},
-         red);
+    quad({at_screen(4, 4, 1), at_screen(40, 4, 3), at_screen(40, 40, 3), at_screen(4, 40, 1)}, red);
     quad({at_screen(4, 4, 2), at_screen(40, 4, 2), at_screen(40, 40, 2), at_screen(4, 40, 2)},
          blue);
     SubSampleBuffer_resolve(&sub, &image);
