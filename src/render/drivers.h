@@ -18,7 +18,7 @@ inline constexpr uint32_t RENDER_MAX_DICE = 1024;
 inline constexpr uint32_t RENDER_GRID_DICE = 128;
 // Dicing counts are at least 1 and at most RENDER_SPLIT_LIMIT times the
 // maximum per direction; a clamp is reported with one line on stderr.
-inline constexpr uint32_t RENDER_SPLIT_LIMIT = 8;
+inline constexpr uint32_t RENDER_SPLIT_LIMIT = 4;
 // Test side: a lower maximum for the dicing counts (0: RENDER_MAX_DICE), so
 // that a fuzzer's hostile scenes dice into small grids; the parts' size
 // follows it down.

@@ -38,7 +38,7 @@ TEST(DiceCounts, FollowTheCoverageAndTheRate) {
         {100, 50, -20, 1, 1, 1, 1}, // negative rate
         {0, 0, 0, 1, 1, 1, 1},      // 0 / 0
         {1024 * 20, 1023.5f * 20, 20, 1024, 1023, 3215, 1454}, // beyond one grid: split
-        {8192 * 20, 8191.5f * 20, 20, 8192, 8191, 8192, 8192},
+        {4096 * 20, 4095.5f * 20, 20, 4096, 4095, 4096, 4096},
     };
     testing::internal::CaptureStderr();
     for (const Case& c : cases) {
@@ -52,7 +52,7 @@ TEST(DiceCounts, FollowTheCoverageAndTheRate) {
         EXPECT_EQ(nv, c.sphere_v) << c.cx << " " << c.cy << " " << c.rate;
     }
     // only the sphere of the last case clamps
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "test(): Dicing count clamped to 8192!\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "test(): Dicing count clamped to 4096!\n");
 
     // a rate of 0 makes both quotients infinite: one line for the pair
     testing::internal::CaptureStderr();
@@ -62,7 +62,7 @@ TEST(DiceCounts, FollowTheCoverageAndTheRate) {
     EXPECT_EQ(nu, RENDER_MAX_DICE * RENDER_SPLIT_LIMIT);
     EXPECT_EQ(nv, RENDER_MAX_DICE * RENDER_SPLIT_LIMIT);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Render_patch(): Dicing count clamped to 8192!\n");
+              "Render_patch(): Dicing count clamped to 4096!\n");
 }
 
 class DriverTest : public RenderFixture {
@@ -139,7 +139,7 @@ TEST_F(DriverTest, PatchThroughTheCameraPlaneClampsOnce) {
     testing::internal::CaptureStderr();
     Render_patch(&ctx, &obj);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(count_of(err, "Render_patch(): Dicing count clamped to 8192!\n"), 1u) << err;
+    EXPECT_EQ(count_of(err, "Render_patch(): Dicing count clamped to 4096!\n"), 1u) << err;
     EXPECT_EQ(obj.grid, nullptr);
     EXPECT_EQ(lit_pixels(), 0u);
 }
