@@ -5,6 +5,7 @@
 #include "demo/demo.h"
 #include "host/launcher_options.h"
 #include "render/drivers.h"
+#include "render/frame.h"
 #include "rib/ribgen.h"
 
 int main(int argc, char** argv) {
@@ -22,5 +23,8 @@ int main(int argc, char** argv) {
     Render_set_filled(options.filled);
     if (options.exact_rib)
         Ribgen_set_digits(RIBGEN_DIGITS_EXACT);
-    return sim::launch_board_main("microreyes-demo", demo_main, options.frames_dir);
+    // each frame at its picture's size
+    sim::LaunchPictures pictures;
+    pictures.size = Render_current_picture_size;
+    return sim::launch_board_main("microreyes-demo", demo_main, options.frames_dir, pictures);
 }

@@ -64,7 +64,8 @@ set(MICROREYES_RIB_WRITER_SOURCES
 # RIB text to Ri calls
 set(MICROREYES_RIB_READER_SOURCES
     ${MICROREYES_ROOT}/src/rib/riblexer.cpp
-    ${MICROREYES_ROOT}/src/rib/ribreader.cpp)
+    ${MICROREYES_ROOT}/src/rib/ribreader.cpp
+    ${MICROREYES_ROOT}/src/rib/ribtarget.cpp)
 
 # the demo scene
 set(MICROREYES_DEMO_SOURCES
@@ -115,4 +116,6 @@ set(MICROREYES_HOST_SOURCES
     ${MICROREYES_ROOT}/src/host/launch.cpp
     ${MICROREYES_ROOT}/src/host/launcher_options.cpp
     ${MICROREYES_ROOT}/src/host/png.cpp
+    ${MICROREYES_ROOT}/src/host/ribinput.cpp
+    ${MICROREYES_ROOT}/src/host/tiff.cpp
     ${MICROREYES_ROOT}/src/host/tool.cpp)

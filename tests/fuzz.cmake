@@ -8,6 +8,9 @@
 # looks for leaks after most inputs, a few hundred inputs a second: its run in
 # the test pass takes fewer inputs than the default.
 set(MICROREYES_FUZZ_RUNS_ri_calls 2000)
+# The RIB fuzz target reads each input a second time through the Ri calls,
+# which render at every world end.
+set(MICROREYES_FUZZ_RUNS_rib 2000)
 
 file(GLOB MICROREYES_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*_fuzz.cpp)
 foreach(fuzz_src ${MICROREYES_FUZZ_SOURCES})

@@ -252,7 +252,8 @@ Var* VarListAdd(VarList* list, const Var* var) {
 }
 
 void* VarAlloc(Var* var, uint32_t n) {
-    if (n == 0)
+    // no variable (its declaration found no memory) has no store either
+    if (var == nullptr || n == 0)
         return nullptr;
     if (n == var->count)
         return var->data;

@@ -179,6 +179,26 @@ struct Frames {
         }
         sink.take(f);
     }
+
+    // On entry to ImageFree(Image*): the picture at the size its record
+    // gives (width, height, then npixels, channels and the store's address),
+    // else what the screen shows.
+    void capture_image() {
+        if (!enabled) {
+            return;
+        }
+        const uint32_t record = cpu().r[4];
+        const uint32_t width = bus_read32(record);
+        const uint32_t height = bus_read32(record + 4);
+        const uint32_t store = bus_read32(record + 16);
+        Frame f;
+        if (store != 0 && store == video_store_address() &&
+            video_read_picture(store, width, height, f)) {
+            sink.take(f);
+            return;
+        }
+        capture();
+    }
 };
 
 // Reads an image: a regular file no larger than board memory.
@@ -303,7 +323,7 @@ int emu_run_image(const EmuRunOptions& o) {
     uint32_t image_free = 0;
     const bool has_image_free = elf_function(image, "ImageFree", image_free);
     if (frames.enabled && has_image_free) {
-        emu_set_pc_hook(image_free, [&frames] { frames.capture(); });
+        emu_set_pc_hook(image_free, [&frames] { frames.capture_image(); });
     }
     // statistics: a frame ends when frame-buffer address 0 gets a new store
     std::vector<uint64_t> frame_marks;

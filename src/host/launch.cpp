@@ -37,7 +37,7 @@ bool launch_prepare_frames_dir(const char* program, const char* dir_name) {
 }
 
 int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv),
-                      const char* frames_dir) {
+                      const char* frames_dir, const LaunchPictures& pictures) {
     FrameSink sink{program, frames_dir != nullptr ? fs::path(frames_dir) : fs::path(), {}};
     keep_host_heap();
     // the board's memory is one reservation of address space, which a limit
@@ -48,8 +48,19 @@ int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv)
         fprintf(stderr, "%s: cannot reserve the board's memory (1 GB of address space)\n", program);
         return LAUNCH_EXIT_MEMORY;
     }
-    if (frames_dir != nullptr)
-        video_set_release_hook([&sink](const Frame& frame) { sink.take(frame); });
+    if (frames_dir != nullptr || pictures.taken != nullptr)
+        video_set_release_hook([&sink, frames_dir, &pictures](const Frame& shown) {
+            // the picture at its own size where the program says what it is
+            Frame picture;
+            uint32_t width = 0, height = 0;
+            const bool own = pictures.size != nullptr && pictures.size(&width, &height) &&
+                             video_read_picture(video_store_address(), width, height, picture);
+            const Frame& frame = own ? picture : shown;
+            if (frames_dir != nullptr)
+                sink.take(frame);
+            if (pictures.taken != nullptr && !pictures.taken(frame))
+                sink.failed = true;
+        });
     // the error stream (the RIB echo) is buffered and written at the end of
     // each frame, when the screen's store is released, and at the end
     static char err_buffer[1 << 16];
@@ -71,12 +82,11 @@ int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv)
     fflush(stderr);
     setvbuf(stderr, nullptr, _IONBF, 0);
 
-    if (frames_dir != nullptr) {
-        video_set_release_hook(nullptr);
+    video_set_release_hook(nullptr);
+    if (frames_dir != nullptr)
         sink.finish();
-        if (sink.failed)
-            return LAUNCH_EXIT_REFUSED;
-    }
+    if (sink.failed)
+        return LAUNCH_EXIT_REFUSED;
     if (!output_ok)
         return LAUNCH_EXIT_OUTPUT;
     return result;

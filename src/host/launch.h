@@ -4,6 +4,8 @@
 // host programs that run a renderer job on the simulated board.
 #pragma once
 
+#include <stdint.h>
+
 #include "host/exit_status.h"
 #include "host/tool.h"
 
@@ -22,15 +24,27 @@ inline constexpr int LAUNCH_EXIT_MEMORY = host::EXIT_FAILED;
 // failure writes "<program>: cannot ..." on the error stream.
 bool launch_prepare_frames_dir(const char* program, const char* dir);
 
+struct Frame;
+
+// What a launcher's program tells about the pictures it shows, both optional.
+struct LaunchPictures {
+    // The size of the picture in the store the screen shows, as the store is
+    // released; false: the screen's view is taken (800 x 600 words).
+    bool (*size)(uint32_t* width, uint32_t* height) = nullptr;
+    // Called with every picture taken; false (after its message) fails the run.
+    bool (*taken)(const Frame& picture) = nullptr;
+};
+
 // Runs `main_fn` with the start-up's one argument on a freshly reset board.
 // With a `frames_dir` (already prepared), every released frame is written to
-// frames_dir/frame-NNN.png and all of them to contact-sheet.png. Returns
-// main_fn's result, LAUNCH_EXIT_REFUSED when a frame could not be written,
+// frames_dir/frame-NNN.png (at the picture's own size where `pictures` gives
+// it) and all of them to contact-sheet.png. Returns main_fn's result,
+// LAUNCH_EXIT_REFUSED when a frame could not be written, or
 // LAUNCH_EXIT_OUTPUT (after "<program>: cannot write output: ...") when the
 // standard output or error stream could not, LAUNCH_EXIT_MEMORY (after
 // "<program>: cannot reserve the board's memory ...") before running.
 // Interruptions are handled as tool_watch_signals says.
 int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv),
-                      const char* frames_dir);
+                      const char* frames_dir, const LaunchPictures& pictures = {});
 
 } // namespace sim

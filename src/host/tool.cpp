@@ -62,8 +62,17 @@ void watch(Watcher* w) {
         if (w->also_flush != nullptr)
             fflush(w->also_flush);
         fflush(stdout);
-        fprintf(stderr, "%s: interrupted by %s\n", w->program, signal_name(sig));
         fflush(stderr);
+        // straight to the error stream's descriptor: a program may have put
+        // another stream in stderr's place for a while (the RIB renderer
+        // catches the Ri calls' messages so)
+        char line[160];
+        const int n =
+            snprintf(line, sizeof line, "%s: interrupted by %s\n", w->program, signal_name(sig));
+        if (n > 0) {
+            const ssize_t written = write(STDERR_FILENO, line, static_cast<size_t>(n));
+            (void)written;
+        }
         _exit(128 + sig);
     }
 }

@@ -54,6 +54,13 @@ bool Render_picture_size(const OptionRecord* opt, uint32_t* width, uint32_t* hei
     return true;
 }
 
+bool Render_current_picture_size(uint32_t* width, uint32_t* height) {
+    const OptionRecord* opt = engine.gstate.options;
+    if (opt == nullptr || opt->xresolution <= 0 || opt->yresolution <= 0)
+        return false;
+    return Render_picture_size(opt, width, height);
+}
+
 const uint64_t RENDER_MAX_FRAME_BYTES = HW_PROGRAM_MEMORY_BYTES;
 
 uint64_t Render_frame_bytes(uint32_t width, uint32_t height) {

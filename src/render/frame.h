@@ -11,6 +11,9 @@
 // options give none (resolutions not positive, a frame aspect that leaves no
 // rows, a store too large for the board's addresses).
 bool Render_picture_size(const OptionRecord* opt, uint32_t* width, uint32_t* height);
+// The picture size of the current options, quietly; false without a job.
+// Host launchers ask it when a frame's store is released.
+bool Render_current_picture_size(uint32_t* width, uint32_t* height);
 // The bytes of a width x height frame's buffers at most: the pixel store and
 // the sample buffer with every row written.
 uint64_t Render_frame_bytes(uint32_t width, uint32_t height);

@@ -379,14 +379,11 @@ void Ribgen_PointsPolygons(Engine* e, RtInt npolys, const RtInt nvertices[], con
                 numbers(out, v + 3 * i, 3);
             fputs(" ]\n", out);
         } else if (tokens[p] == RI_N) {
-            // normals are written turned around
             fputc(' ', out);
             quoted(out, tokens[p]);
             fputs(" [", out);
-            for (RtInt i = 0; v != nullptr && i < npoints; ++i) {
-                const float flipped[3] = {-v[3 * i], -v[3 * i + 1], -v[3 * i + 2]};
-                numbers(out, flipped, 3);
-            }
+            for (RtInt i = 0; v != nullptr && i < npoints; ++i)
+                numbers(out, v + 3 * i, 3);
             fputs(" ]\n", out);
         }
     }
@@ -405,7 +402,32 @@ void Ribgen_Curves(Engine* e, Object* curves, RtToken type, RtInt ncurves, const
         fprintf(out, " %d", nvertices[i]);
     fputs(" ] ", out);
     quoted(out, wrap);
-    print_params(e, curves, n, tokens, values);
+    // each parameter with the values of every curve, as the curves keep them
+    const RtInt ncopies = curves != nullptr && nvertices != nullptr && ncurves > 0 ? ncurves : 0;
+    const RtInt count = Params_count(n, tokens);
+    for (RtInt i = 0; i < count && ncopies > 0; ++i) {
+        const Var* first = VarListFindByName(&curves[0].vars, tokens[i]);
+        if (first == nullptr)
+            continue;
+        const int per_value = first->etype == VAR_TYPE_FLOAT ? 1 : 3;
+        if (first->etype != VAR_TYPE_FLOAT && first->etype != VAR_TYPE_POINT &&
+            first->etype != VAR_TYPE_COLOR && first->etype != VAR_TYPE_VECTOR &&
+            first->etype != VAR_TYPE_NORMAL) {
+            // the writer's message for types it does not write
+            RibgenPrintVars(e, first, value_at(values, i));
+            continue;
+        }
+        fputc(' ', out);
+        quoted(out, first->name);
+        fputs(" [", out);
+        for (RtInt c = 0; c < ncopies; ++c) {
+            const Var* v = VarListFindByName(&curves[c].vars, tokens[i]);
+            const float* f = v != nullptr ? static_cast<const float*>(v->data) : nullptr;
+            for (uint32_t k = 0; f != nullptr && k < v->count; ++k)
+                numbers(out, f + static_cast<size_t>(per_value) * k, per_value);
+        }
+        fputs(" ]\n", out);
+    }
 }
 
 void Ribgen_LightSource(Engine* e, Object* obj, RtToken name, RtInt id, RtInt n,

@@ -1,7 +1,7 @@
 // RIB lexer.
 #include "rib/riblexer.h"
 
-#include <float.h>
+#include <errno.h>
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
@@ -15,7 +15,10 @@ int peek(RibLexer* lx) {
         if (lx->eof)
             return END;
         if (lx->in != nullptr) {
+            errno = 0;
             lx->buf_len = fread(lx->buf, 1, sizeof lx->buf, lx->in);
+            if (lx->buf_len == 0 && ferror(lx->in))
+                lx->read_error = errno != 0 ? errno : EIO;
         } else {
             size_t n = lx->mem_size - lx->mem_pos;
             if (n > sizeof lx->buf)
@@ -26,7 +29,11 @@ int peek(RibLexer* lx) {
             lx->buf_len = n;
         }
         lx->buf_pos = 0;
-        if (lx->buf_len == 0) {
+        // a UTF-8 byte-order mark at the start is not part of the text
+        if (!lx->started && lx->buf_len >= 3 && memcmp(lx->buf, "\xef\xbb\xbf", 3) == 0)
+            lx->buf_pos = 3;
+        lx->started = true;
+        if (lx->buf_len == lx->buf_pos) {
             lx->eof = true;
             return END;
         }
@@ -156,8 +163,7 @@ void lex_number(RibLexer* lx, RibToken* tok) {
     tok->kind = RIB_TOKEN_NUMBER;
     bool too_long = false;
     while (is_number_char(peek(lx))) {
-        // a number needs far fewer characters than a string may hold
-        if (tok->length >= 64 || !append(tok, get(lx))) {
+        if (!append(tok, get(lx))) {
             too_long = true;
             get(lx);
         }
@@ -178,14 +184,15 @@ void lex_number(RibLexer* lx, RibToken* tok) {
     for (const char* p = (*s == '+' || *s == '-') ? s + 1 : s; *p != '\0'; ++p)
         if (!is_digit(*p))
             integer = false;
-    const double v = strtod(s, nullptr);
-    if (!isfinite(v) || fabs(v) > static_cast<double>(FLT_MAX)) {
+    // straight from the text, correctly rounded however many digits it has:
+    // a detour through double could round twice
+    const float f = strtof(s, nullptr);
+    if (!isfinite(f)) {
         error(tok, "number out of range");
         return;
     }
-    tok->number = v;
-    // straight from the text: a detour through double could round twice
-    tok->real = strtof(s, nullptr);
+    tok->number = strtod(s, nullptr);
+    tok->real = f;
     tok->integer = integer;
 }
 
@@ -257,12 +264,18 @@ void RibLexer_next(RibLexer* lx, RibToken* tok) {
         return;
     }
     get(lx);
-    char message[64];
+    char message[80];
+    if (c >= 0x80) {
+        // the binary encoding: one message, and nothing more is read
+        snprintf(message, sizeof message,
+                 "byte 0x%02x: binary RIB is not supported; the rest is not read", c);
+        error(tok, message);
+        lx->eof = true;
+        lx->buf_pos = lx->buf_len;
+        return;
+    }
     if (c >= 0x21 && c < 0x7f)
         snprintf(message, sizeof message, "unexpected character '%c'", c);
-    else if (c >= 0x80)
-        snprintf(message, sizeof message, "unexpected byte 0x%02x (binary RIB is not supported)",
-                 c);
     else
         snprintf(message, sizeof message, "unexpected byte 0x%02x", c);
     error(tok, message);

@@ -41,6 +41,8 @@ struct RibLexer {
     size_t buf_len;
     size_t buf_pos;
     bool eof;
+    bool started;   // the first block was read (a byte-order mark skipped)
+    int read_error; // errno of a read that failed, else 0
     uint32_t line;
     uint32_t col;
 };
@@ -50,5 +52,8 @@ void RibLexer_init_memory(RibLexer* lx, const char* data, size_t size);
 
 // Reads the next token into `tok`. Errors (a stray character, an unterminated
 // string, a number that does not parse or is out of range, a string longer
-// than RIB_MAX_STRING) give RIB_TOKEN_ERROR; reading goes on after them.
+// than RIB_MAX_STRING) give RIB_TOKEN_ERROR; reading goes on after them. A
+// byte of the binary encoding (0x80 and above outside strings and comments)
+// is one error and the end of the input. A UTF-8 byte-order mark at the start
+// is skipped.
 void RibLexer_next(RibLexer* lx, RibToken* tok);

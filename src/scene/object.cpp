@@ -147,6 +147,8 @@ void Scene_Del(Scene*, Object*) {}
 
 void Sphere_bound_update(Object* obj) {
     const SphereData* s = static_cast<const SphereData*>(obj->data);
+    if (s == nullptr)
+        return; // its record could not be had
     obj->bound[BOUND_XMIN] = -s->radius;
     obj->bound[BOUND_XMAX] = s->radius;
     obj->bound[BOUND_YMIN] = -s->radius;
@@ -161,6 +163,8 @@ void Patch_bound_update(Object* obj) {
         obj->bound[2 * c + 1] = -1e38f;
     }
     const PatchData* p = static_cast<const PatchData*>(obj->data);
+    if (p == nullptr)
+        return; // its record could not be had
     uint32_t n = p->patch_type == RI_BICUBIC ? 16 : 4;
     // a missing or short "P" bounds only the points that are there
     const Var* v = VarListFindByName(&obj->vars, RI_P != nullptr ? RI_P : "P");

@@ -83,10 +83,12 @@ void Patchmesh_get_patch(Object* mesh, Object* patch, uint32_t k) {
     Patch_init(patch, 0, m->patch_type);
     patch->xform = mesh->xform;
     patch->attr = mesh->attr;
-    if (V_P == nullptr)
+    if (V_P == nullptr || patch->data == nullptr)
         return;
     Var* pv = VarListAdd(&patch->vars, V_P);
     Point* dst = static_cast<Point*>(VarSet(pv, nullptr, bilinear ? 4 : 16));
+    if (dst == nullptr)
+        return; // no memory for the patch's points: it is drawn without them
 
     int32_t nup = 0;
     Patchmesh_get_npatches(mesh, &nup, nullptr);

@@ -276,3 +276,33 @@ TEST_F(Faults, DeclarationLookupKeepsItsOrderAmongMany) {
 }
 
 } // namespace
+
+// A frame whose rendering runs out of memory at any allocation (a patch cut
+// from a mesh, its points, a grid's shading variables) draws what it can and
+// ends the world without a crash.
+TEST_F(Faults, RenderingAWorldSurvivesEachAllocationFailing) {
+    RtPoint points[16];
+    for (int i = 0; i < 16; ++i) {
+        points[i][0] = static_cast<float>(i % 4) - 1.5f;
+        points[i][1] = static_cast<float>(i / 4) - 1.5f;
+        points[i][2] = 6.0f;
+    }
+    for (int64_t k = 0; k < 400; ++k) {
+        SCOPED_TRACE(testing::Message() << "allocation " << k << " of the world's end fails");
+        Begin();
+        RiFormat(32, 24, 1.0f);
+        RiShadingRate(4.0f);
+        RiWorldBegin();
+        RiPatchMesh(RI_BICUBIC, 4, RI_NONPERIODIC, 4, RI_NONPERIODIC, RI_P, points, RI_NULL);
+        RiSphere(1.0f, -1.0f, 1.0f, 360.0f, RI_NULL);
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        jmalloc_fail_after(k);
+        RiWorldEnd();
+        jmalloc_fail_after(-1);
+        RiEnd();
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Level(), CONTEXT_NONE);
+    }
+}

@@ -368,8 +368,9 @@ TEST_F(Geometry, BothFormsGiveTheSameObjectsAndRib) {
     EXPECT_EQ(objects[0], objects[1]);
     EXPECT_EQ(rib[0], rib[1]);
     EXPECT_NE(rib[0].find("Patch \"bicubic\" \"P\" ["), std::string::npos);
-    EXPECT_NE(rib[0].find("Curves \"linear\" [ 2 2 ] \"nonperiodic\" \"P\" [ 0 0 0 1 0 0.5 ]\n"
-                          " \"width\" [ 1 2 ]\n"),
+    // every curve's values
+    EXPECT_NE(rib[0].find("Curves \"linear\" [ 2 2 ] \"nonperiodic\" \"P\" [ 0 0 0 1 0 0.5 2 0 1 "
+                          "3 0 1.5 ]\n \"width\" [ 1 2 3 4 ]\n"),
               std::string::npos);
 }
 

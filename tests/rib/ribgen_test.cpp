@@ -155,7 +155,8 @@ TEST_F(RibText, ParameterFragments) {
                      "Polygon \"s\" [ 1 2.5 1e-07 ]\n"
                      "PointsPolygons [ 4 ] [ 0 1 2 3 ]\n"
                      " \"P\" [ 0 0 0 1 0 0 1 1 0 0 1 0 ]\n"
-                     " \"N\" [ -0 -0 -1 -0 -0 -1 -0 -0.5 -1 -0 -0 1 ]\n"
+                     // the normals as they were given
+                     " \"N\" [ 0 0 1 0 0 1 0 0.5 1 0 0 -1 ]\n"
                      "PointsPolygons \"N\" [ ]\n [ 4 ] [ 0 1 2 3 ]\n"
                      " \"P\" [ 0 0 0 1 0 0 1 1 0 0 1 0 ]\n"
                      "Patch \"bilinear\"Polygon"

@@ -53,7 +53,7 @@ std::string tokens(const std::string& text) {
 
 TEST(RibLexer, TokensOfEveryKind) {
     struct Case {
-        const char* text;
+        std::string text;
         const char* want;
     };
     const Case cases[] = {
@@ -70,7 +70,13 @@ TEST(RibLexer, TokensOfEveryKind) {
         {"1e+38 -0", "F:9.99999968e+37 I:-0"},
         // the float nearest to the text, read in one step
         {"0.0388256 1.33333", "F:0.0388256013 F:1.33333004"},
-        {"1e39 -1e400", "E:number out of range E:number out of range"},
+        {"1e39 -1e400 3.4028236e38",
+         "E:number out of range E:number out of range E:number out of range"},
+        // every text that rounds into float range, however many digits
+        {"3.4028235e38 -3.40282356e38", "F:3.40282347e+38 F:-3.40282347e+38"},
+        {"0.1000000000000000055511151231257827021181583404541015625", "F:0.100000001"},
+        {"0." + std::string(300, '0') + "1e301", "F:1"},
+        {"1" + std::string(200, '0') + "e-200", "F:1"},
         {"1e 1.2.3 --1 + . 1x2 3", "E:malformed number E:malformed number E:malformed number "
                                    "E:malformed number E:malformed number E:malformed number I:3"},
         {"\"a b\" \"\"", "S:a b S:"},
@@ -126,8 +132,15 @@ TEST(RibLexer, PositionsCountLinesAndColumns) {
 TEST(RibLexer, BadBytesAreReportedAndSkipped) {
     EXPECT_EQ(tokens(std::string("Identity\0Identity", 17)),
               "N:Identity E:unexpected byte 0x00 N:Identity");
-    EXPECT_EQ(tokens("\x80\xff 1"), "E:unexpected byte 0x80 (binary RIB is not supported) "
-                                    "E:unexpected byte 0xff (binary RIB is not supported) I:1");
+    // the binary encoding is one error and the end
+    EXPECT_EQ(tokens("Sides 1 \x80\xff 1 Sides 2"),
+              "N:Sides I:1 E:byte 0x80: binary RIB is not supported; the rest is not read");
+    // bytes above 0x7f in strings and comments are text
+    EXPECT_EQ(tokens("# caf\xc3\xa9\n\"\xc3\xa9\" 1"), "S:\xc3\xa9 I:1");
+    // a UTF-8 byte-order mark at the start only
+    EXPECT_EQ(tokens("\xef\xbb\xbfSides 1"), "N:Sides I:1");
+    EXPECT_EQ(tokens("Sides \xef\xbb\xbf"),
+              "N:Sides E:byte 0xef: binary RIB is not supported; the rest is not read");
     EXPECT_EQ(tokens("\x01"), "E:unexpected byte 0x01");
 }
 

@@ -28,7 +28,6 @@ void reset();
 
 // ---- the host process ----
 
-
 // ---- the bus of 32-bit board addresses ----
 
 // Board memory: 0x40000000 up to 0x80000000 (program memory from 0x40000000,
@@ -208,6 +207,12 @@ struct Frame {
 // maps to memory (words beyond a mapped object read as 0); false when
 // nothing is shown.
 bool video_snapshot(Frame& out);
+// A picture of its own size: width x height words of the store at board
+// address `addr` (as video_snapshot reads them); false when the address maps
+// to no memory or the size is empty or beyond 2^28 words.
+bool video_read_picture(uint32_t addr, uint32_t width, uint32_t height, Frame& out);
+// The store frame-buffer address 0 points at.
+uint32_t video_store_address();
 // Called by hw_address_release and hw_address_hand_over when the object
 // released is the store the screen shows, with the frame as shown at that
 // moment; afterwards the screen keeps showing that frame (a copy, or the

@@ -91,17 +91,17 @@ void put_char(Video& v, uint8_t c) {
     ++v.col;
 }
 
-bool read_store(const Video& v, Frame& out) {
-    uint32_t addr = v.fb[0];
+// width x height words of the store at `addr`.
+bool read_words(uint32_t addr, uint32_t width, uint32_t height, Frame& out) {
     uint32_t base = 0, size = 0;
     bool mapped = detail::memory_mapping_at(addr, base, size);
     bool ram = detail::memory_is_ram(addr);
     if (!mapped && !ram) {
         return false;
     }
-    out.width = v.width;
-    out.height = v.height;
-    out.words.assign(size_t{v.width} * v.height, 0);
+    out.width = width;
+    out.height = height;
+    out.words.assign(size_t{width} * height, 0);
     // one copy of the bytes the store's memory holds (board memory is one
     // host region, a mapped object one block); words beyond it stay 0, as a
     // word-by-word read through the bus would give
@@ -137,15 +137,41 @@ bool read_store(const Video& v, Frame& out) {
     return true;
 }
 
-void read_kept(const KeptStore& k, Frame& out) {
-    out.width = k.width;
-    out.height = k.height;
-    out.words.assign(size_t{k.width} * k.height, 0);
+bool read_store(const Video& v, Frame& out) {
+    return read_words(v.fb[0], v.width, v.height, out);
+}
+
+// width x height words of a store handed over, from its shown address.
+void read_kept_words(const KeptStore& k, uint32_t width, uint32_t height, Frame& out) {
+    out.width = width;
+    out.height = height;
+    out.words.assign(size_t{width} * height, 0);
     // words beyond the block read as 0, as they did while it was mapped
     std::memcpy(out.words.data(), k.from, std::min(k.bytes, out.words.size() * 4));
 }
 
+void read_kept(const KeptStore& k, Frame& out) {
+    read_kept_words(k, k.width, k.height, out);
+}
+
 } // namespace
+
+bool video_read_picture(uint32_t addr, uint32_t width, uint32_t height, Frame& out) {
+    if (width == 0 || height == 0 || uint64_t{width} * height > (uint64_t{1} << 28)) {
+        return false;
+    }
+    const Video& v = video();
+    // a store handed over at its release is no longer in the memory map
+    if (v.kept && addr == v.fb[0]) {
+        read_kept_words(*v.kept, width, height, out);
+        return true;
+    }
+    return read_words(addr, width, height, out);
+}
+
+uint32_t video_store_address() {
+    return video().fb[0];
+}
 
 bool video_snapshot(Frame& out) {
     Video& v = video();

@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "board/image/emu_run.h"
+#include "png_readback.h"
 
 namespace {
 
@@ -39,6 +40,26 @@ std::string hex8(uint32_t v) {
 
 uint32_t parse_hex(const std::string& s) {
     return static_cast<uint32_t>(strtoul(s.c_str(), nullptr, 16));
+}
+
+// The emulator takes a picture at the size its image record gives when the
+// program frees it, not at the screen's 800 x 600.
+TEST_F(BoardProgram, PicturesAreTakenAtTheirOwnSize) {
+    const std::string in = dir_ + "/input";
+    FILE* f = fopen(in.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fputs("picture\n", f);
+    fclose(f);
+    const RunResult r = run_in(dir_, shell_quoted(emu_) + " " + shell_quoted(image_) +
+                                         " --input input --frames frames --max-instructions "
+                                         "200000000");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const PngReadBack png = read_png_rgb(dir_ + "/frames/frame-000.png");
+    ASSERT_TRUE(png.ok);
+    EXPECT_EQ(png.width, 64u);
+    EXPECT_EQ(png.height, 48u);
+    EXPECT_EQ(png.at(5, 5), std::make_tuple(255, 0, 0));
+    EXPECT_EQ(png.at(60, 40), std::make_tuple(0, 0, 255));
 }
 
 TEST_F(BoardProgram, SystemCallsThroughTheSyscallInstruction) {

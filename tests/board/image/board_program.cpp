@@ -16,6 +16,7 @@
 #include "board/softfloat/softfloat.h"
 #include "board/syscalls.h"
 #include "board/xcpt.h"
+#include "image/image.h"
 
 // Load a word from address a0 into v0, which holds 0x5a5a before: the first
 // function's load is its second instruction, the second function's is in the
@@ -332,6 +333,25 @@ int case_softfloat() {
     return 0;
 }
 
+// A picture of its own size, 64 x 48, its left half red and its right half
+// blue, shown and freed as the renderer does.
+int case_picture() {
+    Image image;
+    memset(&image, 0, sizeof image);
+    ImageInit(&image, 64, 48, 3);
+    if (image.pPixelBuf == nullptr) {
+        printf("no store\n");
+        return 2;
+    }
+    const double red[3] = {1, 0, 0};
+    const double blue[3] = {0, 0, 1};
+    for (uint32_t y = 0; y < 48; ++y)
+        for (uint32_t x = 0; x < 64; ++x)
+            ImageSetPixel(&image, x, y, x < 32 ? red : blue);
+    ImageFree(&image);
+    return 0;
+}
+
 struct named_case {
     const char* name;
     int (*run)();
@@ -340,7 +360,7 @@ constexpr named_case cases[] = {
     {"syscalls", case_syscalls}, {"unaligned", case_unaligned}, {"delay", case_delay_slot},
     {"skip", case_skip},         {"interrupt", case_interrupt}, {"newlib", case_newlib},
     {"startup", case_startup},   {"preserve", case_preserve},   {"softfloat", case_softfloat},
-    {"null", case_null_call},
+    {"null", case_null_call},    {"picture", case_picture},
 };
 
 } // namespace

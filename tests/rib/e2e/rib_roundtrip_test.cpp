@@ -173,6 +173,7 @@ TEST(RibRender, CommandLine) {
     const fs::path dir = RoundTrip::dir;
     spit(dir / "one.rib", "ShadingRate 20 WorldBegin\nSphere 1 -1 1 360\nWorldEnd\n");
     // a sphere outside the world block goes to the Ri call, which refuses it
+    // (the refusal at the request's place)
     spit(dir / "bad.rib", "Sphere 1 -1 1 360\nWorldBegin\nSphere 1 -1 1e 360\nFoo 3\nWorldEnd\n");
     spit(dir / "skip.rib", "Option \"a\" \"b\" [1]\nWorldBegin\nCylinder 1 0 1 360\n"
                            "Option \"c\" \"d\" [2]\nWorldEnd\n");
@@ -199,7 +200,7 @@ TEST(RibRender, CommandLine) {
         {"one.rib --echo=/nonexistent/dir/x.rib", 2,
          "microreyes-render: cannot write /nonexistent/dir/x.rib\n", ""},
         {"bad.rib", 1,
-         "RiSphere\\(\\): Invalid context!\nbad.rib:3:13: malformed number\n"
+         "bad.rib:1:1: RiSphere\\(\\): Invalid context!\nbad.rib:3:13: malformed number\n"
          "bad.rib:4:1: unknown request Foo\n",
          "Scene contains 0 objects"},
         // failures are not reported as success
