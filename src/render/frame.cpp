@@ -168,11 +168,11 @@ void Engine_Render(Engine* e) {
         return;
     }
 
-    // several samples per pixel, or a filter wider than a pixel, take the
-    // sub-sample buffer
+    // several samples per pixel, or another filter than the one-pixel box,
+    // take the sub-sample buffer for the filled rasteriser
     uint32_t xs = 1;
     uint32_t ys = 1;
-    const bool subsampled = SubSampleBuffer_wanted(opt, &xs, &ys);
+    const bool subsampled = Render_filled() && SubSampleBuffer_wanted(opt, &xs, &ys);
     const uint64_t sub_bytes = subsampled ? SubSampleBuffer_bytes(width, height, xs, ys) : 0u;
 
     // refused before anything is taken or shown
