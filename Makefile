@@ -1,5 +1,6 @@
 # Thin front end to the CMake presets.
-.PHONY: all build test fuzz sanitize demo bench clean board board-demo test-board board-bench
+.PHONY: all build test fuzz sanitize demo bench clean board board-demo test-board board-bench \
+        demo-window
 
 all: build
 
@@ -50,6 +51,15 @@ board-demo: build board
 	  rm -f out/board-demo/stderr.txt out/board-demo/screen.txt; \
 	  echo "board-demo: frames in out/board-demo/frame-NNN.png and contact-sheet.png, the RIB echo in out/board-demo/demo.rib"; \
 	  exit $$rc
+
+# The board image on the emulator in a live window at the board's 50 MHz, so
+# each frame is seen building up (some 17 s); the statistics on the terminal,
+# the screen's text in out/demo-window/screen.txt.
+demo-window: build board
+	mkdir -p out/demo-window
+	./build/release/microreyes-emu build/board/microreyes-board.elf --window --speed real \
+	  2> out/demo-window/screen.txt; rc=$$?; \
+	  grep '^microreyes-emu: ' out/demo-window/screen.txt; exit $$rc
 
 # The board's figures: emulated instructions per frame of the outline and the
 # filled demo image (some 15 s).

@@ -1,6 +1,7 @@
 // Host launcher of the demo: plays the board's start-up on the simulated
 // board, runs the demo with the start-up's one argument, and writes every frame
-// the screen showed as a PNG, plus a contact sheet of them all.
+// the screen showed as a PNG, plus a contact sheet of them all, or shows them
+// in a window.
 #include "host/launch.h"
 #include "demo/demo.h"
 #include "host/launcher_options.h"
@@ -26,5 +27,6 @@ int main(int argc, char** argv) {
     // each frame at its picture's size
     sim::LaunchPictures pictures;
     pictures.size = Render_current_picture_size;
+    pictures.window = options.window;
     return sim::launch_board_main("microreyes-demo", demo_main, options.frames_dir, pictures);
 }

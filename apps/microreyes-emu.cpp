@@ -1,5 +1,7 @@
 // The board emulator's command line: runs a board program image on the
 // emulated board with the run policy of emu/run.h.
+#include <string>
+
 #include "emu/run.h"
 #include "host/cli.h"
 
@@ -26,7 +28,16 @@ int main(int argc, char** argv) {
     cli.app.add_flag("--hazards", o.hazards,
                      "report each place that reads a register in a load's delay slot (it sees "
                      "the old value), once, after the run");
+    cli.app.add_flag("--window", o.window,
+                     "show the board's screen live in a window; its keys are PS/2 port 0's "
+                     "keyboard, Ctrl-T the debug key, closing it ends the run (status 130)");
+    std::string speed = "fast";
+    cli.app.add_option("--speed", speed,
+                       "real: run at the board's 50 MHz; fast (the default): as fast as possible")
+        ->type_name("real|fast")
+        ->check(CLI::IsMember({"real", "fast"}).description(""));
     if (const int status = cli.parse(argc, argv); status >= 0)
         return status;
+    o.real_speed = speed == "real";
     return sim::emu_run_image(o);
 }

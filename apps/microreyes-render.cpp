@@ -254,6 +254,7 @@ int main(int argc, char** argv) {
     pictures.size = Render_current_picture_size;
     if (options.display)
         pictures.taken = write_display;
+    pictures.window = launcher.window;
     const int result = sim::launch_board_main(PROGRAM, render_main, launcher.frames_dir, pictures);
     fclose(input);
     return result;

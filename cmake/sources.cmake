@@ -4,9 +4,10 @@
 # root, so a board program built outside the tree finds them too.
 get_filename_component(MICROREYES_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
-# the tracked allocator, containers, variables and the stopwatch
+# the tracked allocator, containers, variables, the stopwatch and error reports
 set(MICROREYES_CORE_SOURCES
     ${MICROREYES_ROOT}/src/core/bintree.cpp
+    ${MICROREYES_ROOT}/src/core/error.cpp
     ${MICROREYES_ROOT}/src/core/jmalloc.cpp
     ${MICROREYES_ROOT}/src/core/linkedlist.cpp
     ${MICROREYES_ROOT}/src/core/stack.cpp
@@ -19,18 +20,23 @@ set(MICROREYES_MATH_SOURCES
     ${MICROREYES_ROOT}/src/math/basis.cpp
     ${MICROREYES_ROOT}/src/math/matrix.cpp)
 
-# the Ri calls: engine record, graphics state, blocks, options, geometry
+# the Ri calls: engine record, graphics state, blocks, options, geometry,
+# errors, filters, motion and retained objects, the calls nothing implements
 set(MICROREYES_RI_SOURCES
     ${MICROREYES_ROOT}/src/ri/attributes.cpp
     ${MICROREYES_ROOT}/src/ri/blocks.cpp
     ${MICROREYES_ROOT}/src/ri/camera.cpp
     ${MICROREYES_ROOT}/src/ri/engine.cpp
+    ${MICROREYES_ROOT}/src/ri/errors.cpp
+    ${MICROREYES_ROOT}/src/ri/filters.cpp
     ${MICROREYES_ROOT}/src/ri/geometry.cpp
     ${MICROREYES_ROOT}/src/ri/gstate.cpp
     ${MICROREYES_ROOT}/src/ri/options.cpp
     ${MICROREYES_ROOT}/src/ri/params.cpp
+    ${MICROREYES_ROOT}/src/ri/retained.cpp
     ${MICROREYES_ROOT}/src/ri/shading.cpp
-    ${MICROREYES_ROOT}/src/ri/transforms.cpp)
+    ${MICROREYES_ROOT}/src/ri/transforms.cpp
+    ${MICROREYES_ROOT}/src/ri/unsupported.cpp)
 
 # objects, patch meshes, dicers
 set(MICROREYES_SCENE_SOURCES
@@ -108,7 +114,7 @@ set(MICROREYES_EMU_SOURCES
     ${MICROREYES_ROOT}/src/emu/elf.cpp
     ${MICROREYES_ROOT}/src/emu/run.cpp)
 
-# host output and launch (host only)
+# host output and launch, the live window (host only)
 set(MICROREYES_HOST_SOURCES
     ${MICROREYES_ROOT}/src/host/cli.cpp
     ${MICROREYES_ROOT}/src/host/frames.cpp
@@ -116,6 +122,8 @@ set(MICROREYES_HOST_SOURCES
     ${MICROREYES_ROOT}/src/host/launch.cpp
     ${MICROREYES_ROOT}/src/host/launcher_options.cpp
     ${MICROREYES_ROOT}/src/host/png.cpp
+    ${MICROREYES_ROOT}/src/host/ps2_keys.cpp
     ${MICROREYES_ROOT}/src/host/ribinput.cpp
     ${MICROREYES_ROOT}/src/host/tiff.cpp
-    ${MICROREYES_ROOT}/src/host/tool.cpp)
+    ${MICROREYES_ROOT}/src/host/tool.cpp
+    ${MICROREYES_ROOT}/src/host/window.cpp)

@@ -243,6 +243,8 @@ struct Values {
     // counts up to the limits only when the heap runs out early: a million
     // objects made and drawn would take seconds
     RtInt many_limit = 64;
+    // handles of object definitions, kept across jobs: a stale one is refused
+    RtObjectHandle objects[4] = {};
 };
 
 struct Pairs {
@@ -309,7 +311,7 @@ void begin(Input& in) {
 }
 
 void call(Input& in, Values& v) {
-    switch (in.byte() % 44) {
+    switch (in.byte() % 49) {
     case 0:
         begin(in);
         break;
@@ -579,6 +581,35 @@ void call(Input& in, Values& v) {
         point(in, dir);
         const uint8_t nulls = in.byte();
         PlaceCamera(nulls == 1 ? nullptr : from, nulls == 2 ? nullptr : dir, number(in));
+        break;
+    }
+    case 43:
+        v.objects[in.byte() % 4] = RiObjectBegin();
+        break;
+    case 44:
+        RiObjectEnd();
+        break;
+    case 45:
+        RiObjectInstance(v.objects[in.byte() % 4]);
+        break;
+    case 46: {
+        const RtInt n = in.byte() % 4;
+        if (in.byte() % 2 == 0)
+            RiMotionBeginV(n, v.floats);
+        else
+            RiMotionEnd();
+        break;
+    }
+    case 47: {
+        const uint8_t which = in.byte() % 3;
+        if (which == 0)
+            RiOrientation(in.pick(kStrings));
+        else if (which == 1)
+            RiReverseOrientation();
+        else {
+            const float r = number(in), z0 = number(in), z1 = number(in), t = number(in);
+            RiCylinder(r, z0, z1, t, RI_NULL);
+        }
         break;
     }
     default: {

@@ -5,3 +5,15 @@ target_link_libraries(microreyes_c_client PRIVATE microreyes)
 set_target_properties(microreyes_c_client PROPERTIES LINKER_LANGUAGE CXX)
 add_test(NAME c_client
          COMMAND microreyes_c_client ${CMAKE_CURRENT_BINARY_DIR}/c_client.rib)
+
+# Every procedure of the interface from C: the program checks the messages
+# and filters; its RIB text must be the expected one, and microreyes-render
+# must read it back to the same echo (less the requests it skips).
+add_executable(microreyes_c_full_client ${CMAKE_CURRENT_SOURCE_DIR}/c_client/ri_full_client.c)
+target_link_libraries(microreyes_c_full_client PRIVATE microreyes)
+set_target_properties(microreyes_c_full_client PROPERTIES LINKER_LANGUAGE CXX)
+add_test(NAME c_full_client
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/c_client/full_roundtrip.sh
+                 $<TARGET_FILE:microreyes_c_full_client> $<TARGET_FILE:microreyes-render>
+                 ${CMAKE_CURRENT_SOURCE_DIR}/c_client/ri_full_client.rib
+                 ${CMAKE_CURRENT_BINARY_DIR}/c_full_client)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "core/error.h"
 #include "core/jmalloc.h"
 
 static_assert(offsetof(Var, etype) == 0);
@@ -177,7 +178,7 @@ Var* VarListDeclare(VarList* list, const char* name, const char* vclass, const c
     if (no_memory != nullptr)
         *no_memory = false;
     if (VarListFindByName(list, name) != nullptr) {
-        std::fprintf(stderr, "Variable \"%s\" is already declared!", name);
+        Error_report(ERROR_CONSISTENCY, ERROR_ERROR, "Variable \"%s\" is already declared!", name);
         return nullptr;
     }
     Var var{};
@@ -191,12 +192,12 @@ Var* VarListDeclare(VarList* list, const char* name, const char* vclass, const c
     // on failure the name copy stays allocated; nothing is undone
     int ci = table_find(VAR_CLASSES, vclass);
     if (ci < 0) {
-        std::fprintf(stderr, "Unknown class \"%s\" for variable!", vclass);
+        Error_report(ERROR_SYNTAX, ERROR_ERROR, "Unknown class \"%s\" for variable!", vclass);
         return nullptr;
     }
     int ti = table_find(VAR_TYPES, type);
     if (ti < 0) {
-        std::fprintf(stderr, "Unknown type \"%s\" for variable!", type);
+        Error_report(ERROR_SYNTAX, ERROR_ERROR, "Unknown type \"%s\" for variable!", type);
         return nullptr;
     }
     var.etype = VAR_ETYPES[ti];
@@ -242,7 +243,8 @@ void* VarGetByName(VarList* list, const char* name) {
 
 Var* VarListAdd(VarList* list, const Var* var) {
     if (var->data != nullptr)
-        std::fprintf(stderr, "VarListAdd(): Variable \"%s\" is not empty!\n", var->name);
+        Error_report(ERROR_BUG, ERROR_ERROR, "VarListAdd(): Variable \"%s\" is not empty!\n",
+                     var->name);
     LinkedList* node = LinkedList_add(*list, 1, var, sizeof(Var));
     if (node == nullptr)
         return nullptr;

@@ -3,6 +3,7 @@
 
 #include <stdio.h>
 
+#include "core/error.h"
 #include "core/jmalloc.h"
 
 const float points[10][2] = {
@@ -29,7 +30,8 @@ void BezierSurfOR(const float (*profile)[2], int n, RtPoint* out) {
     if (n <= 0)
         return;
     if (n > DEMO_MESH_ROWS) {
-        fprintf(stderr, "BezierSurfOR(): profile of %d points cut to %d!\n", n, DEMO_MESH_ROWS);
+        Error_report(ERROR_LIMIT, ERROR_WARNING,
+                     "BezierSurfOR(): profile of %d points cut to %d!\n", n, DEMO_MESH_ROWS);
         n = DEMO_MESH_ROWS;
     }
     for (int i = 0; i < n; ++i) {

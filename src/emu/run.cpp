@@ -1,7 +1,8 @@
 // The board emulator's run policy: the image is loaded and run on the emulated
 // processor with serial port 0 on the standard streams, the standard input
 // (or a file) feeding its receiver, a terminal in raw mode, the frames the
-// screen shows written as PNG, the limits and the statistics at the end.
+// screen shows written as PNG or shown in a window, the pace, the limits and
+// the statistics at the end.
 #include "emu/run.h"
 
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +23,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "board/disasm.h"
@@ -30,6 +33,7 @@
 #include "host/frames.h"
 #include "host/launch.h"
 #include "host/tool.h"
+#include "host/window.h"
 
 namespace sim {
 namespace {
@@ -201,6 +205,60 @@ struct Frames {
     }
 };
 
+// ---- the window and the pace ----
+
+// Paces the run to the board's clock (--speed real) and keeps the window
+// live: its events taken and its picture redrawn at the screen's rate, from
+// the poll between instructions. Neither changes what the program does.
+struct Live {
+    using Clock = std::chrono::steady_clock;
+    bool window = false;
+    bool real_speed = false;
+    bool closed = false;
+    Clock::time_point start = Clock::now();
+    Clock::time_point rate_from = start;
+    uint64_t rate_instructions = 0;
+    double instructions_per_second = 0.0;
+
+    void poll(uint64_t frame) {
+        const uint64_t n = emu_instructions();
+        Clock::time_point now = Clock::now();
+        if (real_speed) {
+            const auto board = std::chrono::microseconds(n / EMU_INSTRUCTIONS_PER_US);
+            if (board > now - start) {
+                std::this_thread::sleep_for(board - (now - start));
+                now = Clock::now();
+            }
+        }
+        if (!window) {
+            return;
+        }
+        if (!window_poll()) {
+            closed = true;
+            emu_stop();
+            return;
+        }
+        const std::chrono::duration<double> since = now - rate_from;
+        if (since.count() >= 1.0) {
+            instructions_per_second = static_cast<double>(n - rate_instructions) / since.count();
+            rate_from = now;
+            rate_instructions = n;
+        }
+        if (window_refresh_due()) {
+            refresh(frame);
+        }
+    }
+
+    void refresh(uint64_t frame) const {
+        WindowStatus status;
+        status.instructions_per_second = instructions_per_second;
+        status.frame = frame;
+        status.board_time_us = emu_instructions() / EMU_INSTRUCTIONS_PER_US;
+        status.note = real_speed ? "real speed (50 MHz)" : "as fast as possible";
+        window_refresh(status);
+    }
+};
+
 // Reads an image: a regular file no larger than board memory.
 bool read_file(const char* path, std::vector<uint8_t>& bytes, std::string& error) {
     const int fd = ::open(path, O_RDONLY);
@@ -306,6 +364,17 @@ int emu_run_image(const EmuRunOptions& o) {
     elf_load(bytes, image);
     emu_set_pc(image.entry);
 
+    Live live;
+    live.window = o.window;
+    live.real_speed = o.real_speed;
+    if (o.window) {
+        if (!window_open("microreyes-emu", error)) {
+            std::fprintf(stderr, "microreyes-emu: %s\n", error.c_str());
+            return EMU_EXIT_REFUSED;
+        }
+        window_set_debug_key([] { emu_debug_key(); });
+    }
+
     // the board's streams, with no bytes added; flushed as the program runs
     static char out_buf[1 << 16];
     static char err_buf[1 << 16];
@@ -357,7 +426,7 @@ int emu_run_image(const EmuRunOptions& o) {
     if (input.terminal && o.input == nullptr) {
         make_terminal_raw();
     }
-    emu_set_poll(POLL_INTERVAL, [&input] {
+    emu_set_poll(POLL_INTERVAL, [&input, &live, &frame_marks] {
         std::fflush(stdout);
         std::fflush(stderr);
         // what was sent is on the standard output already: keep no copy
@@ -366,6 +435,7 @@ int emu_run_image(const EmuRunOptions& o) {
         if (input.terminal) {
             input.fill();
         }
+        live.poll(frame_marks.size());
     });
 
     tool_watch_signals("microreyes-emu", [&frames] {
@@ -381,6 +451,7 @@ int emu_run_image(const EmuRunOptions& o) {
     } catch (const std::exception& e) {
         tool_unwatch_signals();
         std::fflush(stdout);
+        window_close();
         restore_terminal();
         std::setvbuf(stderr, nullptr, _IONBF, 0);
         std::fprintf(stderr, "microreyes-emu: %s\n", e.what());
@@ -388,6 +459,7 @@ int emu_run_image(const EmuRunOptions& o) {
     }
     std::fflush(stdout);
     std::fflush(stderr);
+    window_close();
     restore_terminal();
     std::setvbuf(stderr, nullptr, _IONBF, 0);
     if (trace != nullptr && std::fclose(trace) != 0) {
@@ -443,6 +515,11 @@ int emu_run_image(const EmuRunOptions& o) {
         status = EMU_EXIT_LIMIT;
         break;
     case EmuStop::Stopped:
+        if (live.closed) {
+            std::fprintf(stderr, "microreyes-emu: window closed at %08" PRIX32 "\n", cpu().pc);
+            status = EMU_EXIT_INTERRUPTED;
+            break;
+        }
         std::fprintf(stderr, "microreyes-emu: interrupted with Ctrl-C at %08" PRIX32 "\n",
                      cpu().pc);
         status = EMU_EXIT_INTERRUPTED;

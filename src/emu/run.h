@@ -3,7 +3,8 @@
 // processor. Serial port 0 is the standard output, the character screen's text
 // the error stream, the standard input (or a file) feeds serial port 0's
 // receiver; a terminal is put in raw mode for the run; the frames the video
-// interface shows may be written as PNG.
+// interface shows may be written as PNG, and shown live in a window whose
+// keys reach PS/2 port 0.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,8 @@ namespace sim {
 
 // Exit statuses besides the program's own: the run was refused (the image or
 // the input cannot be read, the frame folder cannot be made) or a frame could
-// not be written; the instruction limit was reached; Ctrl-C on the terminal.
+// not be written, or the window cannot be opened; the instruction limit was
+// reached; Ctrl-C on the terminal, or the window closed.
 inline constexpr int EMU_EXIT_REFUSED = host::EXIT_REFUSED;
 inline constexpr int EMU_EXIT_LIMIT = host::EXIT_LIMIT;
 inline constexpr int EMU_EXIT_INTERRUPTED = host::EXIT_INTERRUPTED;
@@ -27,7 +29,9 @@ struct EmuRunOptions {
     bool stats = false; // the instruction counts, in all and per frame
     // every instruction executed, to this file (null: no trace)
     const char* trace = nullptr;
-    bool hazards = false; // each load-use site, once, after the run
+    bool hazards = false;    // each load-use site, once, after the run
+    bool window = false;     // the screen live in a window (host/window.h)
+    bool real_speed = false; // paced to the board's 50 MHz
 };
 
 // Runs the image; returns the program's exit status or one of the above.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/error.h"
 #include "core/jmalloc.h"
 #include "math/matrix.h"
 
@@ -277,10 +278,12 @@ void Grid_CopyVarByName(Grid* grid, const char* dst, const char* src) {
             return;
         VarAlloc(d, s->count);
     } else if (d->etype != s->etype) {
-        std::fprintf(stderr, "Grid_CopyVar(): Variables are not of same type!\n");
+        Error_report(ERROR_CONSISTENCY, ERROR_ERROR,
+                     "Grid_CopyVar(): Variables are not of same type!\n");
         return;
     } else if (d->count != s->count) {
-        std::fprintf(stderr, "Grid_CopyVar(): Variables are not of same size!\n");
+        Error_report(ERROR_CONSISTENCY, ERROR_ERROR,
+                     "Grid_CopyVar(): Variables are not of same size!\n");
         return;
     }
     size_t bytes = static_cast<size_t>(s->count) * s->elem_size;

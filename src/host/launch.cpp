@@ -12,6 +12,7 @@
 #include "board/sim/sim.h"
 #include "host/frames.h"
 #include "host/host_heap.h"
+#include "host/window.h"
 
 namespace sim {
 
@@ -38,6 +39,7 @@ bool launch_prepare_frames_dir(const char* program, const char* dir_name) {
 
 int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv),
                       const char* frames_dir, const LaunchPictures& pictures) {
+    const bool window = pictures.window;
     FrameSink sink{program, frames_dir != nullptr ? fs::path(frames_dir) : fs::path(), {}};
     keep_host_heap();
     // the board's memory is one reservation of address space, which a limit
@@ -48,8 +50,18 @@ int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv)
         fprintf(stderr, "%s: cannot reserve the board's memory (1 GB of address space)\n", program);
         return LAUNCH_EXIT_MEMORY;
     }
-    if (frames_dir != nullptr || pictures.taken != nullptr)
-        video_set_release_hook([&sink, frames_dir, &pictures](const Frame& shown) {
+    if (window) {
+        std::string error;
+        if (!window_open(program, error)) {
+            fprintf(stderr, "%s: %s\n", program, error.c_str());
+            return LAUNCH_EXIT_REFUSED;
+        }
+    }
+    uint64_t frames_shown = 0;
+    bool closed = false;
+    if (frames_dir != nullptr || pictures.taken != nullptr || window)
+        video_set_release_hook([&sink, frames_dir, &pictures, window, &frames_shown,
+                                &closed](const Frame& shown) {
             // the picture at its own size where the program says what it is
             Frame picture;
             uint32_t width = 0, height = 0;
@@ -60,6 +72,17 @@ int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv)
                 sink.take(frame);
             if (pictures.taken != nullptr && !pictures.taken(frame))
                 sink.failed = true;
+            if (!window)
+                return;
+            WindowStatus status;
+            status.frame = ++frames_shown;
+            status.board_time_us = timer_now_us();
+            window_refresh(status);
+            if (!window_poll()) {
+                // the screen owns the frame's store by now: nothing is lost
+                closed = true;
+                halt(LAUNCH_EXIT_INTERRUPTED);
+            }
         });
     // the error stream (the RIB echo) is buffered and written at the end of
     // each frame, when the screen's store is released, and at the end
@@ -83,6 +106,11 @@ int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv)
     setvbuf(stderr, nullptr, _IONBF, 0);
 
     video_set_release_hook(nullptr);
+    if (window) {
+        window_close();
+        if (closed)
+            fprintf(stderr, "%s: window closed\n", program);
+    }
     if (frames_dir != nullptr)
         sink.finish();
     if (sink.failed)

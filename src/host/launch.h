@@ -19,6 +19,8 @@ inline constexpr int LAUNCH_EXIT_REFUSED = host::EXIT_REFUSED;
 inline constexpr int LAUNCH_EXIT_OUTPUT = host::EXIT_FAILED;
 // Exit status of a launcher when the board's memory cannot be reserved.
 inline constexpr int LAUNCH_EXIT_MEMORY = host::EXIT_FAILED;
+// Exit status of a launcher whose window was closed during the run.
+inline constexpr int LAUNCH_EXIT_INTERRUPTED = host::EXIT_INTERRUPTED;
 
 // Makes `dir` if needed and proves that files can be written in it; on
 // failure writes "<program>: cannot ..." on the error stream.
@@ -33,6 +35,8 @@ struct LaunchPictures {
     bool (*size)(uint32_t* width, uint32_t* height) = nullptr;
     // Called with every picture taken; false (after its message) fails the run.
     bool (*taken)(const Frame& picture) = nullptr;
+    // The screen shown in the live window (host/window.h) as each frame ends.
+    bool window = false;
 };
 
 // Runs `main_fn` with the start-up's one argument on a freshly reset board.
@@ -43,7 +47,11 @@ struct LaunchPictures {
 // LAUNCH_EXIT_OUTPUT (after "<program>: cannot write output: ...") when the
 // standard output or error stream could not, LAUNCH_EXIT_MEMORY (after
 // "<program>: cannot reserve the board's memory ...") before running.
-// Interruptions are handled as tool_watch_signals says.
+// Interruptions are handled as tool_watch_signals says. With `pictures.window` the
+// screen is shown in the live window (host/window.h), redrawn as each frame
+// ends; when the window cannot be opened the reason is written and the result
+// is LAUNCH_EXIT_REFUSED, when it is closed the run ends with
+// LAUNCH_EXIT_INTERRUPTED.
 int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv),
                       const char* frames_dir, const LaunchPictures& pictures = {});
 

@@ -9,4 +9,7 @@ void Launcher_add_options(host::Cli& cli, LauncherOptions& out) {
     cli.app.add_flag("--exact-rib", out.exact_rib,
                      "write the RIB echo's numbers with nine significant digits, so that "
                      "rendering the echo gives the same frames");
+    cli.app.add_flag("--window", out.window,
+                     "show the screen in a window as each frame ends; its keys are the board's "
+                     "PS/2 keyboard, closing it ends the run");
 }

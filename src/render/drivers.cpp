@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/error.h"
 #include "core/jmalloc.h"
 #include "core/var.h"
 #include "grid/grid.h"
@@ -40,7 +41,7 @@ uint32_t dice_count(double q, bool* clamped) {
 
 void report_clamp(const char* who, bool clamped) {
     if (clamped) {
-        std::fprintf(stderr, "%s(): Dicing count clamped to %u!\n", who,
+        Error_report(ERROR_LIMIT, ERROR_WARNING, "%s(): Dicing count clamped to %u!\n", who,
                      static_cast<unsigned>(count_limit()));
     }
 }

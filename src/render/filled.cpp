@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/error.h"
 #include "core/stopwatch.h"
 #include "core/var.h"
 #include "grid/shade.h"
@@ -407,7 +408,7 @@ void RenderGridPatchesFilled(const RenderContext* ctx, Object* obj) {
             for (int j = 0; j < 4; ++j) {
                 const CornerPixel& p = rows[index[j]];
                 if (p.beyond) {
-                    std::fputs("z\n", stderr);
+                    Error_report(ERROR_RANGE, ERROR_WARNING, "z\n");
                 }
                 drawable = drawable && p.drawable;
                 corners[j] = {p.x, p.y, depths[index[j]]};

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "board/hw.h"
+#include "core/error.h"
 #include "core/stopwatch.h"
 #include "core/jmalloc.h"
 #include "core/linkedlist.h"
@@ -30,8 +31,8 @@ constexpr uint64_t kMaxPixels = 0x3fffffffu;
 
 bool Render_picture_size(const OptionRecord* opt, uint32_t* width, uint32_t* height) {
     if (opt->xresolution <= 0 || opt->yresolution <= 0) {
-        std::fprintf(stderr, "Engine_Render(): Invalid resolution %d x %d!\n", opt->xresolution,
-                     opt->yresolution);
+        Error_report(ERROR_RANGE, ERROR_ERROR, "Engine_Render(): Invalid resolution %d x %d!\n",
+                     opt->xresolution, opt->yresolution);
         return false;
     }
     const float xres = static_cast<float>(opt->xresolution);
@@ -40,15 +41,15 @@ bool Render_picture_size(const OptionRecord* opt, uint32_t* width, uint32_t* hei
     const double rounded = static_cast<double>(rows) + 0.5;
     // a zero, negative or non-finite frame aspect leaves no height to round
     if (!(rounded >= 1.0) || !(rounded < 4294967296.0)) {
-        std::fprintf(stderr, "Engine_Render(): Invalid frame aspect ratio %g!\n",
+        Error_report(ERROR_RANGE, ERROR_ERROR, "Engine_Render(): Invalid frame aspect ratio %g!\n",
                      static_cast<double>(opt->frame_aspect));
         return false;
     }
     *width = static_cast<uint32_t>(opt->xresolution);
     *height = static_cast<uint32_t>(rounded);
     if (static_cast<uint64_t>(*width) * *height > kMaxPixels) {
-        std::fprintf(stderr, "Engine_Render(): Picture of %u x %u pixels is too large!\n", *width,
-                     *height);
+        Error_report(ERROR_RANGE, ERROR_ERROR,
+                     "Engine_Render(): Picture of %u x %u pixels is too large!\n", *width, *height);
         return false;
     }
     return true;
@@ -72,8 +73,9 @@ uint64_t Render_frame_bytes(uint32_t width, uint32_t height) {
 namespace {
 
 void report_no_memory(uint32_t width, uint32_t height) {
-    std::fprintf(stderr, "Engine_Render(): Not enough memory for a picture of %u x %u pixels!\n",
-                 width, height);
+    Error_report(ERROR_NOMEM, ERROR_ERROR,
+                 "Engine_Render(): Not enough memory for a picture of %u x %u pixels!\n", width,
+                 height);
 }
 
 // Nothing reads a grid once it is drawn, so the next object's grid may take
@@ -142,7 +144,7 @@ bool Render_projection(const OptionRecord* opt, RenderContext* ctx) {
     const float screen_width = std::fabs(opt->screen_right - opt->screen_left);
     const float screen_height = std::fabs(opt->screen_top - opt->screen_bottom);
     if (!(screen_width > 0.0f) || !(screen_height > 0.0f)) {
-        std::fprintf(stderr, "Engine_Render(): Empty screen window!\n");
+        Error_report(ERROR_RANGE, ERROR_ERROR, "Engine_Render(): Empty screen window!\n");
         return false;
     }
     ctx->screen_width = screen_width;

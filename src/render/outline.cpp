@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/error.h"
 #include "core/stopwatch.h"
 #include "core/var.h"
 #include "grid/shade.h"
@@ -25,11 +26,13 @@ int32_t sign_of(int64_t v) {
 // 32 bits.
 bool line_fits(uint32_t W, uint32_t H, int64_t dx, int64_t dy) {
     if (static_cast<uint64_t>(dx < 0 ? -dx : dx) >= W) {
-        std::fprintf(stderr, "Bresenham(): dX = %lld\n", static_cast<long long>(dx));
+        Error_report(ERROR_BUG, ERROR_WARNING, "Bresenham(): dX = %lld\n",
+                     static_cast<long long>(dx));
         return false;
     }
     if (static_cast<uint64_t>(dy < 0 ? -dy : dy) >= H) {
-        std::fprintf(stderr, "Bresenham(): dY = %lld\n", static_cast<long long>(dy));
+        Error_report(ERROR_BUG, ERROR_WARNING, "Bresenham(): dY = %lld\n",
+                     static_cast<long long>(dy));
         return false;
     }
     return true;
@@ -109,7 +112,7 @@ int32_t* Render_line_buffer(const Image* image) {
 }
 
 void Render_report_no_memory(const char* who, const Object* obj) {
-    std::fprintf(stderr, "%s(): Not enough memory to draw %s [%d]!\n", who,
+    Error_report(ERROR_NOMEM, ERROR_ERROR, "%s(): Not enough memory to draw %s [%d]!\n", who,
                  obj->type != nullptr ? obj->type : "", obj->id);
 }
 
@@ -266,7 +269,7 @@ void RenderGridPatches(const RenderContext* ctx, Object* obj) {
             const CornerPixel* corner[4] = {&top[c], &top[c + 1], &bottom[c + 1], &bottom[c]};
             for (const CornerPixel* p : corner) {
                 if (p->beyond) {
-                    std::fputs("z\n", stderr);
+                    Error_report(ERROR_RANGE, ERROR_WARNING, "z\n");
                 }
             }
             // a corner beyond the depth range drops out of the outline and its

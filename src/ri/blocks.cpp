@@ -4,10 +4,13 @@
 // record it pushed.
 #include <stdio.h>
 
+#include "core/error.h"
 #include "math/matrix.h"
 #include "render/render.h"
 #include "ri.h"
 #include "ri/engine.h"
+#include "ri/params.h"
+#include "ri/retained.h"
 #include "rib/ribgen.h"
 
 namespace {
@@ -49,7 +52,7 @@ void restore_xform(Stack* saved) {
 
 RtVoid RiBegin(RtToken name) {
     if (level() != CONTEXT_NONE) {
-        fputs("RiBegin() cannot be nested!\n", stderr);
+        Error_report(ERROR_NESTING, ERROR_ERROR, "RiBegin() cannot be nested!\n");
         return;
     }
     pW = &engine.world;
@@ -60,20 +63,23 @@ RtVoid RiBegin(RtToken name) {
         GS_free(pG);
         Engine_release(&engine);
         Engine_rib_close(&engine);
-        fputs("RiBegin(): Not enough memory!\n", stderr);
+        Error_report(ERROR_NOMEM, ERROR_ERROR, "RiBegin(): Not enough memory!\n");
         return;
     }
     engine.world.objects = nullptr;
     engine.lights.objects = nullptr;
     GS_xform_set(pG, XFORM_CAMERA);
     Engine_context_set(&engine, CONTEXT_BEGIN, CONTEXT_SLOT_LEVEL);
+    Retained_begin_job();
+    Ri_unsupported_begin_job();
 }
 
 RtVoid RiEnd(void) {
     if (level() == CONTEXT_NONE) {
-        fputs("RiBegin() not declared previously!\n", stderr);
+        Error_report(ERROR_NOTSTARTED, ERROR_ERROR, "RiBegin() not declared previously!\n");
         return;
     }
+    Retained_end_job();
     Engine_DeleteScene(&engine);
     // an attribute or transform block opened around a world block may end
     // it without a render, leaving its objects at a level that is no longer
@@ -84,25 +90,25 @@ RtVoid RiEnd(void) {
     // the file of this run is complete: later runs open their own, and a
     // client that fails after RiEnd loses none of its text
     if (!Engine_rib_close(&engine))
-        fputs("RiEnd(): Cannot write the RIB file!\n", stderr);
+        Error_report(ERROR_SYSTEM, ERROR_ERROR, "RiEnd(): Cannot write the RIB file!\n");
 }
 
 RtVoid RiFrameBegin(RtInt frame) {
     switch (level()) {
     case CONTEXT_NONE:
-        fputs("RiBegin() not declared previously!\n", stderr);
+        Error_report(ERROR_NOTSTARTED, ERROR_ERROR, "RiBegin() not declared previously!\n");
         return;
     case CONTEXT_FRAME:
-        fputs("RiFrameBegin() cannot be nested!\n", stderr);
+        Error_report(ERROR_NESTING, ERROR_ERROR, "RiFrameBegin() cannot be nested!\n");
         return;
     case CONTEXT_WORLD:
-        fputs("RiFrameBegin() is invalid within world block!\n", stderr);
+        Error_report(ERROR_NESTING, ERROR_ERROR, "RiFrameBegin() is invalid within world block!\n");
         return;
     default:
         break;
     }
     if (!Engine_context_push(&engine)) {
-        fputs("RiFrameBegin(): Not enough memory!\n", stderr);
+        Error_report(ERROR_NOMEM, ERROR_ERROR, "RiFrameBegin(): Not enough memory!\n");
         return;
     }
     pG->frame = frame;
@@ -114,7 +120,7 @@ RtVoid RiFrameBegin(RtInt frame) {
 
 RtVoid RiFrameEnd(void) {
     if (level() < CONTEXT_FRAME) {
-        fputs("RiFrameBegin() not declared previously!\n", stderr);
+        Error_report(ERROR_NESTING, ERROR_ERROR, "RiFrameBegin() not declared previously!\n");
         return;
     }
     Engine_DeleteScene(&engine);
@@ -126,23 +132,23 @@ RtVoid RiFrameEnd(void) {
 RtVoid RiWorldBegin(void) {
     switch (level()) {
     case CONTEXT_NONE:
-        fputs("RiBegin() not declared previously!\n", stderr);
+        Error_report(ERROR_NOTSTARTED, ERROR_ERROR, "RiBegin() not declared previously!\n");
         return;
     case CONTEXT_WORLD:
-        fputs("RiWorldBegin() cannot be nested!\n", stderr);
+        Error_report(ERROR_NESTING, ERROR_ERROR, "RiWorldBegin() cannot be nested!\n");
         return;
     default:
         break;
     }
     if (!Engine_context_push(&engine)) {
-        fputs("RiWorldBegin(): Not enough memory!\n", stderr);
+        Error_report(ERROR_NOMEM, ERROR_ERROR, "RiWorldBegin(): Not enough memory!\n");
         return;
     }
     const SavedTops saved = {pG->option_stack, pG->attribute_stack, pG->xform_stack};
     if (!GS_opt_push(pG) || !GS_attr_push(pG) || !GS_xform_push(pG)) {
         GS_unpush(pG, saved.option_stack, saved.attribute_stack, saved.xform_stack);
         Engine_context_pop(&engine);
-        fputs("RiWorldBegin(): Not enough memory!\n", stderr);
+        Error_report(ERROR_NOMEM, ERROR_ERROR, "RiWorldBegin(): Not enough memory!\n");
         return;
     }
     GS_xform_set(pG, XFORM_WORLD);
@@ -153,7 +159,7 @@ RtVoid RiWorldBegin(void) {
 
 RtVoid RiWorldEnd(void) {
     if (level() < CONTEXT_WORLD) {
-        fputs("RiWorldBegin() not declared previously!\n", stderr);
+        Error_report(ERROR_NESTING, ERROR_ERROR, "RiWorldBegin() not declared previously!\n");
         return;
     }
     GS_xform_set(pG, XFORM_CAMERA);
@@ -171,14 +177,14 @@ RtVoid RiWorldEnd(void) {
 
 RtVoid RiAttributeBegin(void) {
     if (level() == CONTEXT_NONE) {
-        fputs("RiBegin() not declared previously!\n", stderr);
+        Error_report(ERROR_NOTSTARTED, ERROR_ERROR, "RiBegin() not declared previously!\n");
         return;
     }
     Stack* const saved_attributes = pG->attribute_stack;
     Stack* const saved_xform = pG->xform_stack;
     if (!GS_attr_push(pG) || !GS_xform_push(pG) || !Engine_context_push(&engine)) {
         GS_unpush(pG, pG->option_stack, saved_attributes, saved_xform);
-        fputs("RiAttributeBegin(): Not enough memory!\n", stderr);
+        Error_report(ERROR_NOMEM, ERROR_ERROR, "RiAttributeBegin(): Not enough memory!\n");
         return;
     }
     Engine_context_set(&engine, CONTEXT_ATTRIBUTE, CONTEXT_SLOT_BLOCK);
@@ -189,11 +195,11 @@ RtVoid RiAttributeBegin(void) {
 
 RtVoid RiAttributeEnd(void) {
     if (level() == CONTEXT_NONE) {
-        fputs("RiWorldBegin() not declared previously!\n", stderr);
+        Error_report(ERROR_NESTING, ERROR_ERROR, "RiWorldBegin() not declared previously!\n");
         return;
     }
     if (block() != CONTEXT_ATTRIBUTE) {
-        fputs("RiAttributeBegin() not declared previously!\n", stderr);
+        Error_report(ERROR_NESTING, ERROR_ERROR, "RiAttributeBegin() not declared previously!\n");
         return;
     }
     restore_attributes(engine.context->attribute.attribute_stack);
@@ -204,13 +210,13 @@ RtVoid RiAttributeEnd(void) {
 
 RtVoid RiTransformBegin(void) {
     if (level() == CONTEXT_NONE) {
-        fputs("RiBegin() not declared previously!\n", stderr);
+        Error_report(ERROR_NOTSTARTED, ERROR_ERROR, "RiBegin() not declared previously!\n");
         return;
     }
     Stack* const saved_xform = pG->xform_stack;
     if (!GS_xform_push(pG) || !Engine_context_push(&engine)) {
         GS_unpush(pG, pG->option_stack, pG->attribute_stack, saved_xform);
-        fputs("RiTransformBegin(): Not enough memory!\n", stderr);
+        Error_report(ERROR_NOMEM, ERROR_ERROR, "RiTransformBegin(): Not enough memory!\n");
         return;
     }
     Engine_context_set(&engine, CONTEXT_TRANSFORM, CONTEXT_SLOT_BLOCK);
@@ -220,11 +226,11 @@ RtVoid RiTransformBegin(void) {
 
 RtVoid RiTransformEnd(void) {
     if (level() == CONTEXT_NONE) {
-        fputs("RiWorldBegin() not declared previously!\n", stderr);
+        Error_report(ERROR_NESTING, ERROR_ERROR, "RiWorldBegin() not declared previously!\n");
         return;
     }
     if (block() != CONTEXT_TRANSFORM) {
-        fputs("RiTransformBegin() not declared previously!\n", stderr);
+        Error_report(ERROR_NESTING, ERROR_ERROR, "RiTransformBegin() not declared previously!\n");
         return;
     }
     restore_xform(engine.context->transform.xform_stack);

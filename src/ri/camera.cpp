@@ -3,6 +3,7 @@
 #include <math.h>
 #include <stdio.h>
 
+#include "core/error.h"
 #include "ri.h"
 
 namespace {
@@ -48,7 +49,7 @@ void FrameCamera(RtFloat focal, RtFloat width, RtFloat height) {
 
 void AimZ(RtPoint direction) {
     if (direction == nullptr) {
-        fputs("AimZ(): Null array!\n", stderr);
+        Error_report(ERROR_MISSINGDATA, ERROR_ERROR, "AimZ(): Null array!\n");
         return;
     }
     const float x = direction[0];
@@ -80,7 +81,7 @@ void AimZ(RtPoint direction) {
 
 void PlaceCamera(RtPoint from, RtPoint direction, RtFloat roll) {
     if (from == nullptr || direction == nullptr) {
-        fputs("PlaceCamera(): Null array!\n", stderr);
+        Error_report(ERROR_MISSINGDATA, ERROR_ERROR, "PlaceCamera(): Null array!\n");
         return;
     }
     RiIdentity();

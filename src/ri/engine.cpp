@@ -7,6 +7,7 @@
 
 #include "core/jmalloc.h"
 #include "ri.h"
+#include "ri/retained.h"
 
 Engine engine;
 Scene* pW = nullptr;
@@ -34,6 +35,72 @@ char s_linear[] = "linear";
 char s_cubic[] = "cubic";
 char s_periodic[] = "periodic";
 char s_nonperiodic[] = "nonperiodic";
+char s_hidden[] = "hidden";
+char s_paint[] = "paint";
+char s_constant[] = "constant";
+char s_smooth[] = "smooth";
+char s_flatness[] = "flatness";
+char s_ambientlight[] = "ambientlight";
+char s_pointlight[] = "pointlight";
+char s_distantlight[] = "distantlight";
+char s_spotlight[] = "spotlight";
+char s_intensity[] = "intensity";
+char s_lightcolor[] = "lightcolor";
+char s_from[] = "from";
+char s_to[] = "to";
+char s_coneangle[] = "coneangle";
+char s_conedeltaangle[] = "conedeltaangle";
+char s_beamdistribution[] = "beamdistribution";
+char s_matte[] = "matte";
+char s_metal[] = "metal";
+char s_shinymetal[] = "shinymetal";
+char s_plastic[] = "plastic";
+char s_paintedplastic[] = "paintedplastic";
+char s_ka[] = "Ka";
+char s_kd[] = "Kd";
+char s_ks[] = "Ks";
+char s_roughness[] = "roughness";
+char s_kr[] = "Kr";
+char s_texturename[] = "texturename";
+char s_specularcolor[] = "specularcolor";
+char s_depthcue[] = "depthcue";
+char s_fog[] = "fog";
+char s_bumpy[] = "bumpy";
+char s_mindistance[] = "mindistance";
+char s_maxdistance[] = "maxdistance";
+char s_background[] = "background";
+char s_distance[] = "distance";
+char s_amplitude[] = "amplitude";
+char s_raster[] = "raster";
+char s_screen[] = "screen";
+char s_camera[] = "camera";
+char s_world[] = "world";
+char s_object[] = "object";
+char s_inside[] = "inside";
+char s_outside[] = "outside";
+char s_lh[] = "lh";
+char s_rh[] = "rh";
+char s_primitive[] = "primitive";
+char s_intersection[] = "intersection";
+char s_union[] = "union";
+char s_difference[] = "difference";
+char s_wrap[] = "wrap";
+char s_nowrap[] = "nowrap";
+char s_clamp[] = "clamp";
+char s_black[] = "black";
+char s_ignore[] = "ignore";
+char s_print[] = "print";
+char s_abort[] = "abort";
+char s_handler[] = "handler";
+char s_identifier[] = "identifier";
+char s_name[] = "name";
+char s_comment[] = "comment";
+char s_structure[] = "structure";
+char s_verbatim[] = "verbatim";
+char s_current[] = "current";
+char s_shader[] = "shader";
+char s_eye[] = "eye";
+char s_ndc[] = "NDC";
 } // namespace
 
 RtToken RI_FRAMEBUFFER = s_framebuffer;
@@ -55,6 +122,72 @@ RtToken RI_CUBIC = s_cubic;
 RtToken RI_PERIODIC = s_periodic;
 RtToken RI_NONPERIODIC = s_nonperiodic;
 char RI_DEFAULT_FILNAME[] = "ri.pic";
+RtToken RI_HIDDEN = s_hidden;
+RtToken RI_PAINT = s_paint;
+RtToken RI_CONSTANT = s_constant;
+RtToken RI_SMOOTH = s_smooth;
+RtToken RI_FLATNESS = s_flatness;
+RtToken RI_AMBIENTLIGHT = s_ambientlight;
+RtToken RI_POINTLIGHT = s_pointlight;
+RtToken RI_DISTANTLIGHT = s_distantlight;
+RtToken RI_SPOTLIGHT = s_spotlight;
+RtToken RI_INTENSITY = s_intensity;
+RtToken RI_LIGHTCOLOR = s_lightcolor;
+RtToken RI_FROM = s_from;
+RtToken RI_TO = s_to;
+RtToken RI_CONEANGLE = s_coneangle;
+RtToken RI_CONEDELTAANGLE = s_conedeltaangle;
+RtToken RI_BEAMDISTRIBUTION = s_beamdistribution;
+RtToken RI_MATTE = s_matte;
+RtToken RI_METAL = s_metal;
+RtToken RI_SHINYMETAL = s_shinymetal;
+RtToken RI_PLASTIC = s_plastic;
+RtToken RI_PAINTEDPLASTIC = s_paintedplastic;
+RtToken RI_KA = s_ka;
+RtToken RI_KD = s_kd;
+RtToken RI_KS = s_ks;
+RtToken RI_ROUGHNESS = s_roughness;
+RtToken RI_KR = s_kr;
+RtToken RI_TEXTURENAME = s_texturename;
+RtToken RI_SPECULARCOLOR = s_specularcolor;
+RtToken RI_DEPTHCUE = s_depthcue;
+RtToken RI_FOG = s_fog;
+RtToken RI_BUMPY = s_bumpy;
+RtToken RI_MINDISTANCE = s_mindistance;
+RtToken RI_MAXDISTANCE = s_maxdistance;
+RtToken RI_BACKGROUND = s_background;
+RtToken RI_DISTANCE = s_distance;
+RtToken RI_AMPLITUDE = s_amplitude;
+RtToken RI_RASTER = s_raster;
+RtToken RI_SCREEN = s_screen;
+RtToken RI_CAMERA = s_camera;
+RtToken RI_WORLD = s_world;
+RtToken RI_OBJECT = s_object;
+RtToken RI_INSIDE = s_inside;
+RtToken RI_OUTSIDE = s_outside;
+RtToken RI_LH = s_lh;
+RtToken RI_RH = s_rh;
+RtToken RI_PRIMITIVE = s_primitive;
+RtToken RI_INTERSECTION = s_intersection;
+RtToken RI_UNION = s_union;
+RtToken RI_DIFFERENCE = s_difference;
+RtToken RI_WRAP = s_wrap;
+RtToken RI_NOWRAP = s_nowrap;
+RtToken RI_CLAMP = s_clamp;
+RtToken RI_BLACK = s_black;
+RtToken RI_IGNORE = s_ignore;
+RtToken RI_PRINT = s_print;
+RtToken RI_ABORT = s_abort;
+RtToken RI_HANDLER = s_handler;
+RtToken RI_IDENTIFIER = s_identifier;
+RtToken RI_NAME = s_name;
+RtToken RI_COMMENT = s_comment;
+RtToken RI_STRUCTURE = s_structure;
+RtToken RI_VERBATIM = s_verbatim;
+RtToken RI_CURRENT = s_current;
+RtToken RI_SHADER = s_shader;
+RtToken RI_EYE = s_eye;
+RtToken RI_NDC = s_ndc;
 
 RtToken RI_P = nullptr, RI_PZ = nullptr, RI_PW = nullptr, RI_N = nullptr, RI_NP = nullptr,
         RI_CS = nullptr, RI_OS = nullptr, RI_S = nullptr, RI_T = nullptr, RI_ST = nullptr,
@@ -230,13 +363,18 @@ size_t add_context_refs(const Engine* e, uintptr_t* refs, size_t at) {
 void Engine_release_records(Engine* e) {
     // what still points into the graphics state: the objects and lights, and
     // the stack tops the open blocks will return to
-    const size_t n = add_context_refs(
-        e, nullptr, add_scene_refs(&e->lights, nullptr, add_scene_refs(&e->world, nullptr, 0)));
+    // and the retained objects' primitives
+    const size_t n = Retained_references(
+        nullptr, add_context_refs(
+                     e, nullptr,
+                     add_scene_refs(&e->lights, nullptr, add_scene_refs(&e->world, nullptr, 0))));
     auto* refs = static_cast<uintptr_t*>(malloc(n * sizeof(uintptr_t) + 1));
     // without the working array nothing is released this time
     if (refs == nullptr)
         return;
-    add_context_refs(e, refs, add_scene_refs(&e->lights, refs, add_scene_refs(&e->world, refs, 0)));
+    Retained_references(
+        refs, add_context_refs(
+                  e, refs, add_scene_refs(&e->lights, refs, add_scene_refs(&e->world, refs, 0))));
     qsort(refs, n, sizeof(uintptr_t), compare_addresses);
     GS_release_unreferenced(refs, n);
     free(refs);

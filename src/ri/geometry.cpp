@@ -4,19 +4,22 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "core/error.h"
 #include "core/jmalloc.h"
 #include "core/var.h"
 #include "math/matrix.h"
 #include "ri.h"
 #include "ri/engine.h"
 #include "ri/params.h"
+#include "ri/retained.h"
 #include "rib/ribgen.h"
 #include "scene/patchmesh.h"
 
 namespace {
+// Inside a world block, or defining an object (at any level).
 bool in_world(const char* message) {
-    if (Engine_context_get(&engine, CONTEXT_SLOT_LEVEL) < CONTEXT_WORLD) {
-        fputs(message, stderr);
+    if (Engine_context_get(&engine, CONTEXT_SLOT_LEVEL) < CONTEXT_WORLD && !Retained_defining()) {
+        Error_report(ERROR_NOTPRIMS, ERROR_ERROR, "%s", message);
         return false;
     }
     return true;
@@ -136,6 +139,12 @@ RtVoid RiSphereV(RtFloat radius, RtFloat zmin, RtFloat zmax, RtFloat thetamax, R
         return;
     if (!copy_params(&obj, n, tokens, values, 1, "RiSphere", Sphere_free, &pW->spheres, "RiSphere"))
         return;
+    if (Motion_later_sample()) {
+        Ribgen_Sphere(&engine, &obj, radius, zmin, zmax, thetamax, n, tokens, values);
+        Sphere_free(&obj);
+        --pW->spheres;
+        return;
+    }
     if (!add_or_release(&obj, Sphere_free, &pW->spheres, "RiSphere"))
         return;
     Ribgen_Sphere(&engine, &obj, radius, zmin, zmax, thetamax, n, tokens, values);
@@ -161,6 +170,12 @@ RtVoid RiPatchV(RtToken type, RtInt n, RtToken tokens[], RtPointer values[]) {
     if (!copy_params(&obj, n, tokens, values, count, "RiPatch", Patch_free, &pW->patches,
                      "RiPatch"))
         return;
+    if (Motion_later_sample()) {
+        Ribgen_Patch(&engine, &obj, type, n, tokens, values);
+        Patch_free(&obj);
+        --pW->patches;
+        return;
+    }
     if (!add_or_release(&obj, Patch_free, &pW->patches, "RiPatch"))
         return;
     Ribgen_Patch(&engine, &obj, type, n, tokens, values);
@@ -183,7 +198,8 @@ RtVoid RiPatchMeshV(RtToken type, RtInt nu, RtToken uwrap, RtInt nv, RtToken vwr
     int32_t points = 0;
     if (!Patchmesh_counts(type, nu, uwrap, nv, vwrap, pG->attributes->ustep, pG->attributes->vstep,
                           nullptr, nullptr, nullptr, &points)) {
-        fprintf(stderr, "RiPatchMesh(): Mesh of %d x %d points is too large!\n", nu, nv);
+        Error_report(ERROR_LIMIT, ERROR_ERROR,
+                     "RiPatchMesh(): Mesh of %d x %d points is too large!\n", nu, nv);
         return;
     }
     Object obj;
@@ -195,6 +211,12 @@ RtVoid RiPatchMeshV(RtToken type, RtInt nu, RtToken uwrap, RtInt nv, RtToken vwr
     if (!copy_params(&obj, n, tokens, values, count, "RiPatch", Patchmesh_free, &pW->patchmeshes,
                      "RiPatchMesh"))
         return;
+    if (Motion_later_sample()) {
+        Ribgen_Patchmesh(&engine, &obj, type, nu, uwrap, nv, vwrap, n, tokens, values);
+        Patchmesh_free(&obj);
+        --pW->patchmeshes;
+        return;
+    }
     if (!add_or_release(&obj, Patchmesh_free, &pW->patchmeshes, "RiPatchMesh"))
         return;
     Ribgen_Patchmesh(&engine, &obj, type, nu, uwrap, nv, vwrap, n, tokens, values);
@@ -219,6 +241,12 @@ RtVoid RiPolygonV(RtInt nvertices, RtInt n, RtToken tokens[], RtPointer values[]
     if (!copy_params(&obj, n, tokens, values, Params_nonneg(nvertices), "RiPolygon", Polygon_free,
                      &pW->polygons, "RiPolygon"))
         return;
+    if (Motion_later_sample()) {
+        Ribgen_Polygon(&engine, &obj, n, tokens, values);
+        Polygon_free(&obj);
+        --pW->polygons;
+        return;
+    }
     if (!add_or_release(&obj, Polygon_free, &pW->polygons, "RiPolygon"))
         return;
     Ribgen_Polygon(&engine, &obj, n, tokens, values);
@@ -271,7 +299,8 @@ RtVoid RiPointsPolygonsV(RtInt npolys, RtInt nvertices[], RtInt vertices[], RtIn
         for (uint32_t i = 0; i < count; ++i) {
             Var* decl = VarListFindByName(&engine.declared, RI_P);
             if (decl == nullptr) {
-                fprintf(stderr, "RiPointsPolygons(): Variable \"%s\" not found!\n", tokens[p]);
+                Error_report(ERROR_BADTOKEN, ERROR_ERROR,
+                             "RiPointsPolygons(): Variable \"%s\" not found!\n", tokens[p]);
                 abandon(polys, count, Polygon_free);
                 return;
             }
@@ -289,6 +318,11 @@ RtVoid RiPointsPolygonsV(RtInt npolys, RtInt nvertices[], RtInt vertices[], RtIn
                     PointCopy(&dst[k], &points[vertices[j]]);
             }
         }
+    }
+    if (Motion_later_sample()) {
+        abandon_counted(polys, count, Polygon_free, &pW->polygons);
+        Ribgen_PointsPolygons(&engine, npolys, nvertices, vertices, n, tokens, values);
+        return;
     }
     if (!add_all(polys, count)) {
         Ri_no_memory("RiPointsPolygons");
@@ -331,7 +365,8 @@ RtVoid RiCurvesV(RtToken type, RtInt ncurves, RtInt nvertices[], RtToken wrap, R
     for (RtInt p = 0; p < npairs; ++p) {
         Var* decl = VarListFindByName(&engine.declared, tokens[p]);
         if (decl == nullptr) {
-            fprintf(stderr, "RiCurves(): Variable \"%s\" not found!\n", tokens[p]);
+            Error_report(ERROR_BADTOKEN, ERROR_ERROR, "RiCurves(): Variable \"%s\" not found!\n",
+                         tokens[p]);
             abandon(curves, count, Curve_free);
             return;
         }
@@ -348,6 +383,11 @@ RtVoid RiCurvesV(RtToken type, RtInt ncurves, RtInt nvertices[], RtToken wrap, R
             }
             offset += static_cast<size_t>(nv) * decl->elem_size;
         }
+    }
+    if (Motion_later_sample()) {
+        Ribgen_Curves(&engine, curves, type, ncurves, nvertices, wrap, n, tokens, values);
+        abandon_counted(curves, count, Curve_free, &pW->curves);
+        return;
     }
     if (!add_all(curves, count)) {
         Ri_no_memory("RiCurves");

@@ -85,6 +85,7 @@ bool GS_init(GraphicsState* gs) {
     a->ustep = 3;
     a->vstep = 3;
     a->sides = 1;
+    a->orientation = RI_OUTSIDE;
     return true;
 }
 

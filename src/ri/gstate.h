@@ -28,6 +28,9 @@ struct AttributeRecord {
     int32_t ustep;
     int32_t vstep;
     int32_t sides;
+    // RI_OUTSIDE, RI_INSIDE, RI_LH or RI_RH: as RiOrientation set it, turned
+    // by each RiReverseOrientation
+    const char* orientation = nullptr;
 };
 
 struct OptionRecord {

@@ -3,6 +3,7 @@
 #include "ri.h"
 #include "ri/engine.h"
 #include "ri/params.h"
+#include "ri/retained.h"
 #include "rib/ribgen.h"
 
 RtVoid RiFormat(RtInt xresolution, RtInt yresolution, RtFloat pixelaspect) {
@@ -125,6 +126,10 @@ RtVoid RiClipping(RtFloat hither, RtFloat yon) {
 RtVoid RiPerspective(RtFloat fov) {
     if (!Ri_have_state())
         return;
+    if (Motion_later_sample()) {
+        Ribgen_Perspective(&engine, fov);
+        return;
+    }
     pG->options->fov = fov;
     Ribgen_Perspective(&engine, fov);
 }

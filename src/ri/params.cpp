@@ -3,7 +3,9 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
+#include "core/error.h"
 #include "core/var.h"
 #include "ri/engine.h"
 
@@ -69,7 +71,8 @@ bool Params_copy(Object* obj, RtInt n, RtToken tokens[], RtPointer values[], uin
     for (RtInt i = 0; i < n; ++i) {
         Var* decl = VarListFindByName(&engine.declared, tokens[i]);
         if (decl == nullptr) {
-            fprintf(stderr, "%s(): Variable \"%s\" not found!\n", call, tokens[i]);
+            Error_report(ERROR_BADTOKEN, ERROR_ERROR, "%s(): Variable \"%s\" not found!\n", call,
+                         tokens[i]);
             return false;
         }
         Var* v = VarListAdd(&obj->vars, decl);
@@ -86,19 +89,46 @@ bool Params_copy(Object* obj, RtInt n, RtToken tokens[], RtPointer values[], uin
 }
 
 void Ri_no_memory(const char* call) {
-    fprintf(stderr, "%s(): Not enough memory!\n", call);
+    Error_report(ERROR_NOMEM, ERROR_ERROR, "%s(): Not enough memory!\n", call);
 }
 
 bool Ri_have_array(const void* p, const char* call) {
     if (p == nullptr)
-        fprintf(stderr, "%s(): Null array!\n", call);
+        Error_report(ERROR_MISSINGDATA, ERROR_ERROR, "%s(): Null array!\n", call);
     return p != nullptr;
 }
 
 bool Ri_have_state() {
     if (Engine_context_get(&engine, CONTEXT_SLOT_LEVEL) == CONTEXT_NONE) {
-        fputs("RiBegin() not declared previously!\n", stderr);
+        Error_report(ERROR_NOTSTARTED, ERROR_ERROR, "RiBegin() not declared previously!\n");
         return false;
     }
+    return true;
+}
+
+bool Ri_in_job() {
+    return Engine_context_get(&engine, CONTEXT_SLOT_LEVEL) != CONTEXT_NONE;
+}
+
+namespace {
+// Names of the calls said in this job; there are fewer than this many.
+constexpr int kMaxUnsupported = 128;
+const char* said[kMaxUnsupported];
+int said_count = 0;
+} // namespace
+
+void Ri_unsupported_begin_job() {
+    said_count = 0;
+}
+
+bool Ri_unsupported(const char* call) {
+    if (!Ri_have_state())
+        return false;
+    for (int i = 0; i < said_count; ++i)
+        if (strcmp(said[i], call) == 0)
+            return true;
+    if (said_count < kMaxUnsupported)
+        said[said_count++] = call;
+    Error_report(ERROR_UNIMPLEMENT, ERROR_WARNING, "%s(): not supported\n", call);
     return true;
 }

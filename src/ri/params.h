@@ -81,3 +81,12 @@ bool Ri_have_array(const void* p, const char* call);
 // False (after "RiBegin() not declared previously!\n") when there is no
 // graphics state: before RiBegin or after RiEnd.
 bool Ri_have_state();
+
+// True between RiBegin and RiEnd; says nothing.
+bool Ri_in_job();
+
+// For a call that nothing implements: false outside a job (after the message
+// of Ri_have_state); else true, having said "<call>(): not supported\n" if it
+// is the call's first time in the job. The caller then only echoes itself.
+bool Ri_unsupported(const char* call);
+void Ri_unsupported_begin_job();

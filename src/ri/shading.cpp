@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "core/error.h"
 #include "core/jmalloc.h"
 #include "core/var.h"
 #include "ri.h"
@@ -79,7 +80,8 @@ bool all_declared(RtInt n, RtToken tokens[]) {
     const RtInt count = Params_count(n, tokens);
     for (RtInt i = 0; i < count; ++i) {
         if (VarListFindByName(&engine.declared, tokens[i]) == nullptr) {
-            fprintf(stderr, "RiSurface(): Variable \"%s\" not found!\n", tokens[i]);
+            Error_report(ERROR_BADTOKEN, ERROR_ERROR, "RiSurface(): Variable \"%s\" not found!\n",
+                         tokens[i]);
             return false;
         }
     }

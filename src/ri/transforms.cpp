@@ -7,6 +7,7 @@
 #include "ri.h"
 #include "ri/engine.h"
 #include "ri/params.h"
+#include "ri/retained.h"
 #include "rib/ribgen.h"
 
 namespace {
@@ -21,6 +22,10 @@ void concat(const Matrix* t) {
 RtVoid RiIdentity(void) {
     if (!Ri_have_state())
         return;
+    if (Motion_later_sample()) {
+        Ribgen_Identity(&engine);
+        return;
+    }
     if (!GS_xform_push(pG)) {
         Ri_no_memory("RiIdentity");
         return;
@@ -32,6 +37,10 @@ RtVoid RiIdentity(void) {
 RtVoid RiTransform(RtMatrix transform) {
     if (!Ri_have_state() || !Ri_have_array(transform, "RiTransform"))
         return;
+    if (Motion_later_sample()) {
+        Ribgen_Transform(&engine, transform);
+        return;
+    }
     if (!GS_xform_push(pG)) {
         Ri_no_memory("RiTransform");
         return;
@@ -45,6 +54,10 @@ RtVoid RiTransform(RtMatrix transform) {
 RtVoid RiConcatTransform(RtMatrix transform) {
     if (!Ri_have_state() || !Ri_have_array(transform, "RiConcatTransform"))
         return;
+    if (Motion_later_sample()) {
+        Ribgen_ConcatTransform(&engine, transform);
+        return;
+    }
     if (!GS_xform_push(pG)) {
         Ri_no_memory("RiConcatTransform");
         return;
@@ -60,6 +73,10 @@ RtVoid RiConcatTransform(RtMatrix transform) {
 RtVoid RiTranslate(RtFloat dx, RtFloat dy, RtFloat dz) {
     if (!Ri_have_state())
         return;
+    if (Motion_later_sample()) {
+        Ribgen_Translate(&engine, dx, dy, dz);
+        return;
+    }
     if (!GS_xform_push(pG)) {
         Ri_no_memory("RiTranslate");
         return;
@@ -76,6 +93,10 @@ RtVoid RiTranslate(RtFloat dx, RtFloat dy, RtFloat dz) {
 RtVoid RiScale(RtFloat sx, RtFloat sy, RtFloat sz) {
     if (!Ri_have_state())
         return;
+    if (Motion_later_sample()) {
+        Ribgen_Scale(&engine, sx, sy, sz);
+        return;
+    }
     if (!GS_xform_push(pG)) {
         Ri_no_memory("RiScale");
         return;
@@ -92,6 +113,10 @@ RtVoid RiScale(RtFloat sx, RtFloat sy, RtFloat sz) {
 RtVoid RiRotate(RtFloat angle, RtFloat dx, RtFloat dy, RtFloat dz) {
     if (!Ri_have_state())
         return;
+    if (Motion_later_sample()) {
+        Ribgen_Rotate(&engine, angle, dx, dy, dz);
+        return;
+    }
     if (!GS_xform_push(pG)) {
         Ri_no_memory("RiRotate");
         return;

@@ -2,7 +2,10 @@
 #include "rib/ribgen.h"
 
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
+#include "core/error.h"
 #include "math/basis.h"
 #include "math/matrix.h"
 #include "ri/engine.h"
@@ -129,8 +132,9 @@ void RibgenPrintVars(Engine* e, const Var* var, const void* values) {
         per_value = 3;
         break;
     default:
-        fprintf(stderr, "RibgenPrintArgs(): Type handling of \"%s\" not implemented!\n",
-                var->type != nullptr ? var->type : "");
+        Error_report(ERROR_UNIMPLEMENT, ERROR_WARNING,
+                     "RibgenPrintArgs(): Type handling of \"%s\" not implemented!\n",
+                     var->type != nullptr ? var->type : "");
         return;
     }
     fputc(' ', e->rib_out);
@@ -465,4 +469,683 @@ void Ribgen_Displacement(Engine* e, RtToken name, RtInt, const RtToken[], const 
     fputc(' ', e->rib_out);
     quoted(e->rib_out, name);
     fputc('\n', e->rib_out);
+}
+
+// The requests of the interface that the engine does not keep, each written
+// on one line.
+namespace {
+// Sizes of a request's parameters by class.
+struct ClassCounts {
+    uint32_t uniform;
+    uint32_t varying;
+    uint32_t vertex;
+    uint32_t facevarying;
+};
+constexpr ClassCounts kOneOfEach = {1, 1, 1, 1};
+
+uint32_t nonneg(RtInt v) {
+    return v > 0 ? static_cast<uint32_t>(v) : 0;
+}
+
+// A parameter's type: an element type, a class and the values per element.
+struct ParamType {
+    int32_t etype;
+    int32_t eclass; // -1: facevarying
+    uint32_t per_value;
+};
+
+uint32_t type_width(int32_t etype) {
+    switch (etype) {
+    case VAR_TYPE_POINT:
+    case VAR_TYPE_COLOR:
+    case VAR_TYPE_VECTOR:
+    case VAR_TYPE_NORMAL:
+        return 3;
+    case VAR_TYPE_HPOINT:
+        return 4;
+    case VAR_TYPE_MATRIX:
+        return 16;
+    default:
+        return 1;
+    }
+}
+
+// Takes the next blank-separated word of s into w (at most size - 1 bytes).
+const char* word(const char* s, char* w, size_t size) {
+    while (*s == ' ')
+        ++s;
+    size_t n = 0;
+    while (*s != '\0' && *s != ' ') {
+        if (n + 1 < size)
+            w[n++] = *s;
+        ++s;
+    }
+    w[n] = '\0';
+    return s;
+}
+
+int32_t find_word(const char* const* table, const int32_t* codes, const char* w) {
+    for (int i = 0; table[i] != nullptr; ++i)
+        if (strcmp(table[i], w) == 0)
+            return codes[i];
+    return -2;
+}
+
+// "[class] type[[n]] name": the inline declarations of parameter tokens.
+bool inline_type(const char* token, ParamType* t) {
+    char words[3][64];
+    int count = 0;
+    const char* s = token;
+    while (count < 3) {
+        s = word(s, words[count], sizeof words[count]);
+        if (words[count][0] == '\0')
+            break;
+        ++count;
+    }
+    // nothing may follow the name
+    while (*s == ' ')
+        ++s;
+    if (count < 2 || *s != '\0')
+        return false;
+    t->eclass = VAR_CLASS_UNIFORM;
+    int type_word = 0;
+    if (count == 3) {
+        t->eclass = strcmp(words[0], "facevarying") == 0
+                        ? -1
+                        : find_word(VAR_CLASSES, VAR_ECLASSES, words[0]);
+        if (t->eclass == -2)
+            return false;
+        type_word = 1;
+    }
+    char* type = words[type_word];
+    uint32_t array = 1;
+    char* bracket = strchr(type, '[');
+    if (bracket != nullptr) {
+        array = static_cast<uint32_t>(strtoul(bracket + 1, nullptr, 10));
+        *bracket = '\0';
+    }
+    t->etype = strcmp(type, "int") == 0 ? VAR_TYPE_INTEGER : find_word(VAR_TYPES, VAR_ETYPES, type);
+    if (t->etype == -2 || array == 0)
+        return false;
+    t->per_value = type_width(t->etype) * array;
+    return true;
+}
+
+bool param_type(Engine* e, const char* token, ParamType* t) {
+    if (token == nullptr)
+        return false;
+    if (strchr(token, ' ') != nullptr)
+        return inline_type(token, t);
+    const Var* v = VarListFindByName(&e->declared, token);
+    if (v == nullptr)
+        return false;
+    t->etype = v->etype;
+    t->eclass = v->eclass;
+    t->per_value = type_width(v->etype);
+    return true;
+}
+
+uint32_t class_count(const ParamType& t, const ClassCounts& c) {
+    switch (t.eclass) {
+    case VAR_CLASS_VERTEX:
+        return c.vertex;
+    case VAR_CLASS_VARYING:
+        return c.varying;
+    case VAR_CLASS_UNIFORM:
+        return c.uniform;
+    case -1:
+        return c.facevarying;
+    default:
+        return 1;
+    }
+}
+
+void string_arg(FILE* out, const char* s) {
+    fputc(' ', out);
+    quoted(out, s);
+}
+
+void int_arg(FILE* out, RtInt i) {
+    fprintf(out, " %d", i);
+}
+
+void float_array(FILE* out, const float* f, uint32_t n) {
+    fputs(" [", out);
+    for (uint32_t i = 0; f != nullptr && i < n; ++i) {
+        if (i > 0)
+            fputc(' ', out);
+        number(out, f[i]);
+    }
+    fputc(']', out);
+}
+
+void int_array(FILE* out, const RtInt* v, uint32_t n) {
+    fputs(" [", out);
+    for (uint32_t i = 0; v != nullptr && i < n; ++i)
+        fprintf(out, i > 0 ? " %d" : "%d", v[i]);
+    fputc(']', out);
+}
+
+void string_array(FILE* out, const RtToken* s, uint32_t n) {
+    fputs(" [", out);
+    for (uint32_t i = 0; s != nullptr && i < n; ++i) {
+        if (i > 0)
+            fputc(' ', out);
+        quoted(out, s[i]);
+    }
+    fputc(']', out);
+}
+
+// The parameter list, then the line end.
+void params_end(Engine* e, FILE* out, RtInt n, const RtToken tokens[], const RtPointer values[],
+                const ClassCounts& counts) {
+    const RtInt count = Params_count(n, tokens);
+    for (RtInt i = 0; i < count; ++i) {
+        ParamType t;
+        const void* v = value_at(values, i);
+        if (!param_type(e, tokens[i], &t) || v == nullptr)
+            continue;
+        const uint32_t values_n = class_count(t, counts) * t.per_value;
+        string_arg(out, tokens[i]);
+        fputs(" [", out);
+        for (uint32_t k = 0; k < values_n; ++k) {
+            fputc(' ', out);
+            if (t.etype == VAR_TYPE_STRING)
+                quoted(out, static_cast<const RtString*>(v)[k]);
+            else if (t.etype == VAR_TYPE_INTEGER)
+                fprintf(out, "%d", static_cast<const RtInt*>(v)[k]);
+            else
+                number(out, static_cast<const float*>(v)[k]);
+        }
+        fputs(" ]", out);
+    }
+    fputc('\n', out);
+}
+
+FILE* start(Engine* e, RibRequest request) {
+    if (e->rib_out == nullptr)
+        return nullptr;
+    fputs(rib_keyword[request], e->rib_out);
+    return e->rib_out;
+}
+
+void other_word(Engine* e, RibRequest request) {
+    FILE* out = start(e, request);
+    if (out != nullptr)
+        fputc('\n', out);
+}
+
+void other_floats(Engine* e, RibRequest request, const float* f, int n) {
+    FILE* out = start(e, request);
+    if (out == nullptr)
+        return;
+    numbers(out, f, n);
+    fputc('\n', out);
+}
+
+// A request of a name and a parameter list of single values.
+void other_named(Engine* e, RibRequest request, RtToken name, RtInt n, const RtToken tokens[],
+                 const RtPointer values[]) {
+    FILE* out = start(e, request);
+    if (out == nullptr)
+        return;
+    string_arg(out, name);
+    params_end(e, out, n, tokens, values, kOneOfEach);
+}
+
+uint32_t sum(const RtInt* v, RtInt n) {
+    uint32_t s = 0;
+    for (RtInt i = 0; v != nullptr && i < n; ++i)
+        s += nonneg(v[i]);
+    return s;
+}
+
+// One more than the largest index: the vertex count of an indexed mesh.
+uint32_t index_span(const RtInt* v, uint32_t n) {
+    RtInt largest = -1;
+    for (uint32_t i = 0; v != nullptr && i < n; ++i)
+        if (v[i] > largest)
+            largest = v[i];
+    return static_cast<uint32_t>(largest + 1);
+}
+
+struct NamedFilter {
+    RtFilterFunc filter;
+    const char* name;
+};
+} // namespace
+
+const char* Ribgen_filter_name(RtFilterFunc filter) {
+    const NamedFilter filters[] = {
+        {RiBoxFilter, "box"},
+        {RiTriangleFilter, "triangle"},
+        {RiCatmullRomFilter, "catmull-rom"},
+        {RiGaussianFilter, "gaussian"},
+        {RiSincFilter, "sinc"},
+    };
+    for (const NamedFilter& f : filters)
+        if (f.filter == filter)
+            return f.name;
+    return "box";
+}
+
+void Ribgen_ErrorHandler(Engine* e, RtErrorHandler handler) {
+    FILE* out = start(e, RIB_ERRORHANDLER);
+    if (out == nullptr)
+        return;
+    // a client's own handler has no RIB name; it prints like the default
+    const char* name = "print";
+    if (handler == RiErrorIgnore)
+        name = "ignore";
+    else if (handler == RiErrorAbort)
+        name = "abort";
+    string_arg(out, name);
+    fputc('\n', out);
+}
+
+void Ribgen_SolidBegin(Engine* e, RtToken operation) {
+    other_named(e, RIB_SOLIDBEGIN, operation, 0, nullptr, nullptr);
+}
+void Ribgen_SolidEnd(Engine* e) {
+    other_word(e, RIB_SOLIDEND);
+}
+
+void Ribgen_ObjectBegin(Engine* e, RtInt id) {
+    FILE* out = start(e, RIB_OBJECTBEGIN);
+    if (out != nullptr)
+        fprintf(out, " %d\n", id);
+}
+void Ribgen_ObjectEnd(Engine* e) {
+    other_word(e, RIB_OBJECTEND);
+}
+void Ribgen_ObjectInstance(Engine* e, RtInt id) {
+    FILE* out = start(e, RIB_OBJECTINSTANCE);
+    if (out != nullptr)
+        fprintf(out, " %d\n", id);
+}
+
+void Ribgen_MotionBegin(Engine* e, RtInt n, const RtFloat times[]) {
+    FILE* out = start(e, RIB_MOTIONBEGIN);
+    if (out == nullptr)
+        return;
+    float_array(out, times, nonneg(n));
+    fputc('\n', out);
+}
+void Ribgen_MotionEnd(Engine* e) {
+    other_word(e, RIB_MOTIONEND);
+}
+
+void Ribgen_ClippingPlane(Engine* e, RtFloat x, RtFloat y, RtFloat z, RtFloat nx, RtFloat ny,
+                          RtFloat nz) {
+    const float f[6] = {x, y, z, nx, ny, nz};
+    other_floats(e, RIB_CLIPPINGPLANE, f, 6);
+}
+void Ribgen_DepthOfField(Engine* e, RtFloat fstop, RtFloat focallength, RtFloat focaldistance) {
+    const float f[3] = {fstop, focallength, focaldistance};
+    other_floats(e, RIB_DEPTHOFFIELD, f, 3);
+}
+void Ribgen_Shutter(Engine* e, RtFloat opentime, RtFloat closetime) {
+    const float f[2] = {opentime, closetime};
+    other_floats(e, RIB_SHUTTER, f, 2);
+}
+void Ribgen_PixelVariance(Engine* e, RtFloat variation) {
+    other_floats(e, RIB_PIXELVARIANCE, &variation, 1);
+}
+void Ribgen_PixelSamples(Engine* e, RtFloat xsamples, RtFloat ysamples) {
+    const float f[2] = {xsamples, ysamples};
+    other_floats(e, RIB_PIXELSAMPLES, f, 2);
+}
+void Ribgen_PixelFilter(Engine* e, RtFilterFunc filter, RtFloat xwidth, RtFloat ywidth) {
+    FILE* out = start(e, RIB_PIXELFILTER);
+    if (out == nullptr)
+        return;
+    string_arg(out, Ribgen_filter_name(filter));
+    const float f[2] = {xwidth, ywidth};
+    numbers(out, f, 2);
+    fputc('\n', out);
+}
+void Ribgen_Exposure(Engine* e, RtFloat gain, RtFloat gamma) {
+    const float f[2] = {gain, gamma};
+    other_floats(e, RIB_EXPOSURE, f, 2);
+}
+void Ribgen_Imager(Engine* e, RtToken name, RtInt n, const RtToken tokens[],
+                   const RtPointer values[]) {
+    other_named(e, RIB_IMAGER, name, n, tokens, values);
+}
+void Ribgen_Quantize(Engine* e, RtToken type, RtInt one, RtInt min, RtInt max, RtFloat dither) {
+    FILE* out = start(e, RIB_QUANTIZE);
+    if (out == nullptr)
+        return;
+    string_arg(out, type);
+    fprintf(out, " %d %d %d", one, min, max);
+    numbers(out, &dither, 1);
+    fputc('\n', out);
+}
+void Ribgen_Hider(Engine* e, RtToken type, RtInt n, const RtToken tokens[],
+                  const RtPointer values[]) {
+    other_named(e, RIB_HIDER, type, n, tokens, values);
+}
+void Ribgen_ColorSamples(Engine* e, RtInt n, const RtFloat nRGB[], const RtFloat RGBn[]) {
+    FILE* out = start(e, RIB_COLORSAMPLES);
+    if (out == nullptr)
+        return;
+    float_array(out, nRGB, 3 * nonneg(n));
+    float_array(out, RGBn, 3 * nonneg(n));
+    fputc('\n', out);
+}
+void Ribgen_RelativeDetail(Engine* e, RtFloat relativedetail) {
+    other_floats(e, RIB_RELATIVEDETAIL, &relativedetail, 1);
+}
+void Ribgen_Option(Engine* e, RtToken name, RtInt n, const RtToken tokens[],
+                   const RtPointer values[]) {
+    other_named(e, RIB_OPTION, name, n, tokens, values);
+}
+
+void Ribgen_Opacity(Engine* e, const RtFloat* color) {
+    FILE* out = start(e, RIB_OPACITY);
+    if (out == nullptr)
+        return;
+    float_array(out, color, 3);
+    fputc('\n', out);
+}
+void Ribgen_TextureCoordinates(Engine* e, const RtFloat st[8]) {
+    other_floats(e, RIB_TEXTURECOORDINATES, st, 8);
+}
+void Ribgen_ShadingInterpolation(Engine* e, RtToken type) {
+    other_named(e, RIB_SHADINGINTERPOLATION, type, 0, nullptr, nullptr);
+}
+void Ribgen_Matte(Engine* e, RtBoolean onoff) {
+    FILE* out = start(e, RIB_MATTE);
+    if (out != nullptr)
+        fprintf(out, " %d\n", onoff != 0 ? 1 : 0);
+}
+void Ribgen_Bound(Engine* e, const RtFloat bound[6]) {
+    FILE* out = start(e, RIB_BOUND);
+    if (out == nullptr)
+        return;
+    float_array(out, bound, 6);
+    fputc('\n', out);
+}
+void Ribgen_Detail(Engine* e, const RtFloat bound[6]) {
+    FILE* out = start(e, RIB_DETAIL);
+    if (out == nullptr)
+        return;
+    float_array(out, bound, 6);
+    fputc('\n', out);
+}
+void Ribgen_DetailRange(Engine* e, RtFloat offlow, RtFloat onlow, RtFloat onhigh, RtFloat offhigh) {
+    const float f[4] = {offlow, onlow, onhigh, offhigh};
+    other_floats(e, RIB_DETAILRANGE, f, 4);
+}
+void Ribgen_GeometricApproximation(Engine* e, RtToken type, RtFloat value) {
+    FILE* out = start(e, RIB_GEOMETRICAPPROXIMATION);
+    if (out == nullptr)
+        return;
+    string_arg(out, type);
+    numbers(out, &value, 1);
+    fputc('\n', out);
+}
+void Ribgen_Orientation(Engine* e, RtToken orientation) {
+    other_named(e, RIB_ORIENTATION, orientation, 0, nullptr, nullptr);
+}
+void Ribgen_ReverseOrientation(Engine* e) {
+    other_word(e, RIB_REVERSEORIENTATION);
+}
+void Ribgen_Attribute(Engine* e, RtToken name, RtInt n, const RtToken tokens[],
+                      const RtPointer values[]) {
+    other_named(e, RIB_ATTRIBUTE, name, n, tokens, values);
+}
+void Ribgen_Deformation(Engine* e, RtToken name, RtInt n, const RtToken tokens[],
+                        const RtPointer values[]) {
+    other_named(e, RIB_DEFORMATION, name, n, tokens, values);
+}
+void Ribgen_AreaLightSource(Engine* e, RtToken name, RtInt id, RtInt n, const RtToken tokens[],
+                            const RtPointer values[]) {
+    FILE* out = start(e, RIB_AREALIGHTSOURCE);
+    if (out == nullptr)
+        return;
+    string_arg(out, name);
+    int_arg(out, id);
+    params_end(e, out, n, tokens, values, kOneOfEach);
+}
+void Ribgen_Atmosphere(Engine* e, RtToken name, RtInt n, const RtToken tokens[],
+                       const RtPointer values[]) {
+    other_named(e, RIB_ATMOSPHERE, name, n, tokens, values);
+}
+void Ribgen_Interior(Engine* e, RtToken name, RtInt n, const RtToken tokens[],
+                     const RtPointer values[]) {
+    other_named(e, RIB_INTERIOR, name, n, tokens, values);
+}
+void Ribgen_Exterior(Engine* e, RtToken name, RtInt n, const RtToken tokens[],
+                     const RtPointer values[]) {
+    other_named(e, RIB_EXTERIOR, name, n, tokens, values);
+}
+
+void Ribgen_GeneralPolygon(Engine* e, RtInt nloops, const RtInt nverts[], RtInt n,
+                           const RtToken tokens[], const RtPointer values[]) {
+    FILE* out = start(e, RIB_GENERALPOLYGON);
+    if (out == nullptr)
+        return;
+    const uint32_t loops = nverts != nullptr ? nonneg(nloops) : 0;
+    int_array(out, nverts, loops);
+    const uint32_t points = sum(nverts, static_cast<RtInt>(loops));
+    params_end(e, out, n, tokens, values, {1, points, points, points});
+}
+
+void Ribgen_PointsGeneralPolygons(Engine* e, RtInt npolys, const RtInt nloops[],
+                                  const RtInt nverts[], const RtInt verts[], RtInt n,
+                                  const RtToken tokens[], const RtPointer values[]) {
+    FILE* out = start(e, RIB_POINTSGENERALPOLYGONS);
+    if (out == nullptr)
+        return;
+    const uint32_t polys = nloops != nullptr ? nonneg(npolys) : 0;
+    const uint32_t loops = sum(nloops, static_cast<RtInt>(polys));
+    const uint32_t corners = sum(nverts, static_cast<RtInt>(loops));
+    int_array(out, nloops, polys);
+    int_array(out, nverts, loops);
+    int_array(out, verts, corners);
+    const uint32_t points = index_span(verts, corners);
+    params_end(e, out, n, tokens, values, {polys, points, points, corners});
+}
+
+void Ribgen_NuPatch(Engine* e, RtInt nu, RtInt uorder, const RtFloat uknot[], RtFloat umin,
+                    RtFloat umax, RtInt nv, RtInt vorder, const RtFloat vknot[], RtFloat vmin,
+                    RtFloat vmax, RtInt n, const RtToken tokens[], const RtPointer values[]) {
+    FILE* out = start(e, RIB_NUPATCH);
+    if (out == nullptr)
+        return;
+    int_arg(out, nu);
+    int_arg(out, uorder);
+    float_array(out, uknot, nonneg(nu + uorder));
+    const float u[2] = {umin, umax};
+    numbers(out, u, 2);
+    int_arg(out, nv);
+    int_arg(out, vorder);
+    float_array(out, vknot, nonneg(nv + vorder));
+    const float v[2] = {vmin, vmax};
+    numbers(out, v, 2);
+    const uint32_t useg = nonneg(1 + nu - uorder), vseg = nonneg(1 + nv - vorder);
+    const uint32_t corners = (useg + 1) * (vseg + 1);
+    params_end(e, out, n, tokens, values, {useg * vseg, corners, nonneg(nu) * nonneg(nv), corners});
+}
+
+void Ribgen_TrimCurve(Engine* e, RtInt nloops, const RtInt ncurves[], const RtInt order[],
+                      const RtFloat knot[], const RtFloat min[], const RtFloat max[],
+                      const RtInt n[], const RtFloat u[], const RtFloat v[], const RtFloat w[]) {
+    FILE* out = start(e, RIB_TRIMCURVE);
+    if (out == nullptr)
+        return;
+    const uint32_t loops = ncurves != nullptr ? nonneg(nloops) : 0;
+    const uint32_t curves = sum(ncurves, static_cast<RtInt>(loops));
+    const uint32_t points = sum(n, static_cast<RtInt>(curves));
+    const uint32_t knots = points + sum(order, static_cast<RtInt>(curves));
+    int_array(out, ncurves, loops);
+    int_array(out, order, curves);
+    float_array(out, knot, knots);
+    float_array(out, min, curves);
+    float_array(out, max, curves);
+    int_array(out, n, curves);
+    float_array(out, u, points);
+    float_array(out, v, points);
+    float_array(out, w, points);
+    fputc('\n', out);
+}
+
+void Ribgen_SubdivisionMesh(Engine* e, RtToken scheme, RtInt nfaces, const RtInt nvertices[],
+                            const RtInt vertices[], RtInt ntags, const RtToken tags[],
+                            const RtInt nargs[], const RtInt intargs[], const RtFloat floatargs[],
+                            RtInt n, const RtToken tokens[], const RtPointer values[]) {
+    FILE* out = start(e, RIB_SUBDIVISIONMESH);
+    if (out == nullptr)
+        return;
+    string_arg(out, scheme);
+    const uint32_t faces = nvertices != nullptr ? nonneg(nfaces) : 0;
+    const uint32_t corners = sum(nvertices, static_cast<RtInt>(faces));
+    int_array(out, nvertices, faces);
+    int_array(out, vertices, corners);
+    const uint32_t ntag = tags != nullptr ? nonneg(ntags) : 0;
+    string_array(out, tags, ntag);
+    int_array(out, nargs, 2 * ntag);
+    uint32_t nint = 0, nfloat = 0;
+    for (uint32_t i = 0; nargs != nullptr && i < ntag; ++i) {
+        nint += nonneg(nargs[2 * i]);
+        nfloat += nonneg(nargs[2 * i + 1]);
+    }
+    int_array(out, intargs, nint);
+    float_array(out, floatargs, nfloat);
+    const uint32_t points = index_span(vertices, corners);
+    params_end(e, out, n, tokens, values, {faces, points, points, corners});
+}
+
+void Ribgen_Quadric(Engine* e, RibRequest request, const RtFloat* args, int nargs, RtInt n,
+                    const RtToken tokens[], const RtPointer values[]) {
+    FILE* out = start(e, request);
+    if (out == nullptr)
+        return;
+    numbers(out, args, nargs);
+    params_end(e, out, n, tokens, values, {1, 4, 4, 4});
+}
+
+void Ribgen_Points(Engine* e, RtInt npoints, RtInt n, const RtToken tokens[],
+                   const RtPointer values[]) {
+    FILE* out = start(e, RIB_POINTS);
+    if (out == nullptr)
+        return;
+    const uint32_t points = nonneg(npoints);
+    params_end(e, out, n, tokens, values, {1, points, points, points});
+}
+
+void Ribgen_Blobby(Engine* e, RtInt nleaf, RtInt ncode, const RtInt code[], RtInt nflt,
+                   const RtFloat flt[], RtInt nstr, const RtToken str[], RtInt n,
+                   const RtToken tokens[], const RtPointer values[]) {
+    FILE* out = start(e, RIB_BLOBBY);
+    if (out == nullptr)
+        return;
+    int_arg(out, nleaf);
+    int_array(out, code, nonneg(ncode));
+    float_array(out, flt, nonneg(nflt));
+    string_array(out, str, nonneg(nstr));
+    const uint32_t leaves = nonneg(nleaf);
+    params_end(e, out, n, tokens, values, {1, leaves, leaves, leaves});
+}
+
+void Ribgen_Procedural(Engine* e, RtPointer data, const RtFloat bound[6],
+                       RtProcSubdivFunc subdivide) {
+    const char* name = nullptr;
+    uint32_t strings = 0;
+    if (subdivide == RiProcDelayedReadArchive) {
+        name = "DelayedReadArchive";
+        strings = 1;
+    } else if (subdivide == RiProcRunProgram) {
+        name = "RunProgram";
+        strings = 2;
+    } else if (subdivide == RiProcDynamicLoad) {
+        name = "DynamicLoad";
+        strings = 2;
+    }
+    if (name == nullptr)
+        return;
+    FILE* out = start(e, RIB_PROCEDURAL);
+    if (out == nullptr)
+        return;
+    string_arg(out, name);
+    string_array(out, static_cast<const RtToken*>(data), strings);
+    float_array(out, bound, 6);
+    fputc('\n', out);
+}
+
+void Ribgen_Geometry(Engine* e, RtToken type, RtInt n, const RtToken tokens[],
+                     const RtPointer values[]) {
+    other_named(e, RIB_GEOMETRY, type, n, tokens, values);
+}
+
+void Ribgen_MakeTexture(Engine* e, RibRequest request, RtString picture, RtString texture,
+                        RtToken swrap, RtToken twrap, RtFilterFunc filter, RtFloat swidth,
+                        RtFloat twidth, RtInt n, const RtToken tokens[], const RtPointer values[]) {
+    FILE* out = start(e, request);
+    if (out == nullptr)
+        return;
+    const char* const words[5] = {picture, texture, swrap, twrap, Ribgen_filter_name(filter)};
+    for (const char* s : words)
+        string_arg(out, s);
+    const float f[2] = {swidth, twidth};
+    numbers(out, f, 2);
+    params_end(e, out, n, tokens, values, kOneOfEach);
+}
+
+void Ribgen_MakeLatLongEnvironment(Engine* e, RtString picture, RtString texture,
+                                   RtFilterFunc filter, RtFloat swidth, RtFloat twidth, RtInt n,
+                                   const RtToken tokens[], const RtPointer values[]) {
+    FILE* out = start(e, RIB_MAKELATLONGENVIRONMENT);
+    if (out == nullptr)
+        return;
+    const char* const words[3] = {picture, texture, Ribgen_filter_name(filter)};
+    for (const char* s : words)
+        string_arg(out, s);
+    const float f[2] = {swidth, twidth};
+    numbers(out, f, 2);
+    params_end(e, out, n, tokens, values, kOneOfEach);
+}
+
+void Ribgen_MakeCubeFaceEnvironment(Engine* e, const RtString faces[6], RtString texture,
+                                    RtFloat fov, RtFilterFunc filter, RtFloat swidth,
+                                    RtFloat twidth, RtInt n, const RtToken tokens[],
+                                    const RtPointer values[]) {
+    FILE* out = start(e, RIB_MAKECUBEFACEENVIRONMENT);
+    if (out == nullptr)
+        return;
+    for (int i = 0; i < 6; ++i)
+        string_arg(out, faces[i]);
+    string_arg(out, texture);
+    numbers(out, &fov, 1);
+    string_arg(out, Ribgen_filter_name(filter));
+    const float f[2] = {swidth, twidth};
+    numbers(out, f, 2);
+    params_end(e, out, n, tokens, values, kOneOfEach);
+}
+
+void Ribgen_MakeShadow(Engine* e, RtString picture, RtString texture, RtInt n,
+                       const RtToken tokens[], const RtPointer values[]) {
+    FILE* out = start(e, RIB_MAKESHADOW);
+    if (out == nullptr)
+        return;
+    string_arg(out, picture);
+    string_arg(out, texture);
+    params_end(e, out, n, tokens, values, kOneOfEach);
+}
+
+void Ribgen_ArchiveRecord(Engine* e, RtToken type, const char* text) {
+    if (e->rib_out == nullptr)
+        return;
+    if (type == RI_COMMENT)
+        fputc('#', e->rib_out);
+    else if (type == RI_STRUCTURE)
+        fputs("##", e->rib_out);
+    fputs(text != nullptr ? text : "", e->rib_out);
+    fputc('\n', e->rib_out);
+}
+
+void Ribgen_ReadArchive(Engine* e, RtToken name, RtInt n, const RtToken tokens[],
+                        const RtPointer values[]) {
+    other_named(e, RIB_READARCHIVE, name, n, tokens, values);
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/error.h"
 #include "core/jmalloc.h"
 #include "core/var.h"
 #include "grid/grid.h"
@@ -82,8 +83,8 @@ bool has_values(Grid* grid, const char* name, uint32_t count) {
 // An object whose grid could not be had in full is drawn without one.
 void dice_fail(Object* obj, const char* who, uint32_t nu, uint32_t nv) {
     release_grid(obj);
-    std::fprintf(stderr, "%s(): Not enough memory for a grid of %u x %u micropolygons!\n", who, nu,
-                 nv);
+    Error_report(ERROR_NOMEM, ERROR_ERROR,
+                 "%s(): Not enough memory for a grid of %u x %u micropolygons!\n", who, nu, nv);
 }
 
 void dice_end(Object* obj, double* timer, const char* who, uint32_t nu, uint32_t nv) {

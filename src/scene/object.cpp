@@ -224,10 +224,8 @@ void Polygon_free(Object* obj) {
 void Polygon_dice(Object*) {}
 
 namespace {
-// Deletes the world objects of one level, or of every level.
-void delete_objects(Engine* e, bool every_level) {
-    Scene* w = &e->world;
-    const uint32_t current = Engine_context_get(e, CONTEXT_SLOT_LEVEL);
+// Deletes the objects of one level of a scene, or of every level.
+void delete_objects(Scene* w, uint32_t current, bool every_level) {
     // the handle walks the list and is left on its last node
     w->objects = LinkedList_find_first(w->objects);
     while (w->objects != nullptr) {
@@ -262,6 +260,32 @@ void delete_objects(Engine* e, bool every_level) {
     }
 }
 
+// The per-type counter of a scene and the size of the type's record.
+int32_t* type_counter(Scene* s, const char* type, size_t* data_size) {
+    if (type == OBJECT_TYPE_POLYGON) {
+        *data_size = sizeof(PolygonData);
+        return &s->polygons;
+    }
+    if (type == OBJECT_TYPE_PATCH) {
+        *data_size = sizeof(PatchData);
+        return &s->patches;
+    }
+    if (type == OBJECT_TYPE_PATCHMESH) {
+        *data_size = sizeof(PatchmeshData);
+        return &s->patchmeshes;
+    }
+    if (type == OBJECT_TYPE_CURVE) {
+        *data_size = sizeof(CurveData);
+        return &s->curves;
+    }
+    if (type == OBJECT_TYPE_SPHERE) {
+        *data_size = sizeof(SphereData);
+        return &s->spheres;
+    }
+    *data_size = 0;
+    return nullptr;
+}
+
 // A light made inside a world block belongs to it: it leaves the light list
 // with the world's objects, so that a job whose every world makes its own
 // light lights each frame with that light alone. Lights made outside any
@@ -291,11 +315,52 @@ void delete_world_lights(Engine* e) {
 }
 } // namespace
 
+bool Scene_AddCopy(Scene* scene, const Object* src, Matrix* xform, AttributeRecord* attr) {
+    size_t data_size = 0;
+    int32_t* counter = type_counter(scene, src->type, &data_size);
+    if (counter == nullptr || src->data == nullptr)
+        return false;
+    Object obj;
+    Object_init(&obj);
+    obj.type = src->type;
+    for (int i = 0; i < 6; ++i)
+        obj.bound[i] = src->bound[i];
+    obj.data = jmalloc(data_size);
+    if (obj.data == nullptr)
+        return false;
+    memcpy(obj.data, src->data, data_size);
+    // every record starts with its number among the objects of its type
+    *static_cast<int32_t*>(obj.data) = *counter + 1;
+    for (LinkedList* n = LinkedList_find_first(src->vars); n != nullptr; n = n->next) {
+        const Var* v = static_cast<const Var*>(n->data);
+        Var empty = *v;
+        empty.data = nullptr;
+        empty.count = 0;
+        Var* copy = VarListAdd(&obj.vars, &empty);
+        if (copy == nullptr || (v->count > 0 && VarSet(copy, v->data, v->count) == nullptr)) {
+            free_with_vars(&obj);
+            return false;
+        }
+    }
+    Object_set_xform(&obj, xform);
+    Object_set_attr(&obj, attr);
+    if (!Scene_Add(scene, &obj)) {
+        free_with_vars(&obj);
+        return false;
+    }
+    *counter += 1;
+    return true;
+}
+
+void Scene_Free(Scene* scene) {
+    delete_objects(scene, 0, true);
+}
+
 void Engine_DeleteScene(Engine* e) {
-    delete_objects(e, false);
+    delete_objects(&e->world, Engine_context_get(e, CONTEXT_SLOT_LEVEL), false);
     delete_world_lights(e);
 }
 
 void Engine_DeleteWorld(Engine* e) {
-    delete_objects(e, true);
+    delete_objects(&e->world, 0, true);
 }

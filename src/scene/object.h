@@ -110,6 +110,13 @@ void* Object_get_var(Object* obj, const char* name);
 // False, with the scene unchanged, when the heap cannot supply the node.
 bool Scene_Add(Scene* scene, Object* obj);
 void Scene_Del(Scene* scene, Object* obj);
+// Adds a copy of a primitive (its record and variables, not its grid) with
+// the given transformation and attributes, numbered as the next of its type.
+// False, with nothing added, for a type that cannot be copied or for want of
+// memory.
+bool Scene_AddCopy(Scene* scene, const Object* src, Matrix* xform, AttributeRecord* attr);
+// Deletes every object of the scene.
+void Scene_Free(Scene* scene);
 
 void Sphere_bound_update(Object* obj);
 void Patch_bound_update(Object* obj);

@@ -237,6 +237,8 @@ uint32_t screen_cursor_row();
 // The screen-information register's fields (default 800 x 600 at 60 Hz); a
 // new mode clears the character screen.
 void video_set_mode(uint32_t width, uint32_t height, uint32_t rate);
+// The screen-information register's fields as they are.
+void video_mode(uint32_t& width, uint32_t& height, uint32_t& rate);
 
 // ---- PS/2 ports 0 and 1 ----
 

@@ -241,6 +241,13 @@ void video_set_mode(uint32_t width, uint32_t height, uint32_t rate) {
     resize(v);
 }
 
+void video_mode(uint32_t& width, uint32_t& height, uint32_t& rate) {
+    const Video& v = video();
+    width = v.width;
+    height = v.height;
+    rate = v.rate;
+}
+
 namespace detail {
 
 void video_reset() {

@@ -1,0 +1,111 @@
+// Scan-code set 2 of the keys of a 104-key keyboard (and the key left of Z of
+// the international ones), indexed by USB HID usage.
+#include "host/ps2_keys.h"
+
+#include <array>
+#include <cstddef>
+
+namespace sim {
+namespace {
+
+constexpr uint8_t EXTENDED = 0xe0;
+constexpr uint8_t RELEASE = 0xf0;
+constexpr uint32_t USB_PRINT_SCREEN = 0x46;
+constexpr uint32_t USB_PAUSE = 0x48;
+
+struct Key {
+    uint8_t code = 0; // 0: no such key
+    bool extended = false;
+};
+
+struct Entry {
+    uint32_t usage;
+    uint8_t code;
+    bool extended;
+};
+
+constexpr Entry KEYS[] = {
+    // letters a to z
+    {0x04, 0x1c, false}, {0x05, 0x32, false}, {0x06, 0x21, false}, {0x07, 0x23, false},
+    {0x08, 0x24, false}, {0x09, 0x2b, false}, {0x0a, 0x34, false}, {0x0b, 0x33, false},
+    {0x0c, 0x43, false}, {0x0d, 0x3b, false}, {0x0e, 0x42, false}, {0x0f, 0x4b, false},
+    {0x10, 0x3a, false}, {0x11, 0x31, false}, {0x12, 0x44, false}, {0x13, 0x4d, false},
+    {0x14, 0x15, false}, {0x15, 0x2d, false}, {0x16, 0x1b, false}, {0x17, 0x2c, false},
+    {0x18, 0x3c, false}, {0x19, 0x2a, false}, {0x1a, 0x1d, false}, {0x1b, 0x22, false},
+    {0x1c, 0x35, false}, {0x1d, 0x1a, false},
+    // digits 1 to 0
+    {0x1e, 0x16, false}, {0x1f, 0x1e, false}, {0x20, 0x26, false}, {0x21, 0x25, false},
+    {0x22, 0x2e, false}, {0x23, 0x36, false}, {0x24, 0x3d, false}, {0x25, 0x3e, false},
+    {0x26, 0x46, false}, {0x27, 0x45, false},
+    // Enter, Escape, Backspace, Tab, Space, then - = [ ] \ (two places) ; ' ` , . /
+    {0x28, 0x5a, false}, {0x29, 0x76, false}, {0x2a, 0x66, false}, {0x2b, 0x0d, false},
+    {0x2c, 0x29, false}, {0x2d, 0x4e, false}, {0x2e, 0x55, false}, {0x2f, 0x54, false},
+    {0x30, 0x5b, false}, {0x31, 0x5d, false}, {0x32, 0x5d, false}, {0x33, 0x4c, false},
+    {0x34, 0x52, false}, {0x35, 0x0e, false}, {0x36, 0x41, false}, {0x37, 0x49, false},
+    {0x38, 0x4a, false}, {0x39, 0x58, false},
+    // F1 to F12
+    {0x3a, 0x05, false}, {0x3b, 0x06, false}, {0x3c, 0x04, false}, {0x3d, 0x0c, false},
+    {0x3e, 0x03, false}, {0x3f, 0x0b, false}, {0x40, 0x83, false}, {0x41, 0x0a, false},
+    {0x42, 0x01, false}, {0x43, 0x09, false}, {0x44, 0x78, false}, {0x45, 0x07, false},
+    // Scroll Lock; Insert, Home, Page Up, Delete, End, Page Down, the arrows
+    {0x47, 0x7e, false}, {0x49, 0x70, true}, {0x4a, 0x6c, true}, {0x4b, 0x7d, true},
+    {0x4c, 0x71, true}, {0x4d, 0x69, true}, {0x4e, 0x7a, true}, {0x4f, 0x74, true},
+    {0x50, 0x6b, true}, {0x51, 0x72, true}, {0x52, 0x75, true},
+    // keypad: Num Lock / * - + Enter 1 to 9, 0, .
+    {0x53, 0x77, false}, {0x54, 0x4a, true}, {0x55, 0x7c, false}, {0x56, 0x7b, false},
+    {0x57, 0x79, false}, {0x58, 0x5a, true}, {0x59, 0x69, false}, {0x5a, 0x72, false},
+    {0x5b, 0x7a, false}, {0x5c, 0x6b, false}, {0x5d, 0x73, false}, {0x5e, 0x74, false},
+    {0x5f, 0x6c, false}, {0x60, 0x75, false}, {0x61, 0x7d, false}, {0x62, 0x70, false},
+    {0x63, 0x71, false},
+    // the key left of Z, the menu key
+    {0x64, 0x61, false}, {0x65, 0x2f, true},
+    // left and right Control, Shift, Alt, GUI
+    {0xe0, 0x14, false}, {0xe1, 0x12, false}, {0xe2, 0x11, false}, {0xe3, 0x1f, true},
+    {0xe4, 0x14, true}, {0xe5, 0x59, false}, {0xe6, 0x11, true}, {0xe7, 0x27, true},
+};
+
+constexpr size_t TABLE_SIZE = 0xe8;
+
+constexpr std::array<Key, TABLE_SIZE> make_table() {
+    std::array<Key, TABLE_SIZE> t{};
+    for (const Entry& e : KEYS) {
+        t[e.usage] = Key{e.code, e.extended};
+    }
+    return t;
+}
+
+constexpr std::array<Key, TABLE_SIZE> TABLE = make_table();
+
+} // namespace
+
+std::vector<uint8_t> ps2_key_codes(uint32_t usb_usage, bool pressed) {
+    // Print Screen is an extended Shift followed by its own code
+    if (usb_usage == USB_PRINT_SCREEN) {
+        if (pressed) {
+            return {EXTENDED, 0x12, EXTENDED, 0x7c};
+        }
+        return {EXTENDED, RELEASE, 0x7c, EXTENDED, RELEASE, 0x12};
+    }
+    // Pause sends its make and break at once when pressed, nothing on release
+    if (usb_usage == USB_PAUSE) {
+        if (pressed) {
+            return {0xe1, 0x14, 0x77, 0xe1, RELEASE, 0x14, RELEASE, 0x77};
+        }
+        return {};
+    }
+    if (usb_usage >= TABLE_SIZE || TABLE[usb_usage].code == 0) {
+        return {};
+    }
+    const Key k = TABLE[usb_usage];
+    std::vector<uint8_t> bytes;
+    if (k.extended) {
+        bytes.push_back(EXTENDED);
+    }
+    if (!pressed) {
+        bytes.push_back(RELEASE);
+    }
+    bytes.push_back(k.code);
+    return bytes;
+}
+
+} // namespace sim
