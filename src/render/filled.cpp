@@ -250,7 +250,7 @@ void draw_subsampled(const RenderContext* ctx, const Grid* grid, const Point* P,
             for (int j = 0; j < 4; ++j) {
                 corners[j] = rows[index[j]];
                 if (corners[j].beyond) {
-                    std::fputs("z\n", stderr);
+                    Error_report(ERROR_RANGE, ERROR_WARNING, "z\n");
                 }
                 drawable = drawable && corners[j].drawable;
             }
