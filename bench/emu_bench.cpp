@@ -3,10 +3,14 @@
 // loop (a load, integer arithmetic, a compare and two branches with their
 // delay slots over an array) and for the board image itself (the demo's
 // start-up and first frames: the renderer's compiled code and its soft-float
-// calls).
+// calls); and the same loop as a Linux program on qemu-mips beside it.
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <cstdint>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -90,5 +94,78 @@ void BM_EmulatedBoardImage(benchmark::State& state) {
     sim::reset();
 }
 BENCHMARK(BM_EmulatedBoardImage)->Arg(100000000)->Unit(benchmark::kMillisecond);
+
+double thread_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+double seconds(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
+}
+
+// The loop program (bench/qemu_loop.S, some 490 M instructions) on the board
+// emulator and on qemu-mips, each timed in its own processor time (the
+// machine may be busy); qemu_x is how many times faster qemu-mips is.
+void BM_EmulatedLoopVsQemu(benchmark::State& state) {
+    const std::string qemu = MICROREYES_QEMU_MIPS;
+    const std::string path = MICROREYES_QEMU_LOOP;
+    if (qemu.empty()) {
+        state.SkipWithError("qemu-mips is missing (Debian package qemu-user)");
+        return;
+    }
+    if (path.empty()) {
+        state.SkipWithError("the MIPS assembler is missing (Debian package binutils-mips-linux-gnu)");
+        return;
+    }
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                     std::istreambuf_iterator<char>()};
+    sim::ElfImage image;
+    std::string error;
+    if (bytes.empty() || !sim::elf_parse(bytes, image, error)) {
+        state.SkipWithError((path + " is missing or refused").c_str());
+        return;
+    }
+    double emu_s = 0;
+    double qemu_s = 0;
+    uint64_t done = 0;
+    for (auto _ : state) {
+        sim::emu_reset();
+        sim::elf_load(bytes, image);
+        sim::emu_set_pc(image.entry);
+        const double t0 = thread_seconds();
+        const sim::EmuStop stop = sim::emu_run(UINT64_MAX);
+        emu_s += thread_seconds() - t0;
+        if (stop != sim::EmuStop::Halted || !sim::emu_ran_off_image()) {
+            state.SkipWithError("the loop did not end at its exit");
+            break;
+        }
+        done += sim::emu_instructions();
+
+        char* argv[] = {const_cast<char*>(qemu.c_str()), const_cast<char*>(path.c_str()), nullptr};
+        pid_t pid = 0;
+        if (posix_spawn(&pid, qemu.c_str(), nullptr, nullptr, argv, environ) != 0) {
+            state.SkipWithError("qemu-mips cannot be started");
+            break;
+        }
+        int status = 0;
+        rusage usage{};
+        if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0) {
+            state.SkipWithError("qemu-mips failed on the loop");
+            break;
+        }
+        qemu_s += seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    }
+    if (emu_s > 0 && qemu_s > 0) {
+        const auto n = static_cast<double>(done);
+        state.counters["emu_instructions_per_s"] = n / emu_s;
+        state.counters["qemu_instructions_per_s"] = n / qemu_s;
+        state.counters["qemu_x"] = emu_s / qemu_s;
+    }
+    sim::reset();
+}
+BENCHMARK(BM_EmulatedLoopVsQemu)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

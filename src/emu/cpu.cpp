@@ -102,14 +102,34 @@ enum Op : uint8_t {
 
 // rs, rt, rd are register numbers; imm is the sign- or zero-extended
 // immediate, the shift amount, or the absolute jump or branch target.
+// len and dest belong to the blocks (below): the length of the block that
+// starts at this word (0: not yet built, NO_BLOCK: none starts here), and
+// for a load inside a block, the register it writes at once (0: none, the
+// value is dropped or left on its way at the block's end).
 struct Decoded {
     uint8_t op;
     uint8_t rs;
     uint8_t rt;
     uint8_t rd;
     uint32_t imm;
+    uint8_t len = 0;
+    uint8_t dest = 0;
 };
-static_assert(sizeof(Decoded) == 8);
+static_assert(sizeof(Decoded) == 12);
+
+// A block is a run of words within one aligned chunk of CHUNK words that the
+// fast loop executes without looking at the pc between them: plain
+// instructions (arithmetic, loads and stores, which leave an unusual case to
+// the single-step loop), ending at a branch with its delay slot folded in, or
+// before an instruction that needs the single-step loop. Where a block ends
+// depends only on the words themselves, not on where it starts, so that a
+// word has the same part in every block that holds it. A load's value goes
+// straight to its register when the next instruction neither reads nor
+// writes it (the usual case: nothing can tell the difference); a block ends
+// after a load whose next instruction reads the register, and after its last
+// the value is on its way as in the single-step loop.
+constexpr uint32_t CHUNK = 64;
+constexpr uint8_t NO_BLOCK = 0xff;
 
 // Which registers an operation reads and writes, for the load delay: a
 // loaded value reaches its register after the next instruction, unless that
@@ -311,9 +331,17 @@ bool in_image(const Emu& e, uint32_t addr) {
     return false;
 }
 
+// The decoded form of the word at off is stale, and so is every block whose
+// shape it decides: those that start in its chunk up to the word after it.
 void invalidate_word(Emu& e, uint32_t off) {
     if (e.code_pages[off >> PAGE_SHIFT] != 0) {
-        e.dcache[off >> 2].op = OP_UNDECODED;
+        const uint32_t word = off >> 2;
+        e.dcache[word].op = OP_UNDECODED;
+        const uint32_t chunk = word & ~(CHUNK - 1);
+        const uint32_t last = std::min(word + 1, chunk + CHUNK - 1);
+        for (uint32_t w = chunk; w <= last; ++w) {
+            e.dcache[w].len = 0;
+        }
     }
 }
 
@@ -504,6 +532,419 @@ void code_written(uint32_t addr) {
     note_store(e, (addr & ~3u) - RAM_BASE);
 }
 
+// Board memory through one pair of templates: the fast path, a naturally
+// aligned access to RAM, is done here; false leaves the access (a device
+// register, a bus error, an address error) to the caller's slow path.
+// T's signedness gives the load's extension.
+template <typename T> inline bool ram_load(const uint8_t* mem, uint32_t a, uint32_t& v) {
+    const uint32_t off = a - RAM_BASE;
+    if ((a & (sizeof(T) - 1)) != 0 || off >= RAM_SIZE) {
+        return false;
+    }
+    if constexpr (sizeof(T) == 4) {
+        v = ld32(mem + off);
+    } else if constexpr (sizeof(T) == 2) {
+        v = static_cast<uint32_t>(static_cast<T>(ld16(mem + off)));
+    } else {
+        v = static_cast<uint32_t>(static_cast<T>(mem[off]));
+    }
+    return true;
+}
+template <typename T> inline bool ram_store(Emu& e, uint8_t* mem, uint32_t a, uint32_t v) {
+    const uint32_t off = a - RAM_BASE;
+    if ((a & (sizeof(T) - 1)) != 0 || off >= RAM_SIZE) {
+        return false;
+    }
+    if constexpr (sizeof(T) == 4) {
+        st32(mem + off, v);
+    } else if constexpr (sizeof(T) == 2) {
+        st16(mem + off, v);
+    } else {
+        mem[off] = static_cast<uint8_t>(v);
+    }
+    note_store(e, off & ~3u);
+    return true;
+}
+
+// The operations of alu<> and branch<>, for the case labels of both loops.
+#define EMU_ALU_OPS(X) X(OP_SLL) X(OP_SRL) X(OP_SRA) X(OP_SLLV) X(OP_SRLV) X(OP_SRAV) X(OP_MFHI)    \
+    X(OP_MTHI) X(OP_MFLO) X(OP_MTLO) X(OP_MULT) X(OP_MULTU) X(OP_DIV) X(OP_DIVU) X(OP_ADDU)         \
+    X(OP_SUBU) X(OP_AND) X(OP_OR) X(OP_XOR) X(OP_NOR) X(OP_SLT) X(OP_SLTU) X(OP_ADDIU)              \
+    X(OP_SLTI) X(OP_SLTIU) X(OP_ANDI) X(OP_ORI) X(OP_XORI) X(OP_LUI)
+#define EMU_BRANCH_OPS(X) X(OP_JR) X(OP_JALR) X(OP_BLTZ) X(OP_BGEZ) X(OP_BLTZAL) X(OP_BGEZAL)       \
+    X(OP_J) X(OP_JAL) X(OP_BEQ) X(OP_BNE) X(OP_BLEZ) X(OP_BGTZ)
+
+// The operations that cannot raise an exception and touch only registers,
+// for both loops.
+template <uint8_t Op>
+[[gnu::always_inline]] inline void alu(const Decoded& d, uint32_t* r, Cpu& c) {
+    if constexpr (Op == OP_SLL) {
+        r[d.rd] = r[d.rt] << d.imm;
+    } else if constexpr (Op == OP_SRL) {
+        r[d.rd] = r[d.rt] >> d.imm;
+    } else if constexpr (Op == OP_SRA) {
+        r[d.rd] = static_cast<uint32_t>(static_cast<int32_t>(r[d.rt]) >> d.imm);
+    } else if constexpr (Op == OP_SLLV) {
+        r[d.rd] = r[d.rt] << (r[d.rs] & 31);
+    } else if constexpr (Op == OP_SRLV) {
+        r[d.rd] = r[d.rt] >> (r[d.rs] & 31);
+    } else if constexpr (Op == OP_SRAV) {
+        r[d.rd] = static_cast<uint32_t>(static_cast<int32_t>(r[d.rt]) >> (r[d.rs] & 31));
+    } else if constexpr (Op == OP_MFHI) {
+        r[d.rd] = c.hi;
+    } else if constexpr (Op == OP_MTHI) {
+        c.hi = r[d.rs];
+    } else if constexpr (Op == OP_MFLO) {
+        r[d.rd] = c.lo;
+    } else if constexpr (Op == OP_MTLO) {
+        c.lo = r[d.rs];
+    } else if constexpr (Op == OP_MULT) {
+        const int64_t p =
+            int64_t{static_cast<int32_t>(r[d.rs])} * int64_t{static_cast<int32_t>(r[d.rt])};
+        c.lo = static_cast<uint32_t>(p);
+        c.hi = static_cast<uint32_t>(static_cast<uint64_t>(p) >> 32);
+    } else if constexpr (Op == OP_MULTU) {
+        const uint64_t p = uint64_t{r[d.rs]} * uint64_t{r[d.rt]};
+        c.lo = static_cast<uint32_t>(p);
+        c.hi = static_cast<uint32_t>(p >> 32);
+    } else if constexpr (Op == OP_DIV) {
+        const auto a = static_cast<int32_t>(r[d.rs]);
+        const auto b = static_cast<int32_t>(r[d.rt]);
+        if (b == 0) {
+            c.lo = a < 0 ? 1u : 0xffffffffu;
+            c.hi = static_cast<uint32_t>(a);
+        } else if (a == INT32_MIN && b == -1) {
+            c.lo = 0x80000000u;
+            c.hi = 0;
+        } else {
+            c.lo = static_cast<uint32_t>(a / b);
+            c.hi = static_cast<uint32_t>(a % b);
+        }
+    } else if constexpr (Op == OP_DIVU) {
+        const uint32_t a = r[d.rs];
+        const uint32_t b = r[d.rt];
+        if (b == 0) {
+            c.lo = 0xffffffffu;
+            c.hi = a;
+        } else {
+            c.lo = a / b;
+            c.hi = a % b;
+        }
+    } else if constexpr (Op == OP_ADDU) {
+        r[d.rd] = r[d.rs] + r[d.rt];
+    } else if constexpr (Op == OP_SUBU) {
+        r[d.rd] = r[d.rs] - r[d.rt];
+    } else if constexpr (Op == OP_AND) {
+        r[d.rd] = r[d.rs] & r[d.rt];
+    } else if constexpr (Op == OP_OR) {
+        r[d.rd] = r[d.rs] | r[d.rt];
+    } else if constexpr (Op == OP_XOR) {
+        r[d.rd] = r[d.rs] ^ r[d.rt];
+    } else if constexpr (Op == OP_NOR) {
+        r[d.rd] = ~(r[d.rs] | r[d.rt]);
+    } else if constexpr (Op == OP_SLT) {
+        r[d.rd] = static_cast<int32_t>(r[d.rs]) < static_cast<int32_t>(r[d.rt]) ? 1 : 0;
+    } else if constexpr (Op == OP_SLTU) {
+        r[d.rd] = r[d.rs] < r[d.rt] ? 1 : 0;
+    } else if constexpr (Op == OP_ADDIU) {
+        r[d.rt] = r[d.rs] + d.imm;
+    } else if constexpr (Op == OP_SLTI) {
+        r[d.rt] = static_cast<int32_t>(r[d.rs]) < static_cast<int32_t>(d.imm) ? 1 : 0;
+    } else if constexpr (Op == OP_SLTIU) {
+        r[d.rt] = r[d.rs] < d.imm ? 1 : 0;
+    } else if constexpr (Op == OP_ANDI) {
+        r[d.rt] = r[d.rs] & d.imm;
+    } else if constexpr (Op == OP_ORI) {
+        r[d.rt] = r[d.rs] | d.imm;
+    } else if constexpr (Op == OP_XORI) {
+        r[d.rt] = r[d.rs] ^ d.imm;
+    } else {
+        static_assert(Op == OP_LUI);
+        r[d.rt] = d.imm;
+    }
+}
+
+// A branch or jump at `at`: writes the link and returns where the processor
+// goes after the delay slot (`fall` when not taken).
+template <uint8_t Op>
+[[gnu::always_inline]] inline uint32_t branch(const Decoded& d, uint32_t* r, uint32_t at,
+                                              uint32_t fall) {
+    const auto s = static_cast<int32_t>(r[d.rs]);
+    if constexpr (Op == OP_JR) {
+        return r[d.rs];
+    } else if constexpr (Op == OP_JALR) {
+        const uint32_t target = r[d.rs];
+        r[d.rd] = at + 8;
+        return target;
+    } else if constexpr (Op == OP_BLTZ) {
+        return s < 0 ? d.imm : fall;
+    } else if constexpr (Op == OP_BGEZ) {
+        return s >= 0 ? d.imm : fall;
+    } else if constexpr (Op == OP_BLTZAL) {
+        // the link is written whether or not the branch is taken
+        r[REG_RA] = at + 8;
+        return s < 0 ? d.imm : fall;
+    } else if constexpr (Op == OP_BGEZAL) {
+        r[REG_RA] = at + 8;
+        return s >= 0 ? d.imm : fall;
+    } else if constexpr (Op == OP_J) {
+        return d.imm;
+    } else if constexpr (Op == OP_JAL) {
+        r[REG_RA] = at + 8;
+        return d.imm;
+    } else if constexpr (Op == OP_BEQ) {
+        return r[d.rs] == r[d.rt] ? d.imm : fall;
+    } else if constexpr (Op == OP_BNE) {
+        return r[d.rs] != r[d.rt] ? d.imm : fall;
+    } else if constexpr (Op == OP_BLEZ) {
+        return s <= 0 ? d.imm : fall;
+    } else {
+        static_assert(Op == OP_BGTZ);
+        return s > 0 ? d.imm : fall;
+    }
+}
+
+constexpr bool is_branch(uint8_t op) {
+    return (op >= OP_BLTZ && op <= OP_BGTZ) || op == OP_JR || op == OP_JALR;
+}
+// What a block may hold.
+constexpr bool in_block(uint8_t op) {
+    switch (op) {
+    case OP_SYSCALL:
+    case OP_BREAK:
+    case OP_MFC0:
+    case OP_MTC0:
+    case OP_RFE:
+    case OP_CACHE:
+    case OP_LWL:
+    case OP_LWR:
+    case OP_SWL:
+    case OP_SWR:
+    case OP_RI:
+    case OP_CPU:
+    case OP_HALT:
+    case OP_ENDED:
+    case OP_HOOK:
+    case OP_UNDECODED:
+        return false;
+    default:
+        return true;
+    }
+}
+// The register a block's load leaves on its way (0: none).
+uint32_t block_load(const Decoded& d) {
+    return d.op == OP_LB || d.op == OP_LBU || d.op == OP_LH || d.op == OP_LHU || d.op == OP_LW
+               ? d.rt
+               : 0;
+}
+
+const Decoded& decoded(Emu& e, uint32_t off) {
+    const Decoded& d = e.dcache[off >> 2];
+    return d.op == OP_UNDECODED ? *decode_at(e, off) : d;
+}
+
+// Builds the block that starts at off; returns its length (or NO_BLOCK).
+uint8_t build_block(Emu& e, uint32_t off) {
+    Decoded* const b = &e.dcache[off >> 2];
+    const uint32_t chunk_end = (off | (CHUNK * 4 - 1)) + 1;
+    uint32_t len = 0;
+    // a word after a branch in its chunk is that branch's delay slot in the
+    // blocks that hold the branch: none starts there
+    if ((off & (CHUNK * 4 - 1)) != 0 && is_branch(decoded(e, off - 4).op)) {
+        b->len = NO_BLOCK;
+        return NO_BLOCK;
+    }
+    for (uint32_t o = off; o < chunk_end; o += 4) {
+        const Decoded& d = decoded(e, o);
+        if (!in_block(d.op)) {
+            break;
+        }
+        if (is_branch(d.op)) {
+            if (o + 4 < chunk_end) {
+                const uint8_t slot = decoded(e, o + 4).op;
+                if (in_block(slot) && !is_branch(slot)) {
+                    len += 2;
+                }
+            }
+            break;
+        }
+        ++len;
+        if (block_load(d) != 0 && o + 4 < chunk_end && reads_register(decoded(e, o + 4), d.rt)) {
+            break; // the next instruction must see the old value
+        }
+    }
+    for (uint32_t i = 0; i < len; ++i) {
+        const uint32_t rt = block_load(b[i]);
+        b[i].dest = static_cast<uint8_t>(
+            i + 1 < len && written_register(b[i + 1]) != rt ? rt : 0);
+    }
+    b->len = len != 0 ? static_cast<uint8_t>(len) : NO_BLOCK;
+    return b->len;
+}
+
+// The processor between instructions, as the loops hand it over.
+struct Pipeline {
+    uint32_t pc;
+    uint32_t npc;
+    bool delay;
+    uint64_t n;        // instructions executed
+    uint32_t load_reg; // a load whose value lands after the next instruction
+    uint32_t load_value;
+};
+
+// The fast loop: runs blocks one after the other while each fits before
+// e.limit. Returns at a word that starts no block, or before an instruction
+// that a block left to the single-step loop (a device access, an exception,
+// a read of a load's register in its delay slot), possibly in a delay slot.
+// A store into the running block ends it after the store, so that patched
+// code is seen at once.
+void run_blocks(Emu& e, Pipeline& s) {
+    Cpu& c = cpu();
+    uint32_t* const r = c.r;
+    uint8_t* const mem = ram();
+    uint32_t pc = s.pc;
+    uint64_t n = s.n;
+    uint32_t load_reg = s.load_reg;
+    uint32_t load_value = s.load_value;
+    for (;;) {
+        const uint32_t off = pc - RAM_BASE;
+        if (off >= RAM_SIZE || (pc & 3) != 0) {
+            break;
+        }
+        const Decoded* const first = &e.dcache[off >> 2];
+        const uint32_t len = first->len != 0 ? first->len : build_block(e, off);
+        if (len == NO_BLOCK || n + len > e.limit) {
+            break;
+        }
+        // a load on its way lands after the first instruction, which must
+        // not read its register; unless that one writes it, it can land now
+        uint32_t saved = 0;
+        if (load_reg != 0) {
+            if (reads_register(*first, load_reg)) {
+                break;
+            }
+            saved = r[load_reg];
+            if (written_register(*first) != load_reg) {
+                r[load_reg] = load_value;
+            }
+        }
+        uint32_t after = pc + 4 * len; // where the block goes on
+        const uint32_t branch_at = after - 8;
+        const Decoded* end = first + len; // the block stops before `end`
+        const Decoded* d = first;
+        uint32_t loaded = 0; // the last load's value
+        do {
+            switch (d->op) {
+#define EMU_ALU(op)                                                                                \
+    case op:                                                                                       \
+        alu<op>(*d, r, c);                                                                         \
+        break;
+#define EMU_BRANCH(op)                                                                             \
+    case op:                                                                                       \
+        after = branch<op>(*d, r, branch_at, after);                                               \
+        break;
+#define EMU_LOAD(op, T)                                                                            \
+    case op:                                                                                       \
+        if (!ram_load<T>(mem, r[d->rs] + d->imm, loaded)) {                                        \
+            goto bail;                                                                             \
+        }                                                                                          \
+        r[d->dest] = loaded;                                                                       \
+        break;
+#define EMU_STORE(op, T)                                                                           \
+    case op: {                                                                                     \
+        const uint32_t a = r[d->rs] + d->imm;                                                      \
+        if (!ram_store<T>(e, mem, a, r[d->rt])) {                                                  \
+            goto bail;                                                                             \
+        }                                                                                          \
+        if ((a & ~3u) - pc < 4 * len) {                                                            \
+            end = d + 1;                                                                           \
+        }                                                                                          \
+        break;                                                                                     \
+    }
+                EMU_ALU_OPS(EMU_ALU)
+                EMU_BRANCH_OPS(EMU_BRANCH)
+                EMU_LOAD(OP_LB, int8_t)
+                EMU_LOAD(OP_LBU, uint8_t)
+                EMU_LOAD(OP_LH, int16_t)
+                EMU_LOAD(OP_LHU, uint16_t)
+                EMU_LOAD(OP_LW, uint32_t)
+                EMU_STORE(OP_SB, uint8_t)
+                EMU_STORE(OP_SH, uint16_t)
+                EMU_STORE(OP_SW, uint32_t)
+#undef EMU_ALU
+#undef EMU_BRANCH
+#undef EMU_LOAD
+#undef EMU_STORE
+            // an overflow is for the single-step loop to raise
+            case OP_ADD: {
+                const uint32_t a = r[d->rs];
+                const uint32_t b = r[d->rt];
+                const uint32_t sum = a + b;
+                if (((a ^ sum) & (b ^ sum)) >> 31) {
+                    goto bail;
+                }
+                r[d->rd] = sum;
+                break;
+            }
+            case OP_SUB: {
+                const uint32_t a = r[d->rs];
+                const uint32_t b = r[d->rt];
+                const uint32_t diff = a - b;
+                if (((a ^ b) & (a ^ diff)) >> 31) {
+                    goto bail;
+                }
+                r[d->rd] = diff;
+                break;
+            }
+            case OP_ADDI: {
+                const uint32_t a = r[d->rs];
+                const uint32_t sum = a + d->imm;
+                if (((a ^ sum) & (d->imm ^ sum)) >> 31) {
+                    goto bail;
+                }
+                r[d->rt] = sum;
+                break;
+            }
+            default:
+                __builtin_unreachable(); // build_block takes only the above
+            }
+            r[0] = 0; // an instruction that names r0 as its destination writes nothing
+        } while (++d != end);
+    bail: // before d (when d != end)
+        const auto done = static_cast<uint32_t>(d - first);
+        n += done;
+        if (done == 0) {
+            r[load_reg] = saved; // as it was: the single-step loop lands it
+            r[0] = 0;
+        } else {
+            // the load of the instruction before d, if any, is on its way: the
+            // instruction at d neither reads nor writes its register (or d is
+            // the block's end), so it may be there already
+            load_reg = block_load(first[done - 1]);
+            load_value = loaded;
+        }
+        if (done == len) {
+            pc = after;
+            continue;
+        }
+        pc += 4 * done;
+        // the delay slot of the block's branch
+        s.delay = len >= 2 && done == len - 1 && is_branch(first[len - 2].op);
+        s.npc = s.delay ? after : pc + 4;
+        s.pc = pc;
+        s.n = n;
+        s.load_reg = load_reg;
+        s.load_value = load_value;
+        return;
+    }
+    s.pc = pc;
+    s.npc = pc + 4;
+    s.delay = false;
+    s.n = n;
+    s.load_reg = load_reg;
+    s.load_value = load_value;
+}
+
 } // namespace
 
 namespace detail {
@@ -581,6 +1022,22 @@ template <bool Slow> static void run_stretch(Emu& e) {
     };
 
     while (n < e.limit) {
+        // blocks as far as they go, then one instruction here
+        if constexpr (!Slow) {
+            if (!delay) {
+                Pipeline s{pc, npc, delay, n, load_reg, load_value};
+                run_blocks(e, s);
+                pc = s.pc;
+                npc = s.npc;
+                delay = s.delay;
+                n = s.n;
+                load_reg = s.load_reg;
+                load_value = s.load_value;
+                if (n >= e.limit) {
+                    break;
+                }
+            }
+        }
         const uint32_t cur = pc;
         const uint32_t off = cur - RAM_BASE;
         const bool in_delay = delay;
@@ -618,95 +1075,27 @@ template <bool Slow> static void run_stretch(Emu& e) {
         Decoded hooked;
     dispatch:
         switch (d->op) {
+#define EMU_ALU(op)                                                                                \
+    case op:                                                                                       \
+        alu<op>(*d, r, c);                                                                         \
+        break;
+#define EMU_BRANCH(op)                                                                             \
+    case op:                                                                                       \
+        npc = branch<op>(*d, r, cur, npc);                                                         \
+        delay = true;                                                                              \
+        break;
+            EMU_ALU_OPS(EMU_ALU)
+            EMU_BRANCH_OPS(EMU_BRANCH)
+#undef EMU_ALU
+#undef EMU_BRANCH
         case OP_UNDECODED:
             break; // not reached: decode_at never leaves an entry undecoded
-        case OP_SLL:
-            r[d->rd] = r[d->rt] << d->imm;
-            break;
-        case OP_SRL:
-            r[d->rd] = r[d->rt] >> d->imm;
-            break;
-        case OP_SRA:
-            r[d->rd] = static_cast<uint32_t>(static_cast<int32_t>(r[d->rt]) >> d->imm);
-            break;
-        case OP_SLLV:
-            r[d->rd] = r[d->rt] << (r[d->rs] & 31);
-            break;
-        case OP_SRLV:
-            r[d->rd] = r[d->rt] >> (r[d->rs] & 31);
-            break;
-        case OP_SRAV:
-            r[d->rd] = static_cast<uint32_t>(static_cast<int32_t>(r[d->rt]) >> (r[d->rs] & 31));
-            break;
-        case OP_JR:
-            npc = r[d->rs];
-            delay = true;
-            break;
-        case OP_JALR: {
-            const uint32_t target = r[d->rs];
-            r[d->rd] = cur + 8;
-            npc = target;
-            delay = true;
-            break;
-        }
         case OP_SYSCALL:
             raise(EXC_SYS, cur, in_delay);
             break;
         case OP_BREAK:
             raise(EXC_BP, cur, in_delay);
             break;
-        case OP_MFHI:
-            r[d->rd] = c.hi;
-            break;
-        case OP_MTHI:
-            c.hi = r[d->rs];
-            break;
-        case OP_MFLO:
-            r[d->rd] = c.lo;
-            break;
-        case OP_MTLO:
-            c.lo = r[d->rs];
-            break;
-        case OP_MULT: {
-            const int64_t p =
-                int64_t{static_cast<int32_t>(r[d->rs])} * int64_t{static_cast<int32_t>(r[d->rt])};
-            c.lo = static_cast<uint32_t>(p);
-            c.hi = static_cast<uint32_t>(static_cast<uint64_t>(p) >> 32);
-            break;
-        }
-        case OP_MULTU: {
-            const uint64_t p = uint64_t{r[d->rs]} * uint64_t{r[d->rt]};
-            c.lo = static_cast<uint32_t>(p);
-            c.hi = static_cast<uint32_t>(p >> 32);
-            break;
-        }
-        case OP_DIV: {
-            const auto a = static_cast<int32_t>(r[d->rs]);
-            const auto b = static_cast<int32_t>(r[d->rt]);
-            if (b == 0) {
-                c.lo = a < 0 ? 1u : 0xffffffffu;
-                c.hi = static_cast<uint32_t>(a);
-            } else if (a == INT32_MIN && b == -1) {
-                c.lo = 0x80000000u;
-                c.hi = 0;
-            } else {
-                c.lo = static_cast<uint32_t>(a / b);
-                c.hi = static_cast<uint32_t>(a % b);
-            }
-            break;
-        }
-        case OP_DIVU: {
-            const uint32_t a = r[d->rs];
-            const uint32_t b = r[d->rt];
-            if (b == 0) {
-                c.lo = 0xffffffffu;
-                c.hi = a;
-            } else {
-                c.lo = a / b;
-                c.hi = a % b;
-            }
-            break;
-        }
         case OP_ADD: {
             const uint32_t a = r[d->rs];
             const uint32_t b = r[d->rt];
@@ -718,9 +1107,6 @@ template <bool Slow> static void run_stretch(Emu& e) {
             r[d->rd] = s;
             break;
         }
-        case OP_ADDU:
-            r[d->rd] = r[d->rs] + r[d->rt];
-            break;
         case OP_SUB: {
             const uint32_t a = r[d->rs];
             const uint32_t b = r[d->rt];
@@ -732,91 +1118,6 @@ template <bool Slow> static void run_stretch(Emu& e) {
             r[d->rd] = s;
             break;
         }
-        case OP_SUBU:
-            r[d->rd] = r[d->rs] - r[d->rt];
-            break;
-        case OP_AND:
-            r[d->rd] = r[d->rs] & r[d->rt];
-            break;
-        case OP_OR:
-            r[d->rd] = r[d->rs] | r[d->rt];
-            break;
-        case OP_XOR:
-            r[d->rd] = r[d->rs] ^ r[d->rt];
-            break;
-        case OP_NOR:
-            r[d->rd] = ~(r[d->rs] | r[d->rt]);
-            break;
-        case OP_SLT:
-            r[d->rd] = static_cast<int32_t>(r[d->rs]) < static_cast<int32_t>(r[d->rt]) ? 1 : 0;
-            break;
-        case OP_SLTU:
-            r[d->rd] = r[d->rs] < r[d->rt] ? 1 : 0;
-            break;
-        case OP_BLTZ:
-            if (static_cast<int32_t>(r[d->rs]) < 0) {
-                npc = d->imm;
-            }
-            delay = true;
-            break;
-        case OP_BGEZ:
-            if (static_cast<int32_t>(r[d->rs]) >= 0) {
-                npc = d->imm;
-            }
-            delay = true;
-            break;
-        case OP_BLTZAL: {
-            // the link is written whether or not the branch is taken
-            const bool taken = static_cast<int32_t>(r[d->rs]) < 0;
-            r[REG_RA] = cur + 8;
-            if (taken) {
-                npc = d->imm;
-            }
-            delay = true;
-            break;
-        }
-        case OP_BGEZAL: {
-            const bool taken = static_cast<int32_t>(r[d->rs]) >= 0;
-            r[REG_RA] = cur + 8;
-            if (taken) {
-                npc = d->imm;
-            }
-            delay = true;
-            break;
-        }
-        case OP_J:
-            npc = d->imm;
-            delay = true;
-            break;
-        case OP_JAL:
-            r[REG_RA] = cur + 8;
-            npc = d->imm;
-            delay = true;
-            break;
-        case OP_BEQ:
-            if (r[d->rs] == r[d->rt]) {
-                npc = d->imm;
-            }
-            delay = true;
-            break;
-        case OP_BNE:
-            if (r[d->rs] != r[d->rt]) {
-                npc = d->imm;
-            }
-            delay = true;
-            break;
-        case OP_BLEZ:
-            if (static_cast<int32_t>(r[d->rs]) <= 0) {
-                npc = d->imm;
-            }
-            delay = true;
-            break;
-        case OP_BGTZ:
-            if (static_cast<int32_t>(r[d->rs]) > 0) {
-                npc = d->imm;
-            }
-            delay = true;
-            break;
         case OP_ADDI: {
             const uint32_t a = r[d->rs];
             const uint32_t s = a + d->imm;
@@ -827,27 +1128,6 @@ template <bool Slow> static void run_stretch(Emu& e) {
             r[d->rt] = s;
             break;
         }
-        case OP_ADDIU:
-            r[d->rt] = r[d->rs] + d->imm;
-            break;
-        case OP_SLTI:
-            r[d->rt] = static_cast<int32_t>(r[d->rs]) < static_cast<int32_t>(d->imm) ? 1 : 0;
-            break;
-        case OP_SLTIU:
-            r[d->rt] = r[d->rs] < d->imm ? 1 : 0;
-            break;
-        case OP_ANDI:
-            r[d->rt] = r[d->rs] & d->imm;
-            break;
-        case OP_ORI:
-            r[d->rt] = r[d->rs] | d->imm;
-            break;
-        case OP_XORI:
-            r[d->rt] = r[d->rs] ^ d->imm;
-            break;
-        case OP_LUI:
-            r[d->rt] = d->imm;
-            break;
         case OP_MFC0:
             // a coprocessor's move has the delay of a load
             load_value = cp0_read(d->rd);
@@ -886,12 +1166,11 @@ template <bool Slow> static void run_stretch(Emu& e) {
         case OP_LBU: {
             const uint32_t a = r[d->rs] + d->imm;
             uint32_t v = 0;
-            if (a - RAM_BASE < RAM_SIZE) {
-                v = mem[a - RAM_BASE];
-            } else if (device_load(a, cur, in_delay, v)) {
+            if (!ram_load<uint8_t>(mem, a, v)) {
+                if (!device_load(a, cur, in_delay, v)) {
+                    break;
+                }
                 v = (v >> (8 * (3 - (a & 3)))) & 0xff;
-            } else {
-                break;
             }
             load_value = d->op == OP_LB
                              ? static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(v)))
@@ -907,12 +1186,11 @@ template <bool Slow> static void run_stretch(Emu& e) {
                 break;
             }
             uint32_t v = 0;
-            if (a - RAM_BASE < RAM_SIZE) {
-                v = ld16(mem + (a - RAM_BASE));
-            } else if (device_load(a, cur, in_delay, v)) {
+            if (!ram_load<uint16_t>(mem, a, v)) {
+                if (!device_load(a, cur, in_delay, v)) {
+                    break;
+                }
                 v = (v >> (8 * (2 - (a & 2)))) & 0xffff;
-            } else {
-                break;
             }
             load_value = d->op == OP_LH
                              ? static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v)))
@@ -926,9 +1204,8 @@ template <bool Slow> static void run_stretch(Emu& e) {
                 address_error(EXC_ADEL, a, cur, in_delay);
                 break;
             }
-            if (a - RAM_BASE < RAM_SIZE) {
-                load_value = ld32(mem + (a - RAM_BASE));
-            } else if (!device_load(a, cur, in_delay, load_value)) {
+            if (!ram_load<uint32_t>(mem, a, load_value) &&
+                !device_load(a, cur, in_delay, load_value)) {
                 break;
             }
             load_reg = d->rt;
@@ -963,10 +1240,7 @@ template <bool Slow> static void run_stretch(Emu& e) {
         // Stores. Each drops the decoded form of the word it writes.
         case OP_SB: {
             const uint32_t a = r[d->rs] + d->imm;
-            if (a - RAM_BASE < RAM_SIZE) {
-                mem[a - RAM_BASE] = static_cast<uint8_t>(r[d->rt]);
-                note_store(e, (a - RAM_BASE) & ~3u);
-            } else {
+            if (!ram_store<uint8_t>(e, mem, a, r[d->rt])) {
                 device_store(a, cur, in_delay, (r[d->rt] & 0xff) << (8 * (3 - (a & 3))));
             }
             break;
@@ -977,10 +1251,7 @@ template <bool Slow> static void run_stretch(Emu& e) {
                 address_error(EXC_ADES, a, cur, in_delay);
                 break;
             }
-            if (a - RAM_BASE < RAM_SIZE) {
-                st16(mem + (a - RAM_BASE), r[d->rt]);
-                note_store(e, (a - RAM_BASE) & ~3u);
-            } else {
+            if (!ram_store<uint16_t>(e, mem, a, r[d->rt])) {
                 device_store(a, cur, in_delay, (r[d->rt] & 0xffff) << (8 * (2 - (a & 2))));
             }
             break;
@@ -991,10 +1262,7 @@ template <bool Slow> static void run_stretch(Emu& e) {
                 address_error(EXC_ADES, a, cur, in_delay);
                 break;
             }
-            if (a - RAM_BASE < RAM_SIZE) {
-                st32(mem + (a - RAM_BASE), r[d->rt]);
-                note_store(e, a - RAM_BASE);
-            } else {
+            if (!ram_store<uint32_t>(e, mem, a, r[d->rt])) {
                 device_store(a, cur, in_delay, r[d->rt]);
             }
             break;

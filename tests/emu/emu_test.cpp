@@ -75,7 +75,63 @@ TEST_P(EmuPrograms, RecordedResultsAreTheR3000s) {
     expect_recorded(p);
 }
 
-INSTANTIATE_TEST_SUITE_P(Classes, EmuPrograms, ::testing::Values("alu", "mem", "branch"));
+INSTANTIATE_TEST_SUITE_P(Classes, EmuPrograms, ::testing::Values("alu", "mem", "branch", "blocks"));
+
+// The processor's state where a run stops.
+struct Snapshot {
+    uint32_t r[32];
+    uint32_t hi, lo, pc, sr, cause, epc, badvaddr;
+    uint64_t instructions;
+    sim::EmuStop stop;
+    bool operator==(const Snapshot&) const = default;
+};
+
+// Runs a program in stretches of `step` instructions, the state at each stop.
+std::vector<Snapshot> run_in_steps(const char* name, uint64_t step, bool single_step) {
+    Program p(name);
+    // the hazard check runs every instruction through the single-step loop
+    sim::emu_check_hazards(single_step);
+    std::vector<Snapshot> out;
+    for (uint64_t limit = step;; limit += step) {
+        const sim::EmuStop stop = sim::emu_run(limit);
+        const sim::Cpu& c = sim::cpu();
+        Snapshot s{};
+        std::memcpy(s.r, c.r, sizeof s.r);
+        s.hi = c.hi;
+        s.lo = c.lo;
+        s.pc = c.pc;
+        s.sr = c.sr;
+        s.cause = c.cause;
+        s.epc = c.epc;
+        s.badvaddr = c.badvaddr;
+        s.instructions = sim::emu_instructions();
+        s.stop = stop;
+        out.push_back(s);
+        if (stop != sim::EmuStop::Limit || limit > 1000000) {
+            break;
+        }
+    }
+    return out;
+}
+
+// The fast loop's blocks against the single-step loop, stopped at every
+// step-th instruction (within blocks and between them).
+TEST(EmuBlocks, RunAsTheSingleStepLoopDoes) {
+    REQUIRE_PROGRAMS();
+    for (const char* name : {"alu", "mem", "branch", "blocks", "selfmod", "xcpt"}) {
+        for (const uint64_t step : {uint64_t{1}, uint64_t{5}, uint64_t{13}, uint64_t{1000000}}) {
+            const auto want = run_in_steps(name, step, true);
+            const auto got = run_in_steps(name, step, false);
+            ASSERT_EQ(got.size(), want.size()) << name << " in steps of " << step;
+            for (size_t i = 0; i < want.size(); ++i) {
+                ASSERT_TRUE(got[i] == want[i])
+                    << name << " in steps of " << step << ": stop " << i << " at "
+                    << want[i].instructions << " instructions, pc " << std::hex << got[i].pc
+                    << " against " << want[i].pc;
+            }
+        }
+    }
+}
 
 // ---- exceptions and interrupts ----
 

@@ -1,0 +1,72 @@
+# The emulator's blocks of straight-line code: a store into the code just
+# ahead, loads in delay slots and before instructions that read, overwrite or
+# load their register again, a device load in the middle of a run.
+	.include "board.inc"
+
+	.text
+	.globl	_start
+_start:
+	RESULTS_INIT
+	la	$s0, buf
+	li	$s1, UART0_DATA
+	# the store replaces the next instruction but one: addiu $t2, $zero, 9
+	la	$s2, patch
+	li	$t0, 0x240a0009
+	li	$t2, 0
+	sw	$t0, 0($s2)
+	nop
+patch:	addiu	$t2, $zero, 3
+	RECORD	$t2, 9
+	# a load in a branch's delay slot, read at the target: the old value
+	li	$t3, 5
+	b	1f
+	lw	$t3, 0($s0)
+1:	move	$t4, $t3
+	nop
+	RECORD	$t4, 5
+	RECORD	$t3, 0x11111111
+	# read in the load's delay slot, then after it
+	li	$t3, 6
+	lw	$t3, 4($s0)
+	move	$t4, $t3
+	move	$t5, $t3
+	RECORD	$t4, 6
+	RECORD	$t5, 0x22222222
+	# overwritten in the delay slot: the load is dropped
+	lw	$t3, 0($s0)
+	li	$t3, 7
+	move	$t4, $t3
+	RECORD	$t4, 7
+	# loaded again from a device in the delay slot: the first is dropped,
+	# the second still on its way
+	li	$t3, 8
+	lw	$t3, 0($s0)
+	lw	$t3, 4($s1)
+	move	$t4, $t3
+	nop
+	RECORD	$t4, 8
+	# a device load after a load of another register
+	lw	$t3, 4($s0)
+	lw	$t5, 4($s1)
+	move	$t4, $t3
+	RECORD	$t4, 0x22222222
+	# a loop whose load sits in the delay slot of its branch
+	li	$t6, 4
+	move	$t7, $zero
+	move	$t3, $zero
+2:	addu	$t7, $t7, $t3
+	addiu	$t6, $t6, -1
+	bne	$t6, $zero, 2b
+	lw	$t3, 8($s0)
+	nop
+	RECORD	$t7, 0x6666666
+	RESULTS_END
+	HALT	0
+
+	.data
+	.align	2
+buf:	.word	0x11111111, 0x22222222, 0x3333333
+	.bss
+	.align	2
+ncases:	.space	4
+results: .space	8 * 32
