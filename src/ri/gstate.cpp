@@ -15,23 +15,35 @@ namespace {
 // Stack nodes popped since the last GS_free; each list node holds a Stack*.
 LinkedList* retired = nullptr;
 
+// Nodes retired when no list node could be had: an object may still point to
+// their records, so they wait here, where the next release finds them.
+constexpr size_t kSpareRetired = 256;
+Stack* spare_retired[kSpareRetired];
+size_t spare_count = 0;
+
+void release_node(Stack* node) {
+    if (node->record != nullptr)
+        jfree(node->record);
+    jfree(node);
+}
+
 void retire(Stack* node) {
     if (node == nullptr)
         return;
-    // without a list node the record stays allocated: an object may point to it
     LinkedList* n = LinkedList_add(retired, 1, &node, sizeof(Stack*));
     if (n != nullptr)
         retired = n;
+    else if (spare_count < kSpareRetired)
+        spare_retired[spare_count++] = node;
 }
 
 void release_retired() {
-    for (LinkedList* n = LinkedList_find_first(retired); n != nullptr; n = n->next) {
-        Stack* node = *static_cast<Stack**>(n->data);
-        if (node->record != nullptr)
-            jfree(node->record);
-        jfree(node);
-    }
+    for (LinkedList* n = LinkedList_find_first(retired); n != nullptr; n = n->next)
+        release_node(*static_cast<Stack**>(n->data));
     retired = LinkedList_free(retired);
+    for (size_t i = 0; i < spare_count; ++i)
+        release_node(spare_retired[i]);
+    spare_count = 0;
 }
 
 void set_identity(TransformRecord* t) {
@@ -216,9 +228,7 @@ void GS_release_unreferenced(const uintptr_t* refs, size_t n) {
             n_node = n_node->next;
             continue;
         }
-        if (node->record != nullptr)
-            jfree(node->record);
-        jfree(node);
+        release_node(node);
         LinkedList* next = n_node->next;
         LinkedList* rest = LinkedList_del(n_node);
         // the handle is the last node: it moves back when the last one goes
@@ -226,4 +236,15 @@ void GS_release_unreferenced(const uintptr_t* refs, size_t n) {
             retired = rest;
         n_node = next;
     }
+    size_t kept_spares = 0;
+    for (size_t i = 0; i < spare_count; ++i) {
+        Stack* node = spare_retired[i];
+        if (holds_within(refs, n, reinterpret_cast<uintptr_t>(node), sizeof(Stack)) ||
+            (node->record != nullptr &&
+             holds_within(refs, n, reinterpret_cast<uintptr_t>(node->record), node->size)))
+            spare_retired[kept_spares++] = node;
+        else
+            release_node(node);
+    }
+    spare_count = kept_spares;
 }
