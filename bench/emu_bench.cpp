@@ -3,7 +3,8 @@
 // loop (a load, integer arithmetic, a compare and two branches with their
 // delay slots over an array) and for the board image itself (the demo's
 // start-up and first frames: the renderer's compiled code and its soft-float
-// calls); and the same loop as a Linux program on qemu-mips beside it.
+// calls); the same loop as a Linux program on qemu-mips beside it; and a
+// loop that invalidates the instruction cache at every turn.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -60,6 +61,35 @@ void BM_EmulatedLoop(benchmark::State& state) {
     sim::reset();
 }
 BENCHMARK(BM_EmulatedLoop)->Arg(10000000)->Unit(benchmark::kMillisecond);
+
+// A loop that invalidates the whole instruction cache at every turn (the
+// operation in the branch's delay slot): its cost is that of the pages that
+// hold code, not of all of board memory.
+void BM_InvalidateAllLoop(benchmark::State& state) {
+    const uint32_t program[] = {
+        0x1000ffff, // loop: b loop
+        0x42000020, //       cache-invalidate-all (delay slot)
+    };
+    sim::emu_reset();
+    sim::emu_add_image_range(sim::RAM_BASE, sim::RAM_BASE + sizeof program);
+    for (uint32_t i = 0; i < sizeof program / 4; ++i) {
+        sim::bus_write32(sim::RAM_BASE + 4 * i, program[i]);
+    }
+    sim::emu_set_pc(sim::RAM_BASE);
+    uint64_t done = 0;
+    for (auto _ : state) {
+        const uint64_t before = sim::emu_instructions();
+        if (sim::emu_run(before + 100000) != sim::EmuStop::Limit) {
+            state.SkipWithError("the loop ended");
+            break;
+        }
+        done += sim::emu_instructions() - before;
+    }
+    state.counters["instructions_per_s"] =
+        benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
+    sim::reset();
+}
+BENCHMARK(BM_InvalidateAllLoop)->Unit(benchmark::kMillisecond);
 
 // The board image from its start, for a fixed number of instructions each
 // time (100 M: the start-up and about three outline frames). Loading the

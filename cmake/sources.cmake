@@ -18,7 +18,8 @@ set(MICROREYES_CORE_SOURCES
 set(MICROREYES_MATH_SOURCES
     ${MICROREYES_ROOT}/src/math/aim.cpp
     ${MICROREYES_ROOT}/src/math/basis.cpp
-    ${MICROREYES_ROOT}/src/math/matrix.cpp)
+    ${MICROREYES_ROOT}/src/math/matrix.cpp
+    ${MICROREYES_ROOT}/src/math/triangulate.cpp)
 
 # the Ri calls: engine record, graphics state, blocks, options, geometry,
 # errors, filters, motion and retained objects, the calls nothing implements
@@ -33,6 +34,7 @@ set(MICROREYES_RI_SOURCES
     ${MICROREYES_ROOT}/src/ri/gstate.cpp
     ${MICROREYES_ROOT}/src/ri/options.cpp
     ${MICROREYES_ROOT}/src/ri/params.cpp
+    ${MICROREYES_ROOT}/src/ri/quadrics.cpp
     ${MICROREYES_ROOT}/src/ri/retained.cpp
     ${MICROREYES_ROOT}/src/ri/shading.cpp
     ${MICROREYES_ROOT}/src/ri/transforms.cpp
@@ -42,7 +44,8 @@ set(MICROREYES_RI_SOURCES
 set(MICROREYES_SCENE_SOURCES
     ${MICROREYES_ROOT}/src/scene/dice.cpp
     ${MICROREYES_ROOT}/src/scene/object.cpp
-    ${MICROREYES_ROOT}/src/scene/patchmesh.cpp)
+    ${MICROREYES_ROOT}/src/scene/patchmesh.cpp
+    ${MICROREYES_ROOT}/src/scene/quadric.cpp)
 
 # grids, displacement, shading
 set(MICROREYES_GRID_SOURCES

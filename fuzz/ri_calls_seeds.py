@@ -76,6 +76,10 @@ def MATRIX(*vals): return R([23] + sum((f(v) for v in vals), []) + [1])
 
 # the header: the palette, and no allocation failing
 HEADER = f(0) + f(1) + f(-1) + f(0.5) + f(2) + f(5) + f(10) + f(3) + f(1) * 8 + [0]
+# the same palette, the heap running out after 72 allocations (a fault byte of
+# 131 picks the wide range): a small world then ends with no memory, popping
+# the records its begin pushed
+HEADER_HEAP_OUT = HEADER[:-1] + [131] + list(struct.pack('>I', 72))
 
 eight = [4] * 8
 sixty_four = list(range(64))
@@ -112,13 +116,18 @@ seeds = {
     + TRANSLATE(0, 0, 1e-30) + SPHERE(1e38, -1e38, 1e38, 'max') + PATCH(False, 'P')
     + POLY(3, 'P') + WORLD_END + ASPECT('nan') + WORLD + WORLD_END + END,
 }
+# inputs with a header of their own
+headed = {
+    'world-end-heap': (HEADER_HEAP_OUT, BEGIN + FORMAT_SMALL(32, 24, 1) + RATE_(4) + WORLD
+                       + SPHERE(1, -1, 1, 360) + WORLD_END + END),
+}
 
 here = os.path.dirname(os.path.abspath(__file__))
 out = os.path.join(here, 'corpus', 'ri_calls')
 os.makedirs(out, exist_ok=True)
-for name, calls in seeds.items():
+for name, (header, calls) in ({k: (HEADER, c) for k, c in seeds.items()} | headed).items():
     with open(os.path.join(out, name), 'wb') as fh:
         data = []
-        for rec in [HEADER] + calls:
+        for rec in [header] + calls:
             data += [len(rec)] + rec
         fh.write(bytes(data))

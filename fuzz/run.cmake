@@ -1,6 +1,7 @@
 # Test step: runs one fuzz program for a bounded number of inputs, starting
 # from its seed corpus. New inputs go to a scratch folder, so the committed
-# corpus stays as it is; a crash leaves its input there as crash-*.
+# corpus stays as it is; a crash leaves its input there as crash-*, an input
+# that takes more than 10 s as timeout-*.
 # Run as `cmake -DSOURCE_DIR=... -DNAME=<name> -DRUNS=... -DSECONDS=... -P`.
 set(program ${SOURCE_DIR}/build/fuzz/fuzz/${NAME}_fuzz)
 if(DEFINED OPTIONAL_TOOLS AND NOT OPTIONAL_TOOLS)
@@ -26,7 +27,7 @@ if(IS_DIRECTORY ${SOURCE_DIR}/fuzz/corpus/${NAME})
 endif()
 execute_process(
   COMMAND ${program} -seed=1 -runs=${RUNS} -max_total_time=${SECONDS} -max_len=65536
-          -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix=${scratch}/ ${dict}
+          -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 -artifact_prefix=${scratch}/ ${dict}
           ${scratch} ${corpus}
   RESULT_VARIABLE run_result)
 if(NOT run_result EQUAL 0)

@@ -11,6 +11,12 @@ set(MICROREYES_FUZZ_RUNS_ri_calls 2000)
 # The RIB fuzz target reads each input a second time through the Ri calls,
 # which render at every world end.
 set(MICROREYES_FUZZ_RUNS_rib 2000)
+# The emulator's targets run up to 20,000 instructions an input, the monitor's
+# prints the whole register display at every stop: a few hundred inputs a
+# second each.
+set(MICROREYES_FUZZ_RUNS_emu_image 4000)
+set(MICROREYES_FUZZ_RUNS_emu_program 4000)
+set(MICROREYES_FUZZ_RUNS_monitor 1500)
 
 file(GLOB MICROREYES_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*_fuzz.cpp)
 foreach(fuzz_src ${MICROREYES_FUZZ_SOURCES})

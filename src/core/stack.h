@@ -1,6 +1,7 @@
 // Stack of fixed-size records in which a push starts from a copy of the record
-// below. Popped nodes are never released, reused or changed, so records that
-// other structures point to stay valid. Nodes and records are tracked.
+// below. Popped nodes and their records are never released or reused by the
+// stack (only `below` of a popped node may be taken by its keeper), so records
+// that other structures point to stay valid. Nodes and records are tracked.
 #pragma once
 
 #include <cstdint>

@@ -240,6 +240,7 @@ struct Emu {
     Decoded* dcache = nullptr;                        // one entry per word of board memory
     uint8_t* stored = nullptr;                        // per word: a store has written it
     std::vector<uint8_t> code_pages;                  // pages that hold decoded entries
+    std::vector<uint32_t> code_page_list;             // the same pages by number
     std::vector<std::pair<uint32_t, uint32_t>> image; // [begin, end)
     std::map<uint32_t, std::function<void()>> hooks;
     std::function<void(uint32_t, uint32_t)> trace;
@@ -353,13 +354,15 @@ void note_store(Emu& e, uint32_t off) {
 }
 
 void invalidate_all(Emu& e) {
+    // only the pages that hold code: a program may invalidate the whole
+    // cache in a loop, and board memory has a quarter of a million pages
     const size_t per_page = (size_t{1} << PAGE_SHIFT) / 4;
-    for (size_t p = 0; p < e.code_pages.size(); ++p) {
-        if (e.code_pages[p] != 0) {
-            std::memset(static_cast<void*>(e.dcache + p * per_page), 0, per_page * sizeof(Decoded));
-            e.code_pages[p] = 0;
-        }
+    for (const uint32_t p : e.code_page_list) {
+        std::memset(static_cast<void*>(e.dcache + size_t{p} * per_page), 0,
+                    per_page * sizeof(Decoded));
+        e.code_pages[p] = 0;
     }
+    e.code_page_list.clear();
 }
 
 // A 5-bit register field (the low bits of v).
@@ -512,7 +515,10 @@ const Decoded* decode_at(Emu& e, uint32_t off) {
     } else {
         d = decode_word(pc, w);
     }
-    e.code_pages[off >> PAGE_SHIFT] = 1;
+    if (e.code_pages[off >> PAGE_SHIFT] == 0) {
+        e.code_pages[off >> PAGE_SHIFT] = 1;
+        e.code_page_list.push_back(off >> PAGE_SHIFT);
+    }
     e.dcache[off >> 2] = d;
     return &e.dcache[off >> 2];
 }
@@ -1374,10 +1380,13 @@ void emu_reset() {
     uint8_t* const stored = e.stored;
     std::vector<uint8_t> code_pages = std::move(e.code_pages);
     std::fill(code_pages.begin(), code_pages.end(), uint8_t{0});
+    std::vector<uint32_t> code_page_list = std::move(e.code_page_list);
+    code_page_list.clear();
     e = Emu{};
     e.dcache = dcache;
     e.stored = stored;
     e.code_pages = std::move(code_pages);
+    e.code_page_list = std::move(code_page_list);
     emu_set_pc(RAM_BASE);
     timer_use_clock([] { return emu().icount / EMU_INSTRUCTIONS_PER_US; });
 }

@@ -175,7 +175,9 @@ void elf_load(const std::vector<uint8_t>& bytes, const ElfImage& image) {
     for (const ElfSegment& seg : image.segments) {
         auto* dst = static_cast<uint8_t*>(mem_pointer(seg.vaddr));
         std::memcpy(dst, bytes.data() + seg.offset, seg.filesz);
-        std::memset(dst + seg.filesz, 0, seg.memsz - seg.filesz);
+        // a zero part may be as large as board memory: cleared without
+        // committing the host memory it would take to write it
+        mem_clear(seg.vaddr + seg.filesz, seg.memsz - seg.filesz);
         emu_add_image_range(seg.vaddr, seg.vaddr + seg.memsz);
     }
 }

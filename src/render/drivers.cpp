@@ -15,6 +15,7 @@
 #include "ri/engine.h"
 #include "scene/dice.h"
 #include "scene/patchmesh.h"
+#include "scene/quadric.h"
 
 namespace {
 
@@ -169,6 +170,28 @@ void Render_sphere_counts(const char* who, float cover_x, float cover_y, float r
     report_clamp(who, clamped);
 }
 
+void Render_quadric_counts(const char* who, const Object* obj, float cover_x, float cover_y,
+                           float rate, uint32_t* nu, uint32_t* nv) {
+    const float* b = obj->bound;
+    double side = static_cast<double>(b[BOUND_XMAX] - b[BOUND_XMIN]);
+    const double ys = static_cast<double>(b[BOUND_YMAX] - b[BOUND_YMIN]);
+    const double zs = static_cast<double>(b[BOUND_ZMAX] - b[BOUND_ZMIN]);
+    side = ys > side ? ys : side;
+    side = zs > side ? zs : side;
+    const double cover = static_cast<double>(cover_x > cover_y ? cover_x : cover_y);
+    // pixels per object-space unit; a bound of no size (or a NaN) has none and
+    // gives counts of 1
+    const double scale = side > 0.0 ? cover / side : 0.0;
+    float around = 0.0f;
+    float along = 0.0f;
+    Quadric_lengths(obj, &around, &along);
+    const double r = static_cast<double>(rate);
+    bool clamped = false;
+    *nu = dice_count(static_cast<double>(around) * scale / r, &clamped);
+    *nv = dice_count(static_cast<double>(along) * scale / r, &clamped);
+    report_clamp(who, clamped);
+}
+
 void Render_calc_pixel_coverage(const RenderContext* ctx, Object* obj, float* cover_x,
                                 float* cover_y) {
     Matrix M;
@@ -235,6 +258,25 @@ void Render_sphere(const RenderContext* ctx, Object* obj) {
     uint32_t nv = 0;
     Render_sphere_counts("Render_sphere", cx, cy, obj->attr->shading_rate, &nu, &nv);
     Render_dice_and_draw(ctx, obj, nu, nv, Sphere_dice);
+}
+
+void Render_quadric(const RenderContext* ctx, Object* obj) {
+    Quadric_bound_update(obj);
+    float cx = 0.0f;
+    float cy = 0.0f;
+    Render_calc_pixel_coverage(ctx, obj, &cx, &cy);
+    uint32_t nu = 0;
+    uint32_t nv = 0;
+    Render_quadric_counts("Render_quadric", obj, cx, cy, obj->attr->shading_rate, &nu, &nv);
+    // the quadrics' dicer dices the whole range only: one grid at most
+    if (nu > max_dice || nv > max_dice) {
+        nu = nu > max_dice ? max_dice : nu;
+        nv = nv > max_dice ? max_dice : nv;
+        Error_report(ERROR_LIMIT, ERROR_WARNING, "%s(): Dicing count clamped to %u!\n",
+                     "Render_quadric", static_cast<unsigned>(max_dice));
+    }
+    Quadric_dice(obj, nu, nv);
+    rasterise(ctx, obj);
 }
 
 void Render_patchmesh(const RenderContext* ctx, Object* obj) {
@@ -335,15 +377,18 @@ void RenderWire_polygon(const RenderContext* ctx, Object* obj) {
             first_ok = previous_ok = current_ok;
             continue;
         }
-        // an edge with a vertex that cannot be projected is left out
-        if (previous_ok && current_ok) {
+        // an edge with a vertex that cannot be projected is left out, and so
+        // is one inside the general polygon the piece was cut from
+        const bool inner = i - 1 < 32 && (pd->inner_edges >> (i - 1) & 1u) != 0;
+        if (previous_ok && current_ok && !inner) {
             Render_draw_line(image, colour, previous, current, buffer);
         }
         previous[0] = current[0];
         previous[1] = current[1];
         previous_ok = current_ok;
     }
-    if (previous_ok && first_ok) {
+    const bool closing_inner = n - 1 < 32 && (pd->inner_edges >> (n - 1) & 1u) != 0;
+    if (previous_ok && first_ok && !closing_inner) {
         Render_draw_line(image, first_colour, previous, first, buffer);
     }
     std::free(buffer);

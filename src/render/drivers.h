@@ -40,6 +40,8 @@ void Render_calc_pixel_coverage(const RenderContext* ctx, Object* obj, float* co
 void Render_patch(const RenderContext* ctx, Object* obj);
 void Render_sphere(const RenderContext* ctx, Object* obj);
 void Render_patchmesh(const RenderContext* ctx, Object* obj);
+// Cylinders, cones, disks, hyperboloids, paraboloids and tori.
+void Render_quadric(const RenderContext* ctx, Object* obj);
 void RenderWire_polygon(const RenderContext* ctx, Object* obj);
 void RenderBound(const RenderContext* ctx, Object* obj);
 
@@ -50,6 +52,11 @@ void Render_patch_counts(const char* who, float cover_x, float cover_y, float ra
                          uint32_t* nv);
 void Render_sphere_counts(const char* who, float cover_x, float cover_y, float rate, uint32_t* nu,
                           uint32_t* nv);
+// A quadric's counts: its arc round the axis and its profile (object-space
+// lengths, Quadric_lengths) scaled to pixels by the coverage over the bound's
+// largest side, divided by the rate; in double precision.
+void Render_quadric_counts(const char* who, const Object* obj, float cover_x, float cover_y,
+                           float rate, uint32_t* nu, uint32_t* nv);
 
 // Off by default: the surface drivers draw outlines. On: they fill, light and
 // depth-test into the sample buffer, which the frame driver resolves.

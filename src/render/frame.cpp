@@ -21,6 +21,7 @@
 #include "ri.h"
 #include "ri/engine.h"
 #include "scene/object.h"
+#include "scene/quadric.h"
 
 namespace {
 
@@ -232,6 +233,8 @@ void Engine_Render(Engine* e) {
             Render_patchmesh(&ctx, obj);
         } else if (obj->type == OBJECT_TYPE_SPHERE) {
             Render_sphere(&ctx, obj);
+        } else if (Object_is_quadric(obj)) {
+            Render_quadric(&ctx, obj);
         }
         release_grid(obj);
     }

@@ -10,6 +10,7 @@
 #include "core/var.h"
 #include "grid/shade.h"
 #include "render/screen.h"
+#include "scene/quadric.h"
 
 namespace {
 
@@ -158,6 +159,8 @@ void Render_grid_to_world(const RenderContext* ctx, Object* obj, Point* world_po
     // the one-sided test of a vertex needs only its own I and normal, so it
     // runs in the same pass
     const bool one_sided = obj->attr->sides == 1;
+    // a quadric turned inside out by its orientation keeps its other side
+    const bool reversed = Quadric_reversed(obj);
     // object transforms are full of zeros and ones
     const MatrixShape shape = MatrixShapeOf(Mo);
     const MatrixShape cofactor_shape = MatrixShapeOf(&cofactor);
@@ -173,6 +176,9 @@ void Render_grid_to_world(const RenderContext* ctx, Object* obj, Point* world_po
             continue;
         }
         MultiplyCofactorNormalShaped(&cofactor, cofactor_shape, &Ng[i], &Ng[i]);
+        if (reversed) {
+            Ng[i] = {-Ng[i].x, -Ng[i].y, -Ng[i].z};
+        }
         // "I" runs from the eye to the surface: a normal along it faces away
         if (one_sided && ScalarProduct(&I[i].x, &Ng[i].x, 3) > 0.0f) {
             grid->faces[i].visible = 0;

@@ -51,6 +51,18 @@ void Engine_SceneInfo(Engine* e) {
     printf("  %d patchmeshes\n", e->world.patchmeshes);
     printf("  %d spheres\n", e->world.spheres);
     printf("  %d curves\n", e->world.curves);
+    // the other quadrics have a line only in a frame that holds one
+    const struct {
+        int32_t count;
+        const char* kind;
+    } quadrics[] = {
+        {e->world.cylinders, "cylinders"},       {e->world.cones, "cones"},
+        {e->world.disks, "disks"},               {e->world.hyperboloids, "hyperboloids"},
+        {e->world.paraboloids, "paraboloids"},   {e->world.tori, "tori"},
+    };
+    for (const auto& q : quadrics)
+        if (q.count > 0)
+            printf("  %d %s\n", q.count, q.kind);
     if (vertices >= INT32_MIN && vertices <= INT32_MAX) {
         printf("  %d vertices\n", static_cast<int>(vertices));
     } else {

@@ -14,36 +14,39 @@
 namespace {
 // Stack nodes popped since the last GS_free; each list node holds a Stack*.
 LinkedList* retired = nullptr;
-
-// Nodes retired when no list node could be had: an object may still point to
-// their records, so they wait here, where the next release finds them.
-constexpr size_t kSpareRetired = 256;
-Stack* spare_retired[kSpareRetired];
-size_t spare_count = 0;
-
-void release_node(Stack* node) {
-    if (node->record != nullptr)
-        jfree(node->record);
-    jfree(node);
-}
+// Popped nodes the heap had no list node for, chained through their own
+// `below`, which nothing follows once a node is off its stack.
+Stack* unlisted = nullptr;
 
 void retire(Stack* node) {
     if (node == nullptr)
         return;
     LinkedList* n = LinkedList_add(retired, 1, &node, sizeof(Stack*));
-    if (n != nullptr)
+    if (n != nullptr) {
         retired = n;
-    else if (spare_count < kSpareRetired)
-        spare_retired[spare_count++] = node;
+        return;
+    }
+    // an object may still point to the record: keep it, reachable
+    node->below = unlisted;
+    unlisted = node;
+}
+
+void free_node(Stack* node) {
+    if (node->record != nullptr)
+        jfree(node->record);
+    jfree(node);
 }
 
 void release_retired() {
-    for (LinkedList* n = LinkedList_find_first(retired); n != nullptr; n = n->next)
-        release_node(*static_cast<Stack**>(n->data));
+    while (unlisted != nullptr) {
+        Stack* below = unlisted->below;
+        free_node(unlisted);
+        unlisted = below;
+    }
+    for (LinkedList* n = LinkedList_find_first(retired); n != nullptr; n = n->next) {
+        free_node(*static_cast<Stack**>(n->data));
+    }
     retired = LinkedList_free(retired);
-    for (size_t i = 0; i < spare_count; ++i)
-        release_node(spare_retired[i]);
-    spare_count = 0;
 }
 
 void set_identity(TransformRecord* t) {
@@ -84,11 +87,6 @@ bool GS_init(GraphicsState* gs) {
     o->screen_top = 1.0f;
     o->clip_near = 0.0f;
     o->clip_far = 0.0f;
-    o->pixel_xsamples = 1.0f;
-    o->pixel_ysamples = 1.0f;
-    o->pixel_filter = nullptr;
-    o->filter_xwidth = 1.0f;
-    o->filter_ywidth = 1.0f;
 
     AttributeRecord* a = gs->attributes;
     a->color[0] = a->color[1] = a->color[2] = 1.0f;
@@ -214,21 +212,32 @@ bool holds_within(const uintptr_t* sorted, size_t n, uintptr_t from, size_t size
     }
     return lo < n && sorted[lo] - from < size;
 }
+
+bool referenced(const uintptr_t* refs, size_t n, const Stack* node) {
+    return holds_within(refs, n, reinterpret_cast<uintptr_t>(node), sizeof(Stack)) ||
+           (node->record != nullptr &&
+            holds_within(refs, n, reinterpret_cast<uintptr_t>(node->record), node->size));
+}
 } // namespace
 
 void GS_release_unreferenced(const uintptr_t* refs, size_t n) {
+    for (Stack** at = &unlisted; *at != nullptr;) {
+        Stack* node = *at;
+        if (referenced(refs, n, node)) {
+            at = &node->below;
+            continue;
+        }
+        *at = node->below;
+        free_node(node);
+    }
     LinkedList* n_node = LinkedList_find_first(retired);
     while (n_node != nullptr) {
         Stack* node = *static_cast<Stack**>(n_node->data);
-        const bool kept =
-            holds_within(refs, n, reinterpret_cast<uintptr_t>(node), sizeof(Stack)) ||
-            (node->record != nullptr &&
-             holds_within(refs, n, reinterpret_cast<uintptr_t>(node->record), node->size));
-        if (kept) {
+        if (referenced(refs, n, node)) {
             n_node = n_node->next;
             continue;
         }
-        release_node(node);
+        free_node(node);
         LinkedList* next = n_node->next;
         LinkedList* rest = LinkedList_del(n_node);
         // the handle is the last node: it moves back when the last one goes
@@ -236,15 +245,4 @@ void GS_release_unreferenced(const uintptr_t* refs, size_t n) {
             retired = rest;
         n_node = next;
     }
-    size_t kept_spares = 0;
-    for (size_t i = 0; i < spare_count; ++i) {
-        Stack* node = spare_retired[i];
-        if (holds_within(refs, n, reinterpret_cast<uintptr_t>(node), sizeof(Stack)) ||
-            (node->record != nullptr &&
-             holds_within(refs, n, reinterpret_cast<uintptr_t>(node->record), node->size)))
-            spare_retired[kept_spares++] = node;
-        else
-            release_node(node);
-    }
-    spare_count = kept_spares;
 }

@@ -169,22 +169,6 @@ RtVoid RiSolidEnd(void) {
 }
 
 // Geometry.
-RtVoid RiGeneralPolygonV(RtInt nloops, RtInt nverts[], RtInt n, RtToken tokens[],
-                         RtPointer values[]) {
-    if (Ri_unsupported("RiGeneralPolygon"))
-        Ribgen_GeneralPolygon(&engine, nloops, nverts, n, tokens, values);
-}
-RtVoid RiGeneralPolygon(RtInt nloops, RtInt nverts[], ...) {
-    RI_FORWARD(nverts, RiGeneralPolygonV, nloops, nverts);
-}
-RtVoid RiPointsGeneralPolygonsV(RtInt npolys, RtInt nloops[], RtInt nverts[], RtInt verts[],
-                                RtInt n, RtToken tokens[], RtPointer values[]) {
-    if (Ri_unsupported("RiPointsGeneralPolygons"))
-        Ribgen_PointsGeneralPolygons(&engine, npolys, nloops, nverts, verts, n, tokens, values);
-}
-RtVoid RiPointsGeneralPolygons(RtInt npolys, RtInt nloops[], RtInt nverts[], RtInt verts[], ...) {
-    RI_FORWARD(verts, RiPointsGeneralPolygonsV, npolys, nloops, nverts, verts);
-}
 RtVoid RiNuPatchV(RtInt nu, RtInt uorder, RtFloat uknot[], RtFloat umin, RtFloat umax, RtInt nv,
                   RtInt vorder, RtFloat vknot[], RtFloat vmin, RtFloat vmax, RtInt n,
                   RtToken tokens[], RtPointer values[]) {
@@ -215,62 +199,6 @@ RtVoid RiSubdivisionMesh(RtToken scheme, RtInt nfaces, RtInt nvertices[], RtInt 
                nargs, intargs, floatargs);
 }
 
-RtVoid RiConeV(RtFloat height, RtFloat radius, RtFloat thetamax, RtInt n, RtToken tokens[],
-               RtPointer values[]) {
-    const RtFloat f[3] = {height, radius, thetamax};
-    if (Ri_unsupported("RiCone"))
-        Ribgen_Quadric(&engine, RIB_CONE, f, 3, n, tokens, values);
-}
-RtVoid RiCone(RtFloat height, RtFloat radius, RtFloat thetamax, ...) {
-    RI_FORWARD(thetamax, RiConeV, height, radius, thetamax);
-}
-RtVoid RiCylinderV(RtFloat radius, RtFloat zmin, RtFloat zmax, RtFloat thetamax, RtInt n,
-                   RtToken tokens[], RtPointer values[]) {
-    const RtFloat f[4] = {radius, zmin, zmax, thetamax};
-    if (Ri_unsupported("RiCylinder"))
-        Ribgen_Quadric(&engine, RIB_CYLINDER, f, 4, n, tokens, values);
-}
-RtVoid RiCylinder(RtFloat radius, RtFloat zmin, RtFloat zmax, RtFloat thetamax, ...) {
-    RI_FORWARD(thetamax, RiCylinderV, radius, zmin, zmax, thetamax);
-}
-RtVoid RiHyperboloidV(RtPoint point1, RtPoint point2, RtFloat thetamax, RtInt n, RtToken tokens[],
-                      RtPointer values[]) {
-    const RtFloat f[7] = {point1[0], point1[1], point1[2], point2[0],
-                          point2[1], point2[2], thetamax};
-    if (Ri_unsupported("RiHyperboloid"))
-        Ribgen_Quadric(&engine, RIB_HYPERBOLOID, f, 7, n, tokens, values);
-}
-RtVoid RiHyperboloid(RtPoint point1, RtPoint point2, RtFloat thetamax, ...) {
-    RI_FORWARD(thetamax, RiHyperboloidV, point1, point2, thetamax);
-}
-RtVoid RiParaboloidV(RtFloat rmax, RtFloat zmin, RtFloat zmax, RtFloat thetamax, RtInt n,
-                     RtToken tokens[], RtPointer values[]) {
-    const RtFloat f[4] = {rmax, zmin, zmax, thetamax};
-    if (Ri_unsupported("RiParaboloid"))
-        Ribgen_Quadric(&engine, RIB_PARABOLOID, f, 4, n, tokens, values);
-}
-RtVoid RiParaboloid(RtFloat rmax, RtFloat zmin, RtFloat zmax, RtFloat thetamax, ...) {
-    RI_FORWARD(thetamax, RiParaboloidV, rmax, zmin, zmax, thetamax);
-}
-RtVoid RiDiskV(RtFloat height, RtFloat radius, RtFloat thetamax, RtInt n, RtToken tokens[],
-               RtPointer values[]) {
-    const RtFloat f[3] = {height, radius, thetamax};
-    if (Ri_unsupported("RiDisk"))
-        Ribgen_Quadric(&engine, RIB_DISK, f, 3, n, tokens, values);
-}
-RtVoid RiDisk(RtFloat height, RtFloat radius, RtFloat thetamax, ...) {
-    RI_FORWARD(thetamax, RiDiskV, height, radius, thetamax);
-}
-RtVoid RiTorusV(RtFloat majorradius, RtFloat minorradius, RtFloat phimin, RtFloat phimax,
-                RtFloat thetamax, RtInt n, RtToken tokens[], RtPointer values[]) {
-    const RtFloat f[5] = {majorradius, minorradius, phimin, phimax, thetamax};
-    if (Ri_unsupported("RiTorus"))
-        Ribgen_Quadric(&engine, RIB_TORUS, f, 5, n, tokens, values);
-}
-RtVoid RiTorus(RtFloat majorradius, RtFloat minorradius, RtFloat phimin, RtFloat phimax,
-               RtFloat thetamax, ...) {
-    RI_FORWARD(thetamax, RiTorusV, majorradius, minorradius, phimin, phimax, thetamax);
-}
 RtVoid RiPointsV(RtInt npoints, RtInt n, RtToken tokens[], RtPointer values[]) {
     if (Ri_unsupported("RiPoints"))
         Ribgen_Points(&engine, npoints, n, tokens, values);

@@ -317,6 +317,14 @@ void Ribgen_Sphere(Engine* e, Object* obj, RtFloat radius, RtFloat zmin, RtFloat
     print_params(e, obj, n, tokens, values);
 }
 
+void Ribgen_QuadricObject(Engine* e, Object* obj, RibRequest request, const RtFloat* args,
+                          int nargs, RtInt n, const RtToken tokens[], const RtPointer values[]) {
+    if (e->rib_out == nullptr)
+        return;
+    print_floats(e, request, args, nargs);
+    print_params(e, obj, n, tokens, values);
+}
+
 void Ribgen_Patch(Engine* e, Object* obj, RtToken type, RtInt n, const RtToken tokens[],
                   const RtPointer values[]) {
     if (e->rib_out == nullptr)
@@ -1015,15 +1023,6 @@ void Ribgen_SubdivisionMesh(Engine* e, RtToken scheme, RtInt nfaces, const RtInt
     float_array(out, floatargs, nfloat);
     const uint32_t points = index_span(vertices, corners);
     params_end(e, out, n, tokens, values, {faces, points, points, corners});
-}
-
-void Ribgen_Quadric(Engine* e, RibRequest request, const RtFloat* args, int nargs, RtInt n,
-                    const RtToken tokens[], const RtPointer values[]) {
-    FILE* out = start(e, request);
-    if (out == nullptr)
-        return;
-    numbers(out, args, nargs);
-    params_end(e, out, n, tokens, values, {1, 4, 4, 4});
 }
 
 void Ribgen_Points(Engine* e, RtInt npoints, RtInt n, const RtToken tokens[],

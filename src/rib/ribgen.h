@@ -150,8 +150,10 @@ void Ribgen_SubdivisionMesh(Engine* e, RtToken scheme, RtInt nfaces, const RtInt
                             RtInt n, const RtToken tokens[], const RtPointer values[]);
 // The quadrics: the request and its floats (the hyperboloid's two points
 // as six), with the four-corner parameter sizes every quadric has.
-void Ribgen_Quadric(Engine* e, RibRequest request, const RtFloat* args, int nargs, RtInt n,
-                    const RtToken tokens[], const RtPointer values[]);
+// A quadric as the sphere is written: its numbers, then the values its object
+// copied (one per parameter).
+void Ribgen_QuadricObject(Engine* e, Object* obj, RibRequest request, const RtFloat* args,
+                          int nargs, RtInt n, const RtToken tokens[], const RtPointer values[]);
 void Ribgen_Points(Engine* e, RtInt npoints, RtInt n, const RtToken tokens[],
                    const RtPointer values[]);
 void Ribgen_Blobby(Engine* e, RtInt nleaf, RtInt ncode, const RtInt code[], RtInt nflt,

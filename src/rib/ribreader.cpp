@@ -1340,6 +1340,184 @@ void rq_Polygon(Reader* r, Cursor& c) {
         T(r)->Polygon(static_cast<RtInt>(n), p.n, p.tokens, p.values);
 }
 
+// The quadrics: their numbers, then values as the sphere takes them.
+void rq_Cylinder(Reader* r, Cursor& c) {
+    float f[4];
+    ParamsHolder h;
+    Params& p = h.p;
+    if (take_floats(c, f, 4, "radius, zmin, zmax and thetamax") && take_params(c, &p) &&
+        shaped_params(c, &p, shape_of(1, 4, 4, 4, 1)))
+        T(r)->Cylinder(f[0], f[1], f[2], f[3], p.n, p.tokens, p.values);
+}
+void rq_Cone(Reader* r, Cursor& c) {
+    float f[3];
+    ParamsHolder h;
+    Params& p = h.p;
+    if (take_floats(c, f, 3, "height, radius and thetamax") && take_params(c, &p) &&
+        shaped_params(c, &p, shape_of(1, 4, 4, 4, 1)))
+        T(r)->Cone(f[0], f[1], f[2], p.n, p.tokens, p.values);
+}
+void rq_Disk(Reader* r, Cursor& c) {
+    float f[3];
+    ParamsHolder h;
+    Params& p = h.p;
+    if (take_floats(c, f, 3, "height, radius and thetamax") && take_params(c, &p) &&
+        shaped_params(c, &p, shape_of(1, 4, 4, 4, 1)))
+        T(r)->Disk(f[0], f[1], f[2], p.n, p.tokens, p.values);
+}
+void rq_Hyperboloid(Reader* r, Cursor& c) {
+    float f[7];
+    ParamsHolder h;
+    Params& p = h.p;
+    if (take_floats(c, f, 7, "two points and thetamax") && take_params(c, &p) &&
+        shaped_params(c, &p, shape_of(1, 4, 4, 4, 1)))
+        T(r)->Hyperboloid(&f[0], &f[3], f[6], p.n, p.tokens, p.values);
+}
+void rq_Paraboloid(Reader* r, Cursor& c) {
+    float f[4];
+    ParamsHolder h;
+    Params& p = h.p;
+    if (take_floats(c, f, 4, "rmax, zmin, zmax and thetamax") && take_params(c, &p) &&
+        shaped_params(c, &p, shape_of(1, 4, 4, 4, 1)))
+        T(r)->Paraboloid(f[0], f[1], f[2], f[3], p.n, p.tokens, p.values);
+}
+void rq_Torus(Reader* r, Cursor& c) {
+    float f[5];
+    ParamsHolder h;
+    Params& p = h.p;
+    if (take_floats(c, f, 5, "two radii, phimin, phimax and thetamax") && take_params(c, &p) &&
+        shaped_params(c, &p, shape_of(1, 4, 4, 4, 1)))
+        T(r)->Torus(f[0], f[1], f[2], f[3], f[4], p.n, p.tokens, p.values);
+}
+
+// Loops of at least 3 points each; their sum in total.
+bool loops_of(Reader* r, const RtInt* nverts, uint32_t n, int64_t* total) {
+    *total = 0;
+    bool ok = n > 0;
+    for (uint32_t k = 0; ok && k < n; ++k) {
+        ok = nverts[k] >= 3;
+        *total += nverts[k];
+    }
+    if (!ok)
+        RIB_ERROR(r, "%s: every loop needs at least 3 points", keyword(r));
+    return ok;
+}
+
+void rq_GeneralPolygon(Reader* r, Cursor& c) {
+    Ints nverts;
+    ParamsHolder h;
+    Params& p = h.p;
+    if (!(take_ints(c, &nverts.v, &nverts.n, "an array of loop point counts") &&
+          take_params(c, &p)))
+        return;
+    int64_t total = 0;
+    if (!loops_of(r, nverts.v, nverts.n, &total))
+        return;
+    if (count_of(p, "P") != total) {
+        RIB_ERROR(r, "%s: needs \"P\" with the %lld points of its loops", keyword(r),
+                  static_cast<long long>(total));
+        return;
+    }
+    const uint32_t nv = static_cast<uint32_t>(total);
+    if (shaped_params(c, &p, shape_of(1, nv, nv, nv, nv)))
+        T(r)->GeneralPolygon(static_cast<RtInt>(nverts.n), nverts.v, p.n, p.tokens, p.values);
+}
+
+void rq_PointsGeneralPolygons(Reader* r, Cursor& c) {
+    Ints nloops, nverts, verts;
+    ParamsHolder h;
+    Params& p = h.p;
+    if (!(take_ints(c, &nloops.v, &nloops.n, "an array of loop counts") &&
+          take_ints(c, &nverts.v, &nverts.n, "an array of loop point counts") &&
+          take_ints(c, &verts.v, &verts.n, "an array of point indices") && take_params(c, &p)))
+        return;
+    int64_t loops = 0;
+    bool ok = nloops.n > 0;
+    for (uint32_t k = 0; ok && k < nloops.n; ++k) {
+        ok = nloops.v[k] >= 1;
+        loops += nloops.v[k];
+    }
+    if (!ok || loops != nverts.n) {
+        RIB_ERROR(r, "%s: %u polygons of at least one loop must use all %u loops", keyword(r),
+                  nloops.n, nverts.n);
+        return;
+    }
+    int64_t total = 0;
+    if (!loops_of(r, nverts.v, nverts.n, &total))
+        return;
+    if (total != verts.n) {
+        RIB_ERROR(r, "%s: the loops' %lld points must use all %u indices", keyword(r),
+                  static_cast<long long>(total), verts.n);
+        return;
+    }
+    RtInt largest = -1;
+    for (uint32_t k = 0; k < verts.n; ++k) {
+        if (verts.v[k] < 0) {
+            RIB_ERROR(r, "%s: negative point index %d", keyword(r), verts.v[k]);
+            return;
+        }
+        if (verts.v[k] > largest)
+            largest = verts.v[k];
+    }
+    uint32_t npoints = static_cast<uint32_t>(largest) + 1;
+    const int64_t given = count_of(p, "P");
+    if (given > npoints)
+        npoints = static_cast<uint32_t>(given);
+    const Shape mesh = shape_of(nloops.n, npoints, npoints, verts.n, npoints);
+    if (!check_params(r, &p, mesh))
+        return;
+    bool points_only = true;
+    for (uint32_t k = 0; k < p.nin; ++k)
+        points_only = points_only && strcasecmp(p.in[k].name, "P") == 0;
+    if (points_only) {
+        if (build_params(r, &p, mesh))
+            T(r)->PointsGeneralPolygons(static_cast<RtInt>(nloops.n), nloops.v, nverts.v, verts.v,
+                                        p.n, p.tokens, p.values);
+        return;
+    }
+    // with values besides the points, polygon by polygon, each with its own
+    // share of every parameter
+    uint32_t largest_polygon = 0;
+    for (uint32_t i = 0, loop = 0; i < nloops.n; ++i) {
+        uint32_t points = 0;
+        for (RtInt l = 0; l < nloops.v[i]; ++l)
+            points += static_cast<uint32_t>(nverts.v[loop++]);
+        largest_polygon = points > largest_polygon ? points : largest_polygon;
+    }
+    uint32_t* face = static_cast<uint32_t*>(malloc(sizeof(uint32_t) * largest_polygon));
+    uint32_t* points = static_cast<uint32_t*>(malloc(sizeof(uint32_t) * largest_polygon));
+    uint32_t* corners = static_cast<uint32_t*>(malloc(sizeof(uint32_t) * largest_polygon));
+    if (face == nullptr || points == nullptr || corners == nullptr) {
+        RIB_ERROR(r, "%s: out of memory", keyword(r));
+    } else {
+        uint32_t loop = 0;
+        uint32_t off = 0;
+        for (uint32_t i = 0; i < nloops.n && !r->req.bad; ++i) {
+            uint32_t n = 0;
+            for (RtInt l = 0; l < nloops.v[i]; ++l)
+                n += static_cast<uint32_t>(nverts.v[loop + static_cast<uint32_t>(l)]);
+            for (uint32_t k = 0; k < n; ++k) {
+                face[k] = i;
+                points[k] = static_cast<uint32_t>(verts.v[off + k]);
+                corners[k] = off + k;
+            }
+            Shape s = mesh;
+            s.ri = n;
+            s.source[DC_UNIFORM] = face;
+            s.source[DC_VARYING] = points;
+            s.source[DC_VERTEX] = points;
+            s.source[DC_FACEVARYING] = corners;
+            if (build_params(r, &p, s))
+                T(r)->GeneralPolygon(nloops.v[i], nverts.v + loop, p.n, p.tokens, p.values);
+            loop += static_cast<uint32_t>(nloops.v[i]);
+            off += n;
+        }
+    }
+    free(face);
+    free(points);
+    free(corners);
+}
+
 // A mesh with values besides its points is made face by face, each face a
 // polygon with its own share of every parameter: the mesh call keeps only
 // the points.
@@ -2012,6 +2190,14 @@ constexpr HandlerEntry handler_entries[] = {
     {RIB_POLYGON, rq_Polygon},
     {RIB_POINTSPOLYGONS, rq_PointsPolygons},
     {RIB_CURVES, rq_Curves},
+    {RIB_CYLINDER, rq_Cylinder},
+    {RIB_CONE, rq_Cone},
+    {RIB_DISK, rq_Disk},
+    {RIB_HYPERBOLOID, rq_Hyperboloid},
+    {RIB_PARABOLOID, rq_Paraboloid},
+    {RIB_TORUS, rq_Torus},
+    {RIB_GENERALPOLYGON, rq_GeneralPolygon},
+    {RIB_POINTSGENERALPOLYGONS, rq_PointsGeneralPolygons},
     {RIB_LIGHTSOURCE, rq_LightSource},
     {RIB_ILLUMINATE, rq_Illuminate},
     {RIB_SURFACE, rq_Surface},

@@ -42,6 +42,16 @@ struct RibTarget {
     virtual void Polygon(RtInt, RtInt, RtToken[], RtPointer[]) {}
     virtual void PointsPolygons(RtInt, RtInt[], RtInt[], RtInt, RtToken[], RtPointer[]) {}
     virtual void Curves(RtToken, RtInt, RtInt[], RtToken, RtInt, RtToken[], RtPointer[]) {}
+    virtual void Cylinder(RtFloat, RtFloat, RtFloat, RtFloat, RtInt, RtToken[], RtPointer[]) {}
+    virtual void Cone(RtFloat, RtFloat, RtFloat, RtInt, RtToken[], RtPointer[]) {}
+    virtual void Disk(RtFloat, RtFloat, RtFloat, RtInt, RtToken[], RtPointer[]) {}
+    virtual void Hyperboloid(RtPoint, RtPoint, RtFloat, RtInt, RtToken[], RtPointer[]) {}
+    virtual void Paraboloid(RtFloat, RtFloat, RtFloat, RtFloat, RtInt, RtToken[], RtPointer[]) {}
+    virtual void Torus(RtFloat, RtFloat, RtFloat, RtFloat, RtFloat, RtInt, RtToken[], RtPointer[]) {
+    }
+    virtual void GeneralPolygon(RtInt, RtInt[], RtInt, RtToken[], RtPointer[]) {}
+    virtual void PointsGeneralPolygons(RtInt, RtInt[], RtInt[], RtInt[], RtInt, RtToken[],
+                                       RtPointer[]) {}
     // null when the light could not be made
     virtual RtLightHandle LightSource(const char*, RtInt, RtToken[], RtPointer[]);
     virtual void Illuminate(RtLightHandle, RtInt) {}
@@ -122,6 +132,38 @@ struct RibRiTarget : RibTarget {
     void Curves(RtToken type, RtInt ncurves, RtInt nvertices[], RtToken wrap, RtInt n,
                 RtToken tokens[], RtPointer values[]) override {
         RiCurvesV(type, ncurves, nvertices, wrap, n, tokens, values);
+    }
+    void Cylinder(RtFloat radius, RtFloat zmin, RtFloat zmax, RtFloat thetamax, RtInt n,
+                  RtToken tokens[], RtPointer values[]) override {
+        RiCylinderV(radius, zmin, zmax, thetamax, n, tokens, values);
+    }
+    void Cone(RtFloat height, RtFloat radius, RtFloat thetamax, RtInt n, RtToken tokens[],
+              RtPointer values[]) override {
+        RiConeV(height, radius, thetamax, n, tokens, values);
+    }
+    void Disk(RtFloat height, RtFloat radius, RtFloat thetamax, RtInt n, RtToken tokens[],
+              RtPointer values[]) override {
+        RiDiskV(height, radius, thetamax, n, tokens, values);
+    }
+    void Hyperboloid(RtPoint point1, RtPoint point2, RtFloat thetamax, RtInt n, RtToken tokens[],
+                     RtPointer values[]) override {
+        RiHyperboloidV(point1, point2, thetamax, n, tokens, values);
+    }
+    void Paraboloid(RtFloat rmax, RtFloat zmin, RtFloat zmax, RtFloat thetamax, RtInt n,
+                    RtToken tokens[], RtPointer values[]) override {
+        RiParaboloidV(rmax, zmin, zmax, thetamax, n, tokens, values);
+    }
+    void Torus(RtFloat majorradius, RtFloat minorradius, RtFloat phimin, RtFloat phimax,
+               RtFloat thetamax, RtInt n, RtToken tokens[], RtPointer values[]) override {
+        RiTorusV(majorradius, minorradius, phimin, phimax, thetamax, n, tokens, values);
+    }
+    void GeneralPolygon(RtInt nloops, RtInt nverts[], RtInt n, RtToken tokens[],
+                        RtPointer values[]) override {
+        RiGeneralPolygonV(nloops, nverts, n, tokens, values);
+    }
+    void PointsGeneralPolygons(RtInt npolys, RtInt nloops[], RtInt nverts[], RtInt verts[],
+                               RtInt n, RtToken tokens[], RtPointer values[]) override {
+        RiPointsGeneralPolygonsV(npolys, nloops, nverts, verts, n, tokens, values);
     }
     RtLightHandle LightSource(const char* name, RtInt n, RtToken tokens[],
                               RtPointer values[]) override {

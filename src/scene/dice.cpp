@@ -14,6 +14,7 @@
 #include "math/matrix.h"
 #include "core/stopwatch.h"
 #include "ri.h"
+#include "scene/quadric.h"
 
 namespace {
 
@@ -171,8 +172,11 @@ bool dice_bicubic(const Object* obj, const Point* ctrl, Point* P, uint32_t nu, u
     // formed once each
     float* powers = static_cast<float*>(jmalloc(sizeof(float) * 3u * (nu + nv)));
     if (temp == nullptr || powers == nullptr) {
-        jfree(temp);
-        jfree(powers);
+        // a request that failed was never counted: only what was had goes back
+        if (temp != nullptr)
+            jfree(temp);
+        if (powers != nullptr)
+            jfree(powers);
         return false;
     }
     float* powers_v = powers;
@@ -229,7 +233,6 @@ void Sphere_dice(Object* obj, uint32_t nu, uint32_t nv) {
     // cosine and sine are formed once per column, by the same operations
     float* ct = static_cast<float*>(jmalloc(sizeof(float) * 2u * grid->nu));
     if (ct == nullptr) {
-        jfree(ct); // balances the count of jmalloc's request even when it failed
         obj->dice_time = Toc(&timer);
         dice_fail(obj, "Sphere_dice", nu, nv);
         return;
@@ -309,4 +312,43 @@ void Patch_dice(Object* obj, uint32_t nu, uint32_t nv) {
         }
     }
     dice_end(obj, &timer, "Patch_dice", nu, nv);
+}
+
+void Quadric_dice(Object* obj, uint32_t nu, uint32_t nv) {
+    double timer = 0.0;
+    Tic(&timer);
+    Point* P = dice_begin(obj, nu, nv);
+    Grid* grid = obj->grid;
+    const float* u = P != nullptr ? static_cast<const float*>(VarGetByName(&grid->vars, "u"))
+                                  : nullptr;
+    const float* v = P != nullptr ? static_cast<const float*>(VarGetByName(&grid->vars, "v"))
+                                  : nullptr;
+    // the angle of a column is that of its first row's u, and the profile
+    // point of a row that of its first column's v: P follows the grid's own
+    // parameters
+    const bool have_uv = u != nullptr && v != nullptr;
+    float* ct = have_uv ? static_cast<float*>(jmalloc(sizeof(float) * 2u * grid->nu)) : nullptr;
+    if (ct == nullptr) {
+        obj->dice_time = Toc(&timer);
+        dice_fail(obj, "Quadric_dice", nu, nv);
+        return;
+    }
+    const QuadricData* q = static_cast<const QuadricData*>(obj->data);
+    float* st = ct + grid->nu;
+    for (uint32_t c = 0; c < grid->nu; ++c) {
+        const double theta = static_cast<double>(u[c] * q->thetamax);
+        ct[c] = static_cast<float>(std::cos(theta));
+        st[c] = static_cast<float>(std::sin(theta));
+    }
+    for (uint32_t r = 0; r < grid->nv; ++r) {
+        Point profile;
+        Quadric_profile(obj, v[r * grid->nu], &profile);
+        Point* row = P + r * grid->nu;
+        for (uint32_t c = 0; c < grid->nu; ++c) {
+            row[c] = {profile.x * ct[c] - profile.y * st[c], profile.x * st[c] + profile.y * ct[c],
+                      profile.z};
+        }
+    }
+    jfree(ct);
+    dice_end(obj, &timer, "Quadric_dice", nu, nv);
 }

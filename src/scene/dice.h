@@ -1,4 +1,4 @@
-// Dicing spheres and patches into grids of micropolygons.
+// Dicing spheres, the other quadrics and patches into grids of micropolygons.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,8 @@
 // nu, nv: micropolygons along u and v; the grid gets (nu+1) x (nv+1) vertices.
 void Sphere_dice(Object* obj, uint32_t nu, uint32_t nv);
 void Patch_dice(Object* obj, uint32_t nu, uint32_t nv);
+// Columns go round the z axis (u, theta), rows along the profile (v).
+void Quadric_dice(Object* obj, uint32_t nu, uint32_t nv);
 
 // The parameter window of obj's next dice (Object::dice_window): false, with
 // the whole range 0..1 in both directions, when the object is diced whole.

@@ -9,6 +9,7 @@
 #include "grid/grid.h"
 #include "ri.h"
 #include "ri/engine.h"
+#include "scene/quadric.h"
 
 // Types are compared by address; arrays keep them apart from equal literals.
 namespace {
@@ -251,6 +252,9 @@ void delete_objects(Scene* w, uint32_t current, bool every_level) {
         } else if (o->type == OBJECT_TYPE_SPHERE) {
             Sphere_free(o);
             --w->spheres;
+        } else if (Object_is_quadric(o)) {
+            --*Quadric_counter(w, o->type);
+            Quadric_free(o);
         } else {
             // no other type is ever added to the world; release it all the same
             free_with_vars(o);
@@ -262,6 +266,11 @@ void delete_objects(Scene* w, uint32_t current, bool every_level) {
 
 // The per-type counter of a scene and the size of the type's record.
 int32_t* type_counter(Scene* s, const char* type, size_t* data_size) {
+    int32_t* quadric = Quadric_counter(s, type);
+    if (quadric != nullptr) {
+        *data_size = sizeof(QuadricData);
+        return quadric;
+    }
     if (type == OBJECT_TYPE_POLYGON) {
         *data_size = sizeof(PolygonData);
         return &s->polygons;

@@ -19,6 +19,13 @@ extern const char* const OBJECT_TYPE_PATCHMESH;
 extern const char* const OBJECT_TYPE_LIGHT;
 extern const char* const OBJECT_TYPE_SPHERE;
 extern const char* const OBJECT_TYPE_CURVE;
+// The standard quadrics besides the sphere; scene/quadric.h makes them.
+extern const char* const OBJECT_TYPE_CYLINDER;
+extern const char* const OBJECT_TYPE_CONE;
+extern const char* const OBJECT_TYPE_DISK;
+extern const char* const OBJECT_TYPE_HYPERBOLOID;
+extern const char* const OBJECT_TYPE_PARABOLOID;
+extern const char* const OBJECT_TYPE_TORUS;
 
 enum : int { BOUND_XMIN, BOUND_XMAX, BOUND_YMIN, BOUND_YMAX, BOUND_ZMIN, BOUND_ZMAX };
 
@@ -54,6 +61,20 @@ struct SphereData {
     float thetamax;       // radians
 };
 
+// A quadric swept about the z axis: its profile (the surface at theta = 0)
+// from the call's numbers, turned through thetamax.
+//   cylinder:    a = {radius, zmin, zmax}
+//   cone:        a = {height, radius}
+//   disk:        a = {height, radius}
+//   hyperboloid: a = {point1 x, y, z, point2 x, y, z}
+//   paraboloid:  a = {rmax, zmin, zmax}
+//   torus:       a = {major radius, minor radius, phimin, phimax}, the angles in radians
+struct QuadricData {
+    int32_t id;
+    float a[6];
+    float thetamax; // radians
+};
+
 struct PatchData {
     int32_t id;
     const char* patch_type; // RI_BICUBIC or RI_BILINEAR
@@ -77,6 +98,9 @@ struct CurveData {
 struct PolygonData {
     int32_t id;
     int32_t nvertices;
+    // bit i: the edge from vertex i to the next is inside the general polygon
+    // this piece was cut from, and its outline leaves it out
+    uint32_t inner_edges;
 };
 
 struct Scene {
@@ -86,6 +110,13 @@ struct Scene {
     int32_t light_count;
     int32_t spheres;
     int32_t curves;
+    // each quadric kind counts only in the frames that hold one
+    int32_t cylinders;
+    int32_t cones;
+    int32_t disks;
+    int32_t hyperboloids;
+    int32_t paraboloids;
+    int32_t tori;
     int32_t total;
     LinkedList* objects; // handle; each node holds a copy of an Object
 };

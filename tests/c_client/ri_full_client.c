@@ -165,7 +165,7 @@ static void geometry(void) {
     RiSphere(1.0f, -1.0f, 1.0f, 360.0f, RI_NULL);
     RiCone(1.0f, 0.5f, 360.0f, RI_NULL);
     RiCylinder(1.0f, -1.0f, 1.0f, 360.0f, RI_NULL);
-    /* a second time: said once all the same */
+    /* drawn, so never said to be unsupported */
     RiCylinder(0.5f, 0.0f, 1.0f, 180.0f, RI_NULL);
     RiHyperboloid(p1, p2, 360.0f, RI_NULL);
     RiParaboloid(1.0f, 0.0f, 1.0f, 360.0f, RI_NULL);
@@ -254,7 +254,7 @@ int main(int argc, char** argv) {
     RiErrorAbort(RIE_NOERROR, RIE_INFO, "");
     filters();
 
-    check(times_said("RiCylinder(): not supported\n") == 1, "RiCylinder said once");
+    check(times_said("RiCylinder(): not supported\n") == 0, "RiCylinder drawn");
     check(times_said("RiMakeTexture(): not supported\n") == 1, "RiMakeTexture said");
     check(times_said("RiProcRunProgram(): not supported\n") == 1, "RiProcRunProgram said");
     check(times_said("RiMotionBegin(): only the first sample is used\n") == 1,

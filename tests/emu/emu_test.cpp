@@ -505,6 +505,47 @@ TEST(EmuElf, FunctionsAreFoundByTheirCOrCppName) {
     }
 }
 
+// Host memory the process holds now, in bytes.
+uint64_t resident_bytes() {
+    std::ifstream statm("/proc/self/statm");
+    uint64_t size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * 4096;
+}
+
+TEST(EmuElf, AZeroPartAsLargeAsMemoryIsClearedWithoutCommittingIt) {
+    // one segment of 6 bytes from the file and the rest of board memory but
+    // 16 bytes as its zero part; words before, inside and after it are set
+    // first, so that the clearing shows at its partial pages and whole ones
+    sim::emu_reset();
+    const uint32_t begin = sim::RAM_BASE + 0x1002;
+    const uint32_t end = sim::RAM_END - 0x10;
+    const struct {
+        uint32_t addr;
+        uint32_t after; // the word after loading
+    } words[] = {
+        {sim::RAM_BASE + 0x1000, 0xffff1122}, // the segment starts in its third byte
+        {sim::RAM_BASE + 0x1004, 0x33445566}, // the file part
+        {sim::RAM_BASE + 0x1008, 0},          // the zero part in the first page
+        {sim::RAM_BASE + 0x5000, 0},          // a whole page
+        {end - 4, 0},                         // the last page, up to the end
+        {end, 0xffffffff},                    // past the end
+    };
+    for (const auto& w : words) {
+        sim::bus_write32(w.addr, 0xffffffff);
+    }
+    const std::vector<uint8_t> bytes = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
+    sim::ElfImage image;
+    image.entry = begin & ~3u;
+    image.segments.push_back(sim::ElfSegment{begin, end - begin, 6, 0});
+    const uint64_t before = resident_bytes();
+    sim::elf_load(bytes, image);
+    EXPECT_LT(resident_bytes(), before + (uint64_t{64} << 20));
+    for (const auto& w : words) {
+        EXPECT_EQ(sim::bus_read32(w.addr), w.after) << std::hex << w.addr;
+    }
+}
+
 // ---- the two memory layouts ----
 
 TEST(EmuMemory, HostAndBoardLayoutsAgreeOnTheBusDifferInBytes) {

@@ -454,7 +454,11 @@ TEST_F(Blocks, EndThenBeginStartsAfresh) {
 
 TEST_F(Blocks, JobReleasesWhatItAllocated) {
     // every tracked block of a job is released by RiEnd except the names of
-    // its declarations (never released)
+    // its declarations (never released). The first job of the process keeps
+    // the twelve standard names and later jobs share them, so a job runs
+    // first: whatever ran before this test, the count starts from there.
+    Begin();
+    RiEnd();
     const int32_t before = nmallocs;
     Begin();
     RtLightHandle l = RiLightSource("distantlight", RI_NULL);
@@ -470,8 +474,8 @@ TEST_F(Blocks, JobReleasesWhatItAllocated) {
     testing::internal::GetCapturedStdout();
     RiFrameEnd();
     RiEnd();
-    // twelve names and the light's record, which the light scene keeps
-    EXPECT_EQ(nmallocs - before, 12 + 1);
+    // only the light's record, which the light scene keeps
+    EXPECT_EQ(nmallocs - before, 1);
     EXPECT_EQ(static_cast<LightData*>(l)->id, 1);
 }
 

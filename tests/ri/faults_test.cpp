@@ -287,8 +287,12 @@ TEST_F(Faults, RenderingAWorldSurvivesEachAllocationFailing) {
         points[i][1] = static_cast<float>(i / 4) - 1.5f;
         points[i][2] = 6.0f;
     }
+    // a job first, so the standard names it keeps are not counted below
+    Begin();
+    RiEnd();
     for (int64_t k = 0; k < 400; ++k) {
         SCOPED_TRACE(testing::Message() << "allocation " << k << " of the world's end fails");
+        const int32_t before = nmallocs;
         Begin();
         RiFormat(32, 24, 1.0f);
         RiShadingRate(4.0f);
@@ -304,5 +308,7 @@ TEST_F(Faults, RenderingAWorldSurvivesEachAllocationFailing) {
         testing::internal::GetCapturedStdout();
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(Level(), CONTEXT_NONE);
+        // records popped when the heap had no room to list them are released too
+        EXPECT_EQ(nmallocs, before);
     }
 }

@@ -86,19 +86,19 @@ TEST_F(Interface, ACallNothingImplementsSaysSoOncePerJobAndIsEchoed) {
     for (int job = 0; job < 2; ++job) {
         Begin();
         RiWorldBegin();
-        RiCylinder(1, -1, 1, 360, RI_NULL);
-        RiCylinder(1, 0, 1, 90, RI_CS, nullptr, RI_NULL);
+        RiGeometry("teapot", RI_NULL);
+        RiGeometry("bunny", RI_CS, nullptr, RI_NULL);
         RiExposure(2, 1);
         EXPECT_EQ(Objects(), 0);
-        EXPECT_EQ(Rib(), "WorldBegin\nCylinder 1 -1 1 360\nCylinder 1 0 1 90\nExposure 2 1\n");
+        EXPECT_EQ(Rib(), "WorldBegin\nGeometry \"teapot\"\nGeometry \"bunny\"\nExposure 2 1\n");
         RiEnd();
     }
     std::vector<std::string> texts;
     for (const Report& r : reports)
         texts.push_back(r.text);
     const std::vector<std::string> expected = {
-        "RiBegin() not declared previously!\n", "RiCylinder(): not supported\n",
-        "RiExposure(): not supported\n",        "RiCylinder(): not supported\n",
+        "RiBegin() not declared previously!\n", "RiGeometry(): not supported\n",
+        "RiExposure(): not supported\n",        "RiGeometry(): not supported\n",
         "RiExposure(): not supported\n",
     };
     EXPECT_EQ(texts, expected);
@@ -124,18 +124,21 @@ TEST_F(Interface, ParametersOfUnimplementedCallsAreTypedAndSized) {
     RtString names[1] = {"a \"b\""};
     RtInt counts[2] = {3, 4};
     testing::internal::CaptureStderr();
-    RiDisk(0, 1, 360, "density", density, "uniform float Kd", &kd, "undeclared", &kd, RI_NULL);
+    RiPoints(4, "density", density, "uniform float Kd", &kd, "undeclared", &kd, RI_NULL);
     RiAttribute("user", "string[1] label", names, "integer[2] counts", counts, RI_NULL);
     RtInt nloops[1] = {1}, nverts[1] = {3}, verts[3] = {0, 2, 1};
     RtFloat fv[3] = {7, 8, 9};
-    RiPointsGeneralPolygons(1, nloops, nverts, verts, "facevarying float f", fv, RI_NULL);
+    (void)nloops;
+    RiSubdivisionMesh(const_cast<char*>("catmull-clark"), 1, nverts, verts, 0, nullptr, nullptr,
+                      nullptr, nullptr, "facevarying float f", fv, RI_NULL);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "RiDisk(): not supported\nRiAttribute(): not supported\n"
-              "RiPointsGeneralPolygons(): not supported\n");
-    EXPECT_EQ(Rib(), "Disk 0 1 360 \"density\" [ 1 2 3 4 ] \"uniform float Kd\" [ 0.5 ]\n"
+              "RiPoints(): not supported\nRiAttribute(): not supported\n"
+              "RiSubdivisionMesh(): not supported\n");
+    EXPECT_EQ(Rib(), "Points \"density\" [ 1 2 3 4 ] \"uniform float Kd\" [ 0.5 ]\n"
                      "Attribute \"user\" \"string[1] label\" [ \"a \\\"b\\\"\" ] "
                      "\"integer[2] counts\" [ 3 4 ]\n"
-                     "PointsGeneralPolygons [1] [3] [0 2 1] \"facevarying float f\" [ 7 8 9 ]\n");
+                     "SubdivisionMesh \"catmull-clark\" [3] [0 2 1] [] [] [] [] "
+                     "\"facevarying float f\" [ 7 8 9 ]\n");
 }
 
 TEST_F(Interface, OrientationIsAnAttribute) {

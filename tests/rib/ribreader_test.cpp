@@ -487,14 +487,14 @@ TEST_F(RibReaderTest, RequestsInTheWrongBlockAreLeftToTheRiCalls) {
 TEST_F(RibReaderTest, UnsupportedRequestsWarnOncePerName) {
     const Out o = Read("version 3.03\nOption \"limits\" \"bucketsize\" [16 16]\n"
                        "PixelSamples 2 2\nOption \"x\" \"y\" [1]\nWorldBegin\n"
-                       "Cylinder 1 0 1 360 NuPatch 1 2 [0 0 1 1] 0 1\nMakeTexture \"a\"\n"
+                       "Matte 1 NuPatch 1 2 [0 0 1 1] 0 1\nMakeTexture \"a\"\n"
                        "Sides 2\n");
     // version is accepted without a word
     EXPECT_EQ(o.diag, "t.rib:2:1: warning: Option is not supported; skipped here and below\n"
                       "t.rib:3:1: warning: PixelSamples is not supported; skipped here and "
                       "below\n"
-                      "t.rib:6:1: warning: Cylinder is not supported; skipped here and below\n"
-                      "t.rib:6:20: warning: NuPatch is not supported; skipped here and below\n"
+                      "t.rib:6:1: warning: Matte is not supported; skipped here and below\n"
+                      "t.rib:6:9: warning: NuPatch is not supported; skipped here and below\n"
                       "t.rib:7:1: warning: MakeTexture is not supported; skipped here and "
                       "below\n");
     EXPECT_EQ(o.result.errors, 0u);
@@ -543,6 +543,48 @@ TEST_F(RibReaderTest, LargeAndBrokenInput) {
         EXPECT_EQ(o.result.errors, c.errors) << c.rib.substr(0, 60);
         EXPECT_EQ(o.echo.substr(0, 8), "Sides 1\n") << c.rib.substr(0, 60);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The quadrics and general polygons reach their calls: the objects of an open
+// world, and the reader's own checks of loops and indices.
+TEST_F(RibReaderTest, QuadricsAndGeneralPolygonsReachTheirCalls) {
+    Begin();
+    const std::string text =
+        "WorldBegin\n"
+        "Cylinder 1 -1 1 270\nCone 2 1 360 \"Cs\" [1 0 0]\nDisk 0.5 1 90\n"
+        "Hyperboloid 1 0 0 0 1 1 360\nParaboloid 1 0 2 180\nTorus 1 0.25 0 360 360\n"
+        "GeneralPolygon [4 3] \"P\" [0 0 0 6 0 0 6 6 0 0 6 0 2 2 0 3 4 0 4 2 0]\n"
+        "PointsGeneralPolygons [1 1] [3 3] [0 1 2 1 3 2] \"P\" [0 0 0 1 0 0 0 1 0 1 1 0]\n"
+        "PointsGeneralPolygons [1] [3] [0 1 2] \"P\" [0 0 0 1 0 0 0 1 0] \"Cs\" [1 0 0 0 1 0 0 0 1]\n"
+        "GeneralPolygon [4 2] \"P\" [0 0 0 1 0 0 1 1 0 0 1 0 0.5 0.5 0 0.6 0.6 0]\n"
+        "PointsGeneralPolygons [2] [3] [0 1 2] \"P\" [0 0 0 1 0 0 0 1 0]\n";
+    FILE* diag = std::tmpfile();
+    ASSERT_NE(diag, nullptr);
+    const RibReadResult result =
+        RibReader_read_memory(text.data(), text.size(), "t.rib", diag, RibTarget_ri());
+    std::rewind(diag);
+    std::string messages;
+    for (int ch = std::fgetc(diag); ch != EOF; ch = std::fgetc(diag))
+        messages += static_cast<char>(ch);
+    std::fclose(diag);
+    EXPECT_EQ(messages, "t.rib:11:1: GeneralPolygon: every loop needs at least 3 points\n"
+                        "t.rib:12:1: PointsGeneralPolygons: 1 polygons of at least one loop "
+                        "must use all 1 loops\n");
+    EXPECT_EQ(result.errors, 2u);
+    EXPECT_EQ(pW->cylinders + pW->cones + pW->disks + pW->hyperboloids + pW->paraboloids +
+                  pW->tori,
+              6);
+    // a square with a triangular hole: 7 points and a bridge, 7 triangles;
+    // two triangles; one more with its own colours
+    EXPECT_EQ(pW->polygons, 7 + 2 + 1);
+    const Object* last = static_cast<const Object*>(LinkedList_find_last(pW->objects)->data);
+    const Var* cs = VarListFindByName(const_cast<VarList*>(&last->vars), "Cs");
+    ASSERT_NE(cs, nullptr);
+    EXPECT_EQ(cs->count, 3u);
 }
 
 } // namespace

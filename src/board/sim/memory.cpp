@@ -3,7 +3,9 @@
 // Two layouts: the host build's (each word in host byte order, the mapping
 // window) and the board's own for the emulator (big-endian bytes, no window).
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <unordered_map>
@@ -119,6 +121,28 @@ uint32_t mem_address(const void* p) {
         }
     }
     return 0;
+}
+
+void mem_clear(uint32_t addr, uint32_t size) {
+    const uint64_t begin = std::max<uint64_t>(addr, RAM_BASE);
+    const uint64_t end = std::min<uint64_t>(uint64_t{addr} + size, RAM_END);
+    if (begin >= end) {
+        return;
+    }
+    // offsets into the region, which starts on a page as RAM_BASE does
+    uint8_t* const ram = mem().ram;
+    const uint64_t from = begin - RAM_BASE, to = end - RAM_BASE;
+    const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+    const uint64_t first = (from + page - 1) / page * page;
+    const uint64_t last = to / page * page;
+    if (first >= last) {
+        std::memset(ram + from, 0, to - from);
+        return;
+    }
+    std::memset(ram + from, 0, first - from);
+    // private anonymous pages read as zero again after this
+    madvise(ram + first, last - first, MADV_DONTNEED);
+    std::memset(ram + last, 0, to - last);
 }
 
 namespace detail {

@@ -84,6 +84,11 @@ uint32_t mem_address(const void* p);
 // holds it; 0 where mem_pointer is null.
 uint32_t mem_extent(uint32_t addr);
 
+// Zeroes [addr, addr + size) of board memory (clipped to it); whole pages
+// are given back to the host rather than written, so clearing a large range
+// commits no memory.
+void mem_clear(uint32_t addr, uint32_t size);
+
 // Thrown when the program polls one device register for a value that never
 // changes (for instance reading a serial port nobody sends to), so that a
 // test waiting for input it was not given fails instead of hanging.

@@ -175,7 +175,7 @@ TEST(RibRender, CommandLine) {
     // a sphere outside the world block goes to the Ri call, which refuses it
     // (the refusal at the request's place)
     spit(dir / "bad.rib", "Sphere 1 -1 1 360\nWorldBegin\nSphere 1 -1 1e 360\nFoo 3\nWorldEnd\n");
-    spit(dir / "skip.rib", "Option \"a\" \"b\" [1]\nWorldBegin\nCylinder 1 0 1 360\n"
+    spit(dir / "skip.rib", "Option \"a\" \"b\" [1]\nWorldBegin\nMatte 1\n"
                            "Option \"c\" \"d\" [2]\nWorldEnd\n");
     struct Case {
         std::string args;
@@ -208,7 +208,7 @@ TEST(RibRender, CommandLine) {
         {".", 2, "microreyes-render: cannot read \\.: Is a directory\n", ""},
         {"skip.rib", 0,
          "skip.rib:1:1: warning: Option is not supported; skipped here and below\n"
-         "skip.rib:3:1: warning: Cylinder is not supported; skipped here and below\n",
+         "skip.rib:3:1: warning: Matte is not supported; skipped here and below\n",
          "Scene contains 0 objects"},
     };
     for (const Case& c : cases) {
