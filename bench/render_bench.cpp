@@ -3,10 +3,14 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <malloc.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "board/sim/sim.h"
@@ -147,13 +151,16 @@ BENCHMARK_CAPTURE(BM_DemoFrame, outline, outline_frame)->Unit(benchmark::kMillis
 BENCHMARK_CAPTURE(BM_DemoFrame, filled, filled_frame)->Unit(benchmark::kMillisecond);
 
 // One sphere of radius 1 in the demo's view at shading rate 0.25, 800 x 600:
-// large enough on the screen that both dicing counts reach the maximum, so
-// every frame renders RENDER_MAX_DICE x RENDER_MAX_DICE micropolygons.
-void sphere_frame(bool filled) {
+// large enough on the screen that both dicing counts reach 1024, where they
+// are held (a grid maximum of 256 and counts of at most 4 times it), so every
+// frame renders 1024 x 1024 micropolygons, diced in parts of grid x grid.
+void sphere_frame(bool filled, uint32_t grid) {
     RtPoint from = {CameraFrom[0], CameraFrom[1], CameraFrom[2]};
     RtPoint to = {CameraTo[0], CameraTo[1], CameraTo[2]};
     RtColor colour = {Color[0], Color[1], Color[2]};
     Render_set_filled(filled);
+    Render_set_max_dice(256);
+    Render_set_grid_dice(grid);
     RiFrameBegin(0);
     PlaceCamera(from, to, 0.0f);
     RiWorldBegin();
@@ -162,23 +169,97 @@ void sphere_frame(bool filled) {
     RiSphere(1.0f, -1.0f, 1.0f, 360.0f, RI_NULL);
     RiWorldEnd();
     RiFrameEnd();
+    Render_set_max_dice(0);
+    Render_set_grid_dice(0);
     Render_set_filled(false);
 }
 
+constexpr double kSphereMicropolygons = 1024.0 * 1024.0;
+
+// The 1024 x 1024 micropolygons as one grid.
 void BM_SphereFrame(benchmark::State& state, bool filled) {
     QuietStdout quiet;
     // the dicing clamp reports itself on the error stream once a frame
     QuietStderr quiet_err;
     DemoScene scene;
     for (auto _ : state) {
-        sphere_frame(filled);
+        sphere_frame(filled, 1024);
     }
-    const double n = static_cast<double>(RENDER_MAX_DICE) * RENDER_MAX_DICE;
-    state.counters["micropolygons_per_s"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate);
+    state.counters["micropolygons_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kSphereMicropolygons,
+                           benchmark::Counter::kIsRate);
 }
 BENCHMARK_CAPTURE(BM_SphereFrame, outline, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SphereFrame, filled, true)->Unit(benchmark::kMillisecond);
+
+// A "Vm...:" figure of /proc/self/status in bytes, -1 when it cannot be read.
+double status_bytes(const char* field) {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (f == nullptr) {
+        return -1.0;
+    }
+    char line[256];
+    double bytes = -1.0;
+    const size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+        if (std::strncmp(line, field, n) == 0) {
+            bytes = std::atof(line + n) * 1024.0;
+            break;
+        }
+    }
+    std::fclose(f);
+    return bytes;
+}
+
+// The peak resident bytes one filled sphere frame adds, measured in a child
+// process whose free heap blocks are first handed back and whose peak is
+// reset, so that nothing earlier counts; 0 when it cannot be measured.
+double sphere_frame_peak_bytes(uint32_t grid) {
+    const pid_t child = fork();
+    if (child == 0) {
+        malloc_trim(0);
+        FILE* clear = std::fopen("/proc/self/clear_refs", "w");
+        if (clear == nullptr || std::fputs("5", clear) < 0 || std::fclose(clear) != 0) {
+            _exit(0);
+        }
+        const double before = status_bytes("VmRSS:");
+        sphere_frame(true, grid);
+        const double peak = status_bytes("VmHWM:");
+        if (before < 0.0 || peak < 0.0) {
+            _exit(0);
+        }
+        // the figure goes back as the exit status, in MiB
+        const double mib = (peak - before) / 1048576.0;
+        _exit(mib < 0.0 ? 0 : (mib > 250.0 ? 250 : static_cast<int>(mib + 1.0)));
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return 0.0;
+    }
+    return static_cast<double>(WEXITSTATUS(status)) * 1048576.0;
+}
+
+// The same micropolygons in parts of grid x grid: the rate, and the peak
+// memory of a frame, which must stay under 32 MiB with parts of at most 128
+// (a whole 1024 x 1024 grid takes over 100 MiB).
+void BM_SphereFrameParts(benchmark::State& state) {
+    const uint32_t grid = static_cast<uint32_t>(state.range(0));
+    QuietStdout quiet;
+    QuietStderr quiet_err;
+    DemoScene scene;
+    for (auto _ : state) {
+        sphere_frame(true, grid);
+    }
+    state.counters["micropolygons_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kSphereMicropolygons,
+                           benchmark::Counter::kIsRate);
+    const double peak = sphere_frame_peak_bytes(grid);
+    state.counters["peak_MiB"] = peak / 1048576.0;
+    if (grid <= RENDER_GRID_DICE && !(peak > 0.0 && peak < 32.0 * 1048576.0)) {
+        state.SkipWithError("peak memory of the frame not under 32 MiB");
+    }
+}
+BENCHMARK(BM_SphereFrameParts)->Arg(1024)->Arg(128)->Arg(64)->Unit(benchmark::kMillisecond);
 
 // Both modes on the same frames, alternating: the ratio is what to compare
 // across machines.
@@ -209,7 +290,8 @@ class GridBench {
         IdentityMatrix(&object_);
         gstate_.xform = &xform_;
         attr_ = AttributeRecord{{0.9f, 0.9f, 0.5f}, 1.0f, RiBezierBasis, RiBezierBasis, 3, 3, 2};
-        ctx_ = RenderContext{&image_, 1.0f, 1.0f, 2.0f, 2.0f, &gstate_, nullptr, &samples_};
+        ctx_ =
+            RenderContext{&image_, 1.0f, 1.0f, 2.0f, 2.0f, &gstate_, nullptr, &samples_, nullptr};
         for (int j = 0; j < 4; ++j) {
             for (int i = 0; i < 4; ++i) {
                 const float bulge = (i == 1 || i == 2) && (j == 1 || j == 2) ? 0.5f : 0.0f;

@@ -12,6 +12,7 @@
 #include "render/frame.h"
 #include "ri.h"
 #include "ri/engine.h"
+#include "render/drivers.h"
 #include "rib/ribreader.h"
 #include "rib/ribtarget.h"
 #include "scene/object.h"
@@ -81,6 +82,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FILE* diag = fopen("/dev/null", "w");
     static SmallPictures ri;
+    // counts held at 1024, as cheap as a whole grid of the largest size
+    Render_set_max_dice(256);
     RibReader_set_open(no_archive, nullptr);
     const char* text = reinterpret_cast<const char*>(data);
     RibReader_read_memory(text, size, "fuzz", diag, RibTarget_checker());

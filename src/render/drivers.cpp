@@ -5,7 +5,9 @@
 #include <cstdlib>
 
 #include "core/error.h"
+#include "core/jmalloc.h"
 #include "core/var.h"
+#include "grid/grid.h"
 #include "render/filled.h"
 #include "render/outline.h"
 #include "render/screen.h"
@@ -19,6 +21,11 @@ namespace {
 
 bool filled_mode = false;
 uint32_t max_dice = RENDER_MAX_DICE;
+uint32_t grid_dice = RENDER_GRID_DICE;
+
+uint32_t count_limit() {
+    return max_dice * RENDER_SPLIT_LIMIT;
+}
 
 // One dicing count: below 1 (a count of 0, a negative or NaN quotient) gives
 // 1; above the maximum (an infinite or huge quotient) gives the maximum.
@@ -26,9 +33,9 @@ uint32_t dice_count(double q, bool* clamped) {
     if (!(q >= 1.0)) {
         return 1;
     }
-    if (q > static_cast<double>(max_dice)) {
+    if (q > static_cast<double>(count_limit())) {
         *clamped = true;
-        return max_dice;
+        return count_limit();
     }
     return static_cast<uint32_t>(q);
 }
@@ -36,7 +43,7 @@ uint32_t dice_count(double q, bool* clamped) {
 void report_clamp(const char* who, bool clamped) {
     if (clamped) {
         Error_report(ERROR_LIMIT, ERROR_WARNING, "%s(): Dicing count clamped to %u!\n", who,
-                     static_cast<unsigned>(max_dice));
+                     static_cast<unsigned>(count_limit()));
     }
 }
 
@@ -47,6 +54,74 @@ void rasterise(const RenderContext* ctx, Object* obj) {
         RenderGridPatches(ctx, obj);
     }
 }
+
+void release_grid(Object* obj) {
+    if (obj->grid != nullptr) {
+        Grid_free(obj->grid);
+        jfree(obj->grid);
+        obj->grid = nullptr;
+    }
+}
+
+// The first micropolygon of part k of n along a count.
+uint32_t part_start(uint32_t count, uint32_t k, uint32_t n) {
+    return static_cast<uint32_t>(uint64_t{count} * k / n);
+}
+
+float part_param(uint32_t count, uint32_t k, uint32_t n) {
+    return static_cast<float>(static_cast<double>(part_start(count, k, n)) /
+                              static_cast<double>(count));
+}
+
+} // namespace
+
+bool Render_dice_and_draw(const RenderContext* ctx, Object* obj, uint32_t nu, uint32_t nv,
+                          RenderDicer dice) {
+    if (nu <= max_dice && nv <= max_dice) {
+        dice(obj, nu, nv);
+        if (obj->grid == nullptr) {
+            return false;
+        }
+        rasterise(ctx, obj);
+        return true;
+    }
+    const uint32_t ku = (nu + grid_dice - 1) / grid_dice;
+    const uint32_t kv = (nv + grid_dice - 1) / grid_dice;
+    double times[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
+    bool ok = true;
+    for (uint32_t j = 0; ok && j < kv; ++j) {
+        for (uint32_t i = 0; ok && i < ku; ++i) {
+            obj->dice_window[0] = part_param(nu, i, ku);
+            obj->dice_window[1] = part_param(nu, i + 1, ku);
+            obj->dice_window[2] = part_param(nv, j, kv);
+            obj->dice_window[3] = part_param(nv, j + 1, kv);
+            dice(obj, part_start(nu, i + 1, ku) - part_start(nu, i, ku),
+                 part_start(nv, j + 1, kv) - part_start(nv, j, kv));
+            times[0] += obj->dice_time;
+            if (obj->grid == nullptr) {
+                ok = false;
+                break;
+            }
+            rasterise(ctx, obj);
+            times[1] += obj->displace_time;
+            times[2] += obj->transform_time;
+            times[3] += obj->shade_time;
+            times[4] += obj->render_time;
+            release_grid(obj);
+        }
+    }
+    for (float& w : obj->dice_window) {
+        w = 0.0f;
+    }
+    obj->dice_time = times[0];
+    obj->displace_time = times[1];
+    obj->transform_time = times[2];
+    obj->shade_time = times[3];
+    obj->render_time = times[4];
+    return ok;
+}
+
+namespace {
 
 // A polygon vertex as a pixel: false when it cannot be drawn (at or behind the
 // camera plane, or off any 32-bit position).
@@ -63,6 +138,11 @@ bool vertex_pixel(const RenderContext* ctx, const Point* camera, int32_t* pixel)
 
 void Render_set_max_dice(uint32_t n) {
     max_dice = n == 0 || n > RENDER_MAX_DICE ? RENDER_MAX_DICE : n;
+    grid_dice = max_dice < RENDER_GRID_DICE ? max_dice : RENDER_GRID_DICE;
+}
+
+void Render_set_grid_dice(uint32_t n) {
+    grid_dice = n == 0 ? RENDER_GRID_DICE : n;
 }
 
 void Render_set_filled(bool on) {
@@ -166,8 +246,7 @@ void Render_patch(const RenderContext* ctx, Object* obj) {
     uint32_t nu = 0;
     uint32_t nv = 0;
     Render_patch_counts("Render_patch", cx, cy, obj->attr->shading_rate, &nu, &nv);
-    Patch_dice(obj, nu, nv);
-    rasterise(ctx, obj);
+    Render_dice_and_draw(ctx, obj, nu, nv, Patch_dice);
 }
 
 void Render_sphere(const RenderContext* ctx, Object* obj) {
@@ -178,8 +257,7 @@ void Render_sphere(const RenderContext* ctx, Object* obj) {
     uint32_t nu = 0;
     uint32_t nv = 0;
     Render_sphere_counts("Render_sphere", cx, cy, obj->attr->shading_rate, &nu, &nv);
-    Sphere_dice(obj, nu, nv);
-    rasterise(ctx, obj);
+    Render_dice_and_draw(ctx, obj, nu, nv, Sphere_dice);
 }
 
 void Render_quadric(const RenderContext* ctx, Object* obj) {
@@ -190,6 +268,13 @@ void Render_quadric(const RenderContext* ctx, Object* obj) {
     uint32_t nu = 0;
     uint32_t nv = 0;
     Render_quadric_counts("Render_quadric", obj, cx, cy, obj->attr->shading_rate, &nu, &nv);
+    // the quadrics' dicer dices the whole range only: one grid at most
+    if (nu > max_dice || nv > max_dice) {
+        nu = nu > max_dice ? max_dice : nu;
+        nv = nv > max_dice ? max_dice : nv;
+        Error_report(ERROR_LIMIT, ERROR_WARNING, "%s(): Dicing count clamped to %u!\n",
+                     "Render_quadric", static_cast<unsigned>(max_dice));
+    }
     Quadric_dice(obj, nu, nv);
     rasterise(ctx, obj);
 }
@@ -219,15 +304,14 @@ void Render_patchmesh(const RenderContext* ctx, Object* obj) {
     for (uint32_t k = 0; k < npatches; ++k) {
         Object temp;
         Patchmesh_get_patch(obj, &temp, k);
-        Patch_dice(&temp, nu, nv);
+        const bool diced = Render_dice_and_draw(ctx, &temp, nu, nv, Patch_dice);
         obj->dice_time += temp.dice_time;
         // a patch grid that cannot be had now will not be had for the next
         // patch either: the rest of the mesh goes with the dicer's one line
-        if (temp.grid == nullptr) {
+        if (!diced) {
             Patch_free(&temp);
             break;
         }
-        rasterise(ctx, &temp);
         obj->displace_time += temp.displace_time;
         obj->transform_time += temp.transform_time;
         obj->shade_time += temp.shade_time;

@@ -9,12 +9,31 @@
 #include "render/render.h"
 #include "scene/object.h"
 
-// Dicing counts are at least 1 and at most this many micropolygons per
-// direction; a clamp to the maximum is reported with one line on stderr.
+// The most micropolygons per direction of an object diced as one grid. An
+// object whose counts go beyond it is split: its parameter range is diced in
+// parts of at most RENDER_GRID_DICE micropolygons per direction, drawn one
+// after the other, so its micropolygons keep the size the shading rate asks
+// and one grid of bounded size lives at a time.
 inline constexpr uint32_t RENDER_MAX_DICE = 1024;
+inline constexpr uint32_t RENDER_GRID_DICE = 128;
+// Dicing counts are at least 1 and at most RENDER_SPLIT_LIMIT times the
+// maximum per direction; a clamp is reported with one line on stderr.
+inline constexpr uint32_t RENDER_SPLIT_LIMIT = 4;
 // Test side: a lower maximum for the dicing counts (0: RENDER_MAX_DICE), so
-// that a fuzzer's hostile scenes dice into small grids.
+// that a fuzzer's hostile scenes dice into small grids; the parts' size
+// follows it down.
 void Render_set_max_dice(uint32_t n);
+// Test side: the parts' size (0: RENDER_GRID_DICE), for measuring it.
+void Render_set_grid_dice(uint32_t n);
+
+// A dicer: obj's grid of nu x nv micropolygons over its dice_window.
+using RenderDicer = void (*)(Object* obj, uint32_t nu, uint32_t nv);
+// Dices obj at nu x nv and draws it: as one grid within the maximum; beyond
+// it, part by part (each part's window set on obj for the dicer, its grid
+// released once drawn), the parts' times summed into obj's. False when a grid
+// could not be had, which the dicer has reported.
+bool Render_dice_and_draw(const RenderContext* ctx, Object* obj, uint32_t nu, uint32_t nv,
+                          RenderDicer dice);
 
 void Render_calc_pixel_coverage(const RenderContext* ctx, Object* obj, float* cover_x,
                                 float* cover_y);

@@ -192,6 +192,167 @@ void Render_fill_quad(const RenderContext* ctx, const ProjectedCorner* corners,
     }
 }
 
+namespace {
+
+// Twice the signed area of triangle a, b, p.
+double edge_function(const CornerScreen& a, const CornerScreen& b, double px, double py) {
+    return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
+}
+
+// The depth at (px, py) when it lies inside triangle a, b, c (edges included).
+bool in_triangle(const CornerScreen& a, const CornerScreen& b, const CornerScreen& c, double px,
+                 double py, double* z) {
+    const double area = edge_function(a, b, c.x, c.y);
+    if (area == 0.0 || !(area == area)) {
+        return false;
+    }
+    double wa = edge_function(b, c, px, py);
+    double wb = edge_function(c, a, px, py);
+    double wc = edge_function(a, b, px, py);
+    if (area < 0.0) {
+        wa = -wa;
+        wb = -wb;
+        wc = -wc;
+    }
+    if (wa < 0.0 || wb < 0.0 || wc < 0.0) {
+        return false;
+    }
+    *z = (wa * a.z + wb * b.z + wc * c.z) / std::fabs(area);
+    return true;
+}
+
+// The pixels from floor(lo) to floor(hi) clipped to 0..size-1; false when none.
+bool pixel_range(double lo, double hi, uint32_t size, uint32_t* first, uint32_t* last) {
+    if (!(hi >= 0.0) || !(lo < static_cast<double>(size)) || size == 0) {
+        return false;
+    }
+    *first = lo > 0.0 ? static_cast<uint32_t>(lo) : 0u;
+    *last = hi < static_cast<double>(size - 1) ? static_cast<uint32_t>(hi) : size - 1;
+    return *first <= *last;
+}
+
+void draw_subsampled(const RenderContext* ctx, const Grid* grid, const Point* P, const Point* Ci,
+                     CornerScreen* rows) {
+    const uint32_t nu = grid->nu;
+    Render_project_row_screen(ctx, P, nu, rows);
+    for (uint32_t r = 0; r + 1 < grid->nv; ++r) {
+        const size_t top = (r % 2) * size_t{nu};
+        const size_t bottom = ((r + 1) % 2) * size_t{nu};
+        Render_project_row_screen(ctx, P + (r + 1) * nu, nu, rows + bottom);
+        for (uint32_t c = 0; c + 1 < nu; ++c) {
+            const uint32_t k = r * nu + c;
+            if (!grid->faces[k].is_quad || !grid->faces[k].visible) {
+                continue;
+            }
+            const size_t index[4] = {top + c, top + c + 1, bottom + c + 1, bottom + c};
+            CornerScreen corners[4];
+            bool drawable = true;
+            for (int j = 0; j < 4; ++j) {
+                corners[j] = rows[index[j]];
+                if (corners[j].beyond) {
+                    Error_report(ERROR_RANGE, ERROR_WARNING, "z\n");
+                }
+                drawable = drawable && corners[j].drawable;
+            }
+            if (!drawable) {
+                continue;
+            }
+            const double colour[3] = {static_cast<double>(Ci[k].x), static_cast<double>(Ci[k].y),
+                                      static_cast<double>(Ci[k].z)};
+            Render_fill_quad_subsampled(ctx, corners, colour);
+        }
+        // the frame reports a buffer that lost rows
+        if (ctx->subsamples->failed) {
+            return;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The sub-sample path of RenderGridPatchesFilled, from the world-space pass on.
+void render_subsampled(const RenderContext* ctx, Object* obj, double timer) {
+    Grid* grid = obj->grid;
+    CornerScreen* rows =
+        static_cast<CornerScreen*>(std::malloc(sizeof(CornerScreen) * 2u * grid->nu));
+    if (rows == nullptr) {
+        Render_report_no_memory("RenderGridPatchesFilled", obj);
+        return;
+    }
+    Render_grid_to_world(ctx, obj, nullptr);
+    obj->transform_time = Toc(&timer);
+
+    Tic(&timer);
+    Grid_shade(grid, ctx->lights);
+    obj->shade_time = Toc(&timer);
+
+    Tic(&timer);
+    const Point* P = static_cast<const Point*>(VarGetByName(&grid->vars, "P"));
+    const Point* Ci = static_cast<const Point*>(VarGetByName(&grid->vars, "Ci"));
+    if (P != nullptr && Ci != nullptr && grid->nv > 0) {
+        draw_subsampled(ctx, grid, P, Ci, rows);
+    }
+    obj->render_time = Toc(&timer);
+    std::free(rows);
+}
+
+} // namespace
+
+void Render_fill_quad_subsampled(const RenderContext* ctx, const CornerScreen* corners,
+                                 const double* colour) {
+    SubSampleBuffer* buf = ctx->subsamples;
+    double xlo = corners[0].x;
+    double xhi = corners[0].x;
+    double ylo = corners[0].y;
+    double yhi = corners[0].y;
+    for (int j = 1; j < 4; ++j) {
+        xlo = corners[j].x < xlo ? corners[j].x : xlo;
+        xhi = corners[j].x > xhi ? corners[j].x : xhi;
+        ylo = corners[j].y < ylo ? corners[j].y : ylo;
+        yhi = corners[j].y > yhi ? corners[j].y : yhi;
+    }
+    uint32_t x0 = 0;
+    uint32_t x1 = 0;
+    uint32_t y0 = 0;
+    uint32_t y1 = 0;
+    const uint32_t W = buf->width < ctx->image->width ? buf->width : ctx->image->width;
+    const uint32_t H = buf->height < ctx->image->height ? buf->height : ctx->image->height;
+    if (!pixel_range(xlo, xhi, W, &x0, &x1) || !pixel_range(ylo, yhi, H, &y0, &y1)) {
+        return;
+    }
+    const float c[3] = {static_cast<float>(colour[0]), static_cast<float>(colour[1]),
+                        static_cast<float>(colour[2])};
+    const uint32_t per_pixel = buf->xs * buf->ys;
+    for (uint32_t y = y0; y <= y1; ++y) {
+        SubSample* row = SubSampleBuffer_row(buf, y);
+        if (row == nullptr) {
+            return;
+        }
+        for (uint32_t x = x0; x <= x1; ++x) {
+            SubSample* pixel = row + size_t{x} * per_pixel;
+            for (uint32_t j = 0; j < buf->ys; ++j) {
+                for (uint32_t i = 0; i < buf->xs; ++i) {
+                    double sx = 0.0;
+                    double sy = 0.0;
+                    SubSample_position(buf, x, y, i, j, &sx, &sy);
+                    double z = 0.0;
+                    if (!in_triangle(corners[0], corners[1], corners[2], sx, sy, &z) &&
+                        !in_triangle(corners[0], corners[2], corners[3], sx, sy, &z)) {
+                        continue;
+                    }
+                    SubSample& s = pixel[j * buf->xs + i];
+                    const float depth = static_cast<float>(z);
+                    if (depth < s.depth) {
+                        s = SubSample{c[0], c[1], c[2], depth};
+                    }
+                }
+            }
+        }
+    }
+}
+
 void RenderGridPatchesFilled(const RenderContext* ctx, Object* obj) {
     Grid* grid = obj->grid;
     if (grid == nullptr) {
@@ -204,6 +365,10 @@ void RenderGridPatchesFilled(const RenderContext* ctx, Object* obj) {
 
     Tic(&timer);
     const uint32_t nu = grid->nu;
+    if (ctx->subsamples != nullptr) {
+        render_subsampled(ctx, obj, timer);
+        return;
+    }
     // the projected corners of one row of micropolygons: vertices of rows r
     // and r + 1 with their camera-space depths
     CornerPixel* rows = static_cast<CornerPixel*>(std::malloc(sizeof(CornerPixel) * 2u * nu));

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "render/render.h"
+#include "render/screen.h"
 #include "scene/object.h"
 
 // Edge i of a micropolygon runs from projected corner i to corner (i+1) mod 4.
@@ -34,3 +35,10 @@ struct ProjectedCorner {
 // order) into the sample buffer with the colour, keeping the nearer depth.
 void Render_fill_quad(const RenderContext* ctx, const ProjectedCorner* corners,
                       const double* colour);
+
+// Samples one micropolygon, its four corners at screen positions, into the
+// context's sub-sample buffer: a sample inside either triangle (0, 1, 2) or
+// (0, 2, 3) takes the colour where the depth interpolated across the triangle
+// is nearer than the one it holds. Samples outside the image are dropped.
+void Render_fill_quad_subsampled(const RenderContext* ctx, const CornerScreen* corners,
+                                 const double* colour);

@@ -171,8 +171,15 @@ void Engine_Render(Engine* e) {
         return;
     }
 
+    // several samples per pixel, or another filter than the one-pixel box,
+    // take the sub-sample buffer for the filled rasteriser
+    uint32_t xs = 1;
+    uint32_t ys = 1;
+    const bool subsampled = Render_filled() && SubSampleBuffer_wanted(opt, &xs, &ys);
+    const uint64_t sub_bytes = subsampled ? SubSampleBuffer_bytes(width, height, xs, ys) : 0u;
+
     // refused before anything is taken or shown
-    if (Render_frame_bytes(width, height) > RENDER_MAX_FRAME_BYTES) {
+    if (Render_frame_bytes(width, height) + sub_bytes > RENDER_MAX_FRAME_BYTES) {
         report_no_memory(width, height);
         return;
     }
@@ -197,6 +204,17 @@ void Engine_Render(Engine* e) {
         return;
     }
     ctx.samples = &samples;
+    SubSampleBuffer subsamples;
+    std::memset(&subsamples, 0, sizeof subsamples);
+    if (subsampled) {
+        if (!SubSampleBuffer_init(&subsamples, width, height, xs, ys, opt)) {
+            SampleBuffer_free(&samples);
+            ImageFree(&image);
+            report_no_memory(width, height);
+            return;
+        }
+        ctx.subsamples = &subsamples;
+    }
     Matrix* light_places = nullptr;
     ctx.lights = place_lights(e->lights.objects, Render_camera(&ctx), &light_places);
 
@@ -222,12 +240,16 @@ void Engine_Render(Engine* e) {
     }
 
     // a buffer that lost rows holds a partial picture: none of it is resolved
-    if (samples.failed) {
+    if (samples.failed || subsamples.failed) {
         report_no_memory(width, height);
     } else {
         SampleBuffer_resolve(&samples, &image);
+        if (subsampled) {
+            SubSampleBuffer_resolve(&subsamples, &image);
+        }
     }
     SampleBuffer_free(&samples);
+    SubSampleBuffer_free(&subsamples);
     if (light_places != nullptr) {
         LinkedList_free(ctx.lights);
         std::free(light_places);

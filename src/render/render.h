@@ -38,15 +38,34 @@ struct SampleBuffer {
     bool failed;     // a row could not be allocated: the frame lost samples
 };
 
+// The samples of a frame drawn with several samples per pixel or through a
+// filter other than the one-pixel box: xs x ys samples in each pixel, one in
+// each cell of an xs x ys division of the pixel, jittered within its cell.
+// Rows of pixels are made on first write; a sample never written is empty.
+struct SubSample {
+    float r, g, b;
+    float depth; // SAMPLE_EMPTY_DEPTH until written
+};
+
+struct SubSampleBuffer {
+    uint32_t width, height; // pixels
+    uint32_t xs, ys;        // samples per pixel in x and y
+    SubSample** rows;       // height rows of width * xs * ys samples, null until written
+    float (*filter)(float, float, float, float); // null: the box
+    float xwidth, ywidth;                        // the filter's widths in pixels
+    bool failed;                                 // a row could not be allocated
+};
+
 struct RenderContext {
     Image* image;
     float xscale;
     float yscale;
     float screen_width;
     float screen_height;
-    GraphicsState* gstate; // camera matrix: slot 2 of the current TransformRecord
-    LinkedList* lights;    // objects of the lights scene
-    SampleBuffer* samples; // written only through SampleBuffer_span (render/samples.h)
+    GraphicsState* gstate;       // camera matrix: slot 2 of the current TransformRecord
+    LinkedList* lights;          // objects of the lights scene
+    SampleBuffer* samples;       // written only through SampleBuffer_span (render/samples.h)
+    SubSampleBuffer* subsamples; // null when each pixel is one sample through the box
 };
 
 void Engine_Render(Engine* e);

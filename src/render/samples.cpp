@@ -2,6 +2,7 @@
 #include "render/samples.h"
 
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 
@@ -107,6 +108,218 @@ void SampleBuffer_resolve(const SampleBuffer* buf, Image* image) {
                 have_word = true;
             }
             pixels[x] = word;
+        }
+    }
+}
+
+namespace {
+
+// A 32-bit mix with full avalanche, for the jitter.
+uint32_t mix(uint32_t v) {
+    v ^= v >> 16;
+    v *= 0x7feb352du;
+    v ^= v >> 15;
+    v *= 0x846ca68bu;
+    v ^= v >> 16;
+    return v;
+}
+
+constexpr uint32_t kJitterSeed = 0x5eed1234u;
+
+// A fraction in [0, 1) from 24 bits of the mix.
+double jitter(uint32_t x, uint32_t y, uint32_t s) {
+    const uint32_t h = mix(mix(mix(s ^ kJitterSeed) ^ y) + x * 0x9e3779b1u);
+    return static_cast<double>(h >> 8) * (1.0 / 16777216.0);
+}
+
+uint32_t sample_count(float n) {
+    if (!(n >= 1.5f)) {
+        return 1;
+    }
+    if (n >= static_cast<float>(SUBSAMPLE_MAX)) {
+        return SUBSAMPLE_MAX;
+    }
+    return static_cast<uint32_t>(n + 0.5f);
+}
+
+float filter_weight(const SubSampleBuffer* buf, float dx, float dy) {
+    return buf->filter != nullptr ? buf->filter(dx, dy, buf->xwidth, buf->ywidth) : 1.0f;
+}
+
+double channel(uint32_t word, uint32_t shift) {
+    return static_cast<double>((word >> shift) & 0xffu) / 255.0;
+}
+
+} // namespace
+
+bool SubSampleBuffer_wanted(const OptionRecord* opt, uint32_t* xs, uint32_t* ys) {
+    *xs = sample_count(opt->pixel_xsamples);
+    *ys = sample_count(opt->pixel_ysamples);
+    const bool box = opt->pixel_filter == nullptr;
+    return *xs > 1 || *ys > 1 || !box || opt->filter_xwidth > 1.0f || opt->filter_ywidth > 1.0f;
+}
+
+uint64_t SubSampleBuffer_bytes(uint32_t width, uint32_t height, uint32_t xs, uint32_t ys) {
+    return uint64_t{width} * height * xs * ys * sizeof(SubSample) +
+           uint64_t{height} * sizeof(SubSample*);
+}
+
+bool SubSampleBuffer_init(SubSampleBuffer* buf, uint32_t width, uint32_t height, uint32_t xs,
+                          uint32_t ys, const OptionRecord* opt) {
+    buf->width = width;
+    buf->height = height;
+    buf->xs = xs;
+    buf->ys = ys;
+    buf->filter = opt->pixel_filter;
+    // a width that is not positive takes in the nearest samples only
+    buf->xwidth = opt->filter_xwidth > 0.0f ? opt->filter_xwidth : 1.0f;
+    buf->ywidth = opt->filter_ywidth > 0.0f ? opt->filter_ywidth : 1.0f;
+    buf->failed = false;
+    buf->rows = static_cast<SubSample**>(std::calloc(height > 0 ? height : 1, sizeof(SubSample*)));
+    if (buf->rows == nullptr) {
+        buf->width = 0;
+        buf->height = 0;
+        return false;
+    }
+    return true;
+}
+
+void SubSampleBuffer_free(SubSampleBuffer* buf) {
+    if (buf->rows != nullptr) {
+        for (uint32_t y = 0; y < buf->height; ++y) {
+            std::free(buf->rows[y]);
+        }
+        std::free(buf->rows);
+    }
+    buf->rows = nullptr;
+    buf->width = 0;
+    buf->height = 0;
+}
+
+SubSample* SubSampleBuffer_row(SubSampleBuffer* buf, uint32_t y) {
+    if (buf->rows[y] != nullptr) {
+        return buf->rows[y];
+    }
+    const size_t n = size_t{buf->width} * buf->xs * buf->ys;
+    SubSample* row = static_cast<SubSample*>(std::malloc(sizeof(SubSample) * (n > 0 ? n : 1)));
+    if (row == nullptr) {
+        buf->failed = true;
+        return nullptr;
+    }
+    for (size_t k = 0; k < n; ++k) {
+        row[k] = SubSample{0.0f, 0.0f, 0.0f, static_cast<float>(SAMPLE_EMPTY_DEPTH)};
+    }
+    buf->rows[y] = row;
+    return row;
+}
+
+void SubSample_position(const SubSampleBuffer* buf, uint32_t x, uint32_t y, uint32_t i, uint32_t j,
+                        double* sx, double* sy) {
+    const uint32_t s = j * buf->xs + i;
+    *sx = static_cast<double>(x) +
+          (static_cast<double>(i) + jitter(x, y, 2u * s)) / static_cast<double>(buf->xs);
+    *sy = static_cast<double>(y) +
+          (static_cast<double>(j) + jitter(x, y, 2u * s + 1u)) / static_cast<double>(buf->ys);
+}
+
+void SubSampleBuffer_resolve(const SubSampleBuffer* buf, Image* image) {
+    const uint32_t W = buf->width < image->width ? buf->width : image->width;
+    const uint32_t H = buf->height < image->height ? buf->height : image->height;
+    const uint32_t per_pixel = buf->xs * buf->ys;
+    const double hx = static_cast<double>(buf->xwidth) * 0.5;
+    const double hy = static_cast<double>(buf->ywidth) * 0.5;
+    // pixels whose samples may lie within the widths of a pixel's centre
+    const int64_t kx = static_cast<int64_t>(std::ceil(hx + 0.5));
+    const int64_t ky = static_cast<int64_t>(std::ceil(hy + 0.5));
+    const float empty_depth = static_cast<float>(SAMPLE_EMPTY_DEPTH);
+    for (uint32_t y = 0; y < H; ++y) {
+        bool any_row = false;
+        for (int64_t v = static_cast<int64_t>(y) - ky; v <= static_cast<int64_t>(y) + ky; ++v) {
+            any_row = any_row || (v >= 0 && v < static_cast<int64_t>(buf->height) &&
+                                  buf->rows[static_cast<size_t>(v)] != nullptr);
+        }
+        if (!any_row) {
+            continue;
+        }
+        uint32_t* pixels = image->pPixelBuf + size_t{y} * image->width;
+        const double cy = static_cast<double>(y) + 0.5;
+        for (uint32_t x = 0; x < W; ++x) {
+            const double cx = static_cast<double>(x) + 0.5;
+            double sum[3] = {0.0, 0.0, 0.0};
+            double weights = 0.0;
+            double covered = 0.0; // the weight of written samples
+            uint32_t written = 0;
+            uint32_t empty = 0;
+            bool one_colour = true;
+            float first[3] = {0.0f, 0.0f, 0.0f};
+            for (int64_t v = static_cast<int64_t>(y) - ky; v <= static_cast<int64_t>(y) + ky; ++v) {
+                if (v < 0 || v >= static_cast<int64_t>(buf->height)) {
+                    continue;
+                }
+                const SubSample* row = buf->rows[static_cast<size_t>(v)];
+                for (int64_t u = static_cast<int64_t>(x) - kx; u <= static_cast<int64_t>(x) + kx;
+                     ++u) {
+                    if (u < 0 || u >= static_cast<int64_t>(buf->width)) {
+                        continue;
+                    }
+                    for (uint32_t j = 0; j < buf->ys; ++j) {
+                        for (uint32_t i = 0; i < buf->xs; ++i) {
+                            double sx = 0.0;
+                            double sy = 0.0;
+                            SubSample_position(buf, static_cast<uint32_t>(u),
+                                               static_cast<uint32_t>(v), i, j, &sx, &sy);
+                            const double dx = sx - cx;
+                            const double dy = sy - cy;
+                            if (dx < -hx || dx > hx || dy < -hy || dy > hy) {
+                                continue;
+                            }
+                            const double w = static_cast<double>(
+                                filter_weight(buf, static_cast<float>(dx), static_cast<float>(dy)));
+                            weights += w;
+                            const SubSample* s =
+                                row != nullptr
+                                    ? &row[static_cast<size_t>(u) * per_pixel + j * buf->xs + i]
+                                    : nullptr;
+                            if (s == nullptr || s->depth == empty_depth) {
+                                ++empty;
+                                continue;
+                            }
+                            if (written == 0) {
+                                first[0] = s->r;
+                                first[1] = s->g;
+                                first[2] = s->b;
+                            } else if (s->r != first[0] || s->g != first[1] || s->b != first[2]) {
+                                one_colour = false;
+                            }
+                            ++written;
+                            covered += w;
+                            sum[0] += w * static_cast<double>(s->r);
+                            sum[1] += w * static_cast<double>(s->g);
+                            sum[2] += w * static_cast<double>(s->b);
+                        }
+                    }
+                }
+            }
+            if (written == 0) {
+                continue;
+            }
+            double colour[3];
+            if (one_colour && empty == 0) {
+                // a pixel covered by one colour is that colour exactly
+                colour[0] = static_cast<double>(first[0]);
+                colour[1] = static_cast<double>(first[1]);
+                colour[2] = static_cast<double>(first[2]);
+            } else {
+                if (!(weights > 1e-12 || weights < -1e-12)) {
+                    continue;
+                }
+                const double left = 1.0 - covered / weights;
+                const uint32_t under = pixels[x];
+                for (uint32_t c = 0; c < 3; ++c) {
+                    colour[c] = sum[c] / weights + left * channel(under, 8u * c);
+                }
+            }
+            pixels[x] = ImagePixelWord(colour);
         }
     }
 }

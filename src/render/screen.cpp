@@ -53,3 +53,26 @@ void Render_project_row(const RenderContext* ctx, const Point* world_row, uint32
         }
     }
 }
+
+void Render_project_row_screen(const RenderContext* ctx, const Point* world_row, uint32_t nu,
+                               CornerScreen* out) {
+    const Matrix* Mc = Render_camera(ctx);
+    const MatrixShape shape = MatrixShapeOf(Mc);
+    for (uint32_t c = 0; c < nu; ++c) {
+        Point camera;
+        MultiplyMatrixVector2Shaped(Mc, shape, &world_row[c], &camera);
+        CornerPixel pixel;
+        Render_vertex_pixel(ctx, &camera, &pixel);
+        CornerScreen& o = out[c];
+        o.drawable = pixel.drawable;
+        o.beyond = pixel.beyond;
+        o.x = 0.0;
+        o.y = 0.0;
+        o.z = static_cast<double>(camera.z);
+        if (o.drawable) {
+            const float r = static_cast<float>(1.0 / static_cast<double>(camera.z));
+            o.x = Render_screen_x(ctx, camera.x, r);
+            o.y = Render_screen_y(ctx, camera.y, r);
+        }
+    }
+}

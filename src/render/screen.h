@@ -94,3 +94,13 @@ void Render_vertex_pixel(const RenderContext* ctx, const Point* camera, CornerPi
 // bottom corners, instead of a projected copy of the whole grid.
 void Render_project_row(const RenderContext* ctx, const Point* world_row, uint32_t nu,
                         CornerPixel* out, double* z);
+
+// A grid vertex at its screen position, for the sub-sample rasteriser: not
+// drawable where Render_vertex_pixel's corner is not.
+struct CornerScreen {
+    double x, y, z; // screen position, camera-space depth
+    uint8_t drawable;
+    uint8_t beyond;
+};
+void Render_project_row_screen(const RenderContext* ctx, const Point* world_row, uint32_t nu,
+                               CornerScreen* out);

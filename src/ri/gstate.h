@@ -46,6 +46,11 @@ struct OptionRecord {
     float crop_xmin, crop_xmax, crop_ymin, crop_ymax;
     float screen_left, screen_right, screen_bottom, screen_top;
     float clip_near, clip_far;
+    // samples per pixel in x and y, and the pixel filter with its widths in
+    // pixels; a null filter is the box
+    float pixel_xsamples, pixel_ysamples;
+    float (*pixel_filter)(float, float, float, float);
+    float filter_xwidth, filter_ywidth;
 };
 
 struct GraphicsState {

@@ -23,6 +23,37 @@ RtVoid RiFormat(RtInt xresolution, RtInt yresolution, RtFloat pixelaspect) {
     Ribgen_Format(&engine, xresolution, yresolution, pixelaspect);
 }
 
+// Samples per pixel for the filled rasteriser; each count is rounded when the
+// frame starts, at least 1.
+RtVoid RiPixelSamples(RtFloat xsamples, RtFloat ysamples) {
+    if (!Ri_have_state())
+        return;
+    if (!GS_opt_push(pG)) {
+        Ri_no_memory("RiPixelSamples");
+        return;
+    }
+    pG->options->pixel_xsamples = xsamples;
+    pG->options->pixel_ysamples = ysamples;
+    Ribgen_PixelSamples(&engine, xsamples, ysamples);
+}
+
+// The filter the samples are resolved through, with its widths in pixels;
+// the box (or no filter) is kept as the null filter, which the renderer takes
+// for the box.
+RtVoid RiPixelFilter(RtFilterFunc filterfunc, RtFloat xwidth, RtFloat ywidth) {
+    if (!Ri_have_state())
+        return;
+    if (!GS_opt_push(pG)) {
+        Ri_no_memory("RiPixelFilter");
+        return;
+    }
+    OptionRecord* o = pG->options;
+    o->pixel_filter = filterfunc == RiBoxFilter ? nullptr : filterfunc;
+    o->filter_xwidth = xwidth;
+    o->filter_ywidth = ywidth;
+    Ribgen_PixelFilter(&engine, filterfunc, xwidth, ywidth);
+}
+
 RtVoid RiFrameAspectRatio(RtFloat ratio) {
     if (!Ri_have_state())
         return;

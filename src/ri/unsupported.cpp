@@ -36,14 +36,6 @@ RtVoid RiPixelVariance(RtFloat variation) {
     if (Ri_unsupported("RiPixelVariance"))
         Ribgen_PixelVariance(&engine, variation);
 }
-RtVoid RiPixelSamples(RtFloat xsamples, RtFloat ysamples) {
-    if (Ri_unsupported("RiPixelSamples"))
-        Ribgen_PixelSamples(&engine, xsamples, ysamples);
-}
-RtVoid RiPixelFilter(RtFilterFunc filterfunc, RtFloat xwidth, RtFloat ywidth) {
-    if (Ri_unsupported("RiPixelFilter"))
-        Ribgen_PixelFilter(&engine, filterfunc, xwidth, ywidth);
-}
 RtVoid RiExposure(RtFloat gain, RtFloat gamma) {
     if (Ri_unsupported("RiExposure"))
         Ribgen_Exposure(&engine, gain, gamma);

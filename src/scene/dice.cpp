@@ -26,6 +26,29 @@ void release_grid(Object* obj) {
     }
 }
 
+// A part's "u", "v", "du" and "dv" run over its window, not over 0..1.
+void window_uv(const Object* obj, Grid* grid) {
+    float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
+    if (!Dice_window(obj, &u0, &u1, &v0, &v1)) {
+        return;
+    }
+    const float su = u1 - u0;
+    const float sv = v1 - v0;
+    const char* names[4] = {"u", "v", "du", "dv"};
+    const float starts[4] = {u0, v0, 0.0f, 0.0f};
+    const float spans[4] = {su, sv, su, sv};
+    for (int k = 0; k < 4; ++k) {
+        Var* var = VarListFindByName(&grid->vars, names[k]);
+        if (var == nullptr || var->data == nullptr) {
+            continue;
+        }
+        float* values = static_cast<float*>(var->data);
+        for (uint32_t i = 0; i < var->count; ++i) {
+            values[i] = starts[k] + values[i] * spans[k];
+        }
+    }
+}
+
 // Common start of both dicers: a fresh grid with "u", "v", "du", "dv", an
 // unfilled "P" and the one-value "Cs". Returns "P", or null when the grid or
 // its positions cannot be allocated.
@@ -41,6 +64,7 @@ Point* dice_begin(Object* obj, uint32_t nu, uint32_t nv) {
         return nullptr;
     }
     Grid_InitUV(grid);
+    window_uv(obj, grid);
     // "P" is left for the dicer to fill: the sphere writes every vertex, a
     // patch clears it first
     Var* p = VarListDeclare(&grid->vars, "P", "varying", "point");
@@ -93,6 +117,25 @@ const Point* patch_controls(Object* obj, uint32_t needed) {
     return static_cast<const Point*>(var->data);
 }
 
+// Interpolate_cubic_powers over t0..t1, the last entry exactly t1 for a part.
+void window_powers(uint32_t m, float t0, float t1, bool part, float* powers) {
+    Interpolate_cubic_powers(m, t0, t1, powers);
+    if (part && m > 0) {
+        powers[3 * (m - 1)] = t1;
+        powers[3 * (m - 1) + 1] = t1 * t1;
+        powers[3 * (m - 1) + 2] = t1 * t1 * t1;
+    }
+}
+
+Point lerp(const Point& a, const Point& b, float t) {
+    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+}
+
+// The bilinear patch's point at (u, v).
+Point bilinear_at(const Point* ctrl, float u, float v) {
+    return lerp(lerp(ctrl[0], ctrl[2], v), lerp(ctrl[1], ctrl[3], v), u);
+}
+
 bool dice_bilinear(const Point* ctrl, Point* P, uint32_t nu, uint32_t nv) {
     Point* left = static_cast<Point*>(jmalloc(sizeof(Point) * nv));
     Point* right = static_cast<Point*>(jmalloc(sizeof(Point) * nv));
@@ -116,6 +159,8 @@ bool dice_bilinear(const Point* ctrl, Point* P, uint32_t nu, uint32_t nv) {
 }
 
 bool dice_bicubic(const Object* obj, const Point* ctrl, Point* P, uint32_t nu, uint32_t nv) {
+    float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
+    const bool part = Dice_window(obj, &u0, &u1, &v0, &v1);
     const AttributeRecord* attr = obj->attr;
     // a step of 0 would divide by zero in the segment count; one patch needs no step
     const uint32_t ustep = attr->ustep > 0 ? static_cast<uint32_t>(attr->ustep) : 1u;
@@ -136,8 +181,8 @@ bool dice_bicubic(const Object* obj, const Point* ctrl, Point* P, uint32_t nu, u
     }
     float* powers_v = powers;
     float* powers_u = powers + 3u * nv;
-    Interpolate_cubic_powers(nv, 0.0f, 1.0f, powers_v);
-    Interpolate_cubic_powers(nu, 0.0f, 1.0f, powers_u);
+    window_powers(nv, v0, v1, part, powers_v);
+    window_powers(nu, u0, u1, part, powers_u);
     for (uint32_t i = 0; i < 4; ++i) {
         Interpolate_cubic_with(ctrl + i, 4, temp + i * nv, nv, powers_v, attr->vbasis, vstep, 4);
     }
@@ -150,6 +195,22 @@ bool dice_bicubic(const Object* obj, const Point* ctrl, Point* P, uint32_t nu, u
 }
 
 } // namespace
+
+bool Dice_window(const Object* obj, float* u0, float* u1, float* v0, float* v1) {
+    const float* w = obj->dice_window;
+    if (w[0] == 0.0f && w[1] == 0.0f && w[2] == 0.0f && w[3] == 0.0f) {
+        *u0 = 0.0f;
+        *u1 = 1.0f;
+        *v0 = 0.0f;
+        *v1 = 1.0f;
+        return false;
+    }
+    *u0 = w[0];
+    *u1 = w[1];
+    *v0 = w[2];
+    *v1 = w[3];
+    return true;
+}
 
 void Sphere_dice(Object* obj, uint32_t nu, uint32_t nv) {
     double timer = 0.0;
@@ -164,8 +225,10 @@ void Sphere_dice(Object* obj, uint32_t nu, uint32_t nv) {
     const SphereData* s = static_cast<const SphereData*>(obj->data);
     const float radius = s->radius;
 
-    const float du = param_step(grid->nu);
-    const float dv = param_step(grid->nv);
+    float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
+    const bool part = Dice_window(obj, &u0, &u1, &v0, &v1);
+    const float du = param_step(grid->nu) * (u1 - u0);
+    const float dv = param_step(grid->nv) * (v1 - v0);
     // theta depends on the column only (u restarts at 0 on every row), so its
     // cosine and sine are formed once per column, by the same operations
     float* ct = static_cast<float*>(jmalloc(sizeof(float) * 2u * grid->nu));
@@ -175,15 +238,21 @@ void Sphere_dice(Object* obj, uint32_t nu, uint32_t nv) {
         return;
     }
     float* st = ct + grid->nu;
-    float u = 0.0f;
+    float u = u0;
     for (uint32_t c = 0; c < grid->nu; ++c) {
+        if (part && c + 1 == grid->nu) {
+            u = u1;
+        }
         const float theta = u * s->thetamax;
         ct[c] = static_cast<float>(std::cos(static_cast<double>(theta)));
         st[c] = static_cast<float>(std::sin(static_cast<double>(theta)));
         u += du;
     }
-    float v = 0.0f;
+    float v = v0;
     for (uint32_t r = 0; r < grid->nv; ++r) {
+        if (part && r + 1 == grid->nv) {
+            v = v1;
+        }
         const float phi = s->phimin + (s->phimax - s->phimin) * v;
         // the float pole angles lie just beyond +-pi/2, where the cosine is
         // -4.37e-8: a ring of negative radius would turn the pole's normals
@@ -224,6 +293,16 @@ void Patch_dice(Object* obj, uint32_t nu, uint32_t nv) {
     // without its control points the patch stays at the origin
     const Point* ctrl = patch_controls(obj, bilinear ? 4u : 16u);
     if (ctrl != nullptr) {
+        float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
+        Point part[4];
+        if (bilinear && Dice_window(obj, &u0, &u1, &v0, &v1)) {
+            // a part of a bilinear patch is the bilinear patch of its corners
+            part[0] = bilinear_at(ctrl, u0, v0);
+            part[1] = bilinear_at(ctrl, u1, v0);
+            part[2] = bilinear_at(ctrl, u0, v1);
+            part[3] = bilinear_at(ctrl, u1, v1);
+            ctrl = part;
+        }
         const bool diced = bilinear ? dice_bilinear(ctrl, P, grid->nu, grid->nv)
                                     : dice_bicubic(obj, ctrl, P, grid->nu, grid->nv);
         if (!diced) {

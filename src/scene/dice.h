@@ -10,3 +10,9 @@ void Sphere_dice(Object* obj, uint32_t nu, uint32_t nv);
 void Patch_dice(Object* obj, uint32_t nu, uint32_t nv);
 // Columns go round the z axis (u, theta), rows along the profile (v).
 void Quadric_dice(Object* obj, uint32_t nu, uint32_t nv);
+
+// The parameter window of obj's next dice (Object::dice_window): false, with
+// the whole range 0..1 in both directions, when the object is diced whole.
+// A dicer of a part puts the part's last row and column exactly on u1 and v1,
+// so neighbouring parts share their edge vertices.
+bool Dice_window(const Object* obj, float* u0, float* u1, float* v0, float* v1);

@@ -39,6 +39,9 @@ struct Object {
     float bound[6];
     VarList vars;
     Grid* grid;
+    // the part of the parameter range the next dice covers: u from
+    // dice_window[0] to [1], v from [2] to [3]; all zero for the whole range
+    float dice_window[4];
     double dice_time;
     double transform_time;
     double displace_time;

@@ -1,11 +1,16 @@
 // Coverage, dicing counts and the primitive drivers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/var.h"
 #include "render/drivers.h"
 #include "render/frame.h"
+#include "render/screen.h"
+#include "scene/dice.h"
 #include "render_fixture.h"
 #include "scene/patchmesh.h"
 
@@ -32,7 +37,8 @@ TEST(DiceCounts, FollowTheCoverageAndTheRate) {
         {-5, 100, 20, 1, 5, 15, 1}, // negative coverage
         {100, 50, -20, 1, 1, 1, 1}, // negative rate
         {0, 0, 0, 1, 1, 1, 1},      // 0 / 0
-        {1024 * 20, 1023.5f * 20, 20, 1024, 1023, 1024, 1024},
+        {1024 * 20, 1023.5f * 20, 20, 1024, 1023, 3215, 1454}, // beyond one grid: split
+        {4096 * 20, 4095.5f * 20, 20, 4096, 4095, 4096, 4096},
     };
     testing::internal::CaptureStderr();
     for (const Case& c : cases) {
@@ -46,17 +52,17 @@ TEST(DiceCounts, FollowTheCoverageAndTheRate) {
         EXPECT_EQ(nv, c.sphere_v) << c.cx << " " << c.cy << " " << c.rate;
     }
     // only the sphere of the last case clamps
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "test(): Dicing count clamped to 1024!\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "test(): Dicing count clamped to 4096!\n");
 
     // a rate of 0 makes both quotients infinite: one line for the pair
     testing::internal::CaptureStderr();
     uint32_t nu = 0;
     uint32_t nv = 0;
     Render_patch_counts("Render_patch", 100, 50, 0, &nu, &nv);
-    EXPECT_EQ(nu, RENDER_MAX_DICE);
-    EXPECT_EQ(nv, RENDER_MAX_DICE);
+    EXPECT_EQ(nu, RENDER_MAX_DICE * RENDER_SPLIT_LIMIT);
+    EXPECT_EQ(nv, RENDER_MAX_DICE * RENDER_SPLIT_LIMIT);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Render_patch(): Dicing count clamped to 1024!\n");
+              "Render_patch(): Dicing count clamped to 4096!\n");
 }
 
 class DriverTest : public RenderFixture {
@@ -125,17 +131,16 @@ TEST_F(DriverTest, SphereBehindTheCameraDrawsNothing) {
 }
 
 // Near corners a hair in front of the camera plane give a huge coverage, the
-// far ones are behind it: the count is clamped once and nothing is drawn.
+// far ones are behind it: the count is clamped once, the parts are diced and
+// released, and nothing is drawn.
 TEST_F(DriverTest, PatchThroughTheCameraPlaneClampsOnce) {
     const Point corners[4] = {{-0.5f, 0, -1}, {0.5f, 0, -1}, {-0.5f, 0, 1e-12f}, {0.5f, 0, 1e-12f}};
     make_bilinear(&obj, corners);
     testing::internal::CaptureStderr();
     Render_patch(&ctx, &obj);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(count_of(err, "Render_patch(): Dicing count clamped to 1024!\n"), 1u) << err;
-    ASSERT_NE(obj.grid, nullptr);
-    EXPECT_EQ(obj.grid->nu, RENDER_MAX_DICE + 1);
-    EXPECT_EQ(obj.grid->nv, 2u);
+    EXPECT_EQ(count_of(err, "Render_patch(): Dicing count clamped to 4096!\n"), 1u) << err;
+    EXPECT_EQ(obj.grid, nullptr);
     EXPECT_EQ(lit_pixels(), 0u);
 }
 
@@ -273,3 +278,139 @@ TEST(FilledSetting, OffByDefaultAndSwitchable) {
 }
 
 } // namespace
+
+namespace {
+
+// What a recording dicer saw of each part: its window, its counts, the
+// longest micropolygon edge along u on the screen (the counts along v are the
+// same in every dice here) and its outer columns and rows.
+struct Part {
+    float window[4];
+    uint32_t nu, nv;
+    double longest;
+    std::vector<Point> first_col, last_col, first_row, last_row;
+};
+std::vector<Part> parts;
+const RenderContext* part_ctx = nullptr;
+
+double screen_distance(const RenderContext* ctx, const Point& a, const Point& b) {
+    const auto at = [ctx](const Point& p, double* x, double* y) {
+        const float r = 1.0f / p.z;
+        *x = Render_screen_x(ctx, p.x, r);
+        *y = Render_screen_y(ctx, p.y, r);
+    };
+    double ax = 0, ay = 0, bx = 0, by = 0;
+    at(a, &ax, &ay);
+    at(b, &bx, &by);
+    return std::hypot(ax - bx, ay - by);
+}
+
+void recording_sphere_dice(Object* obj, uint32_t nu, uint32_t nv) {
+    Sphere_dice(obj, nu, nv);
+    Grid* g = obj->grid;
+    Part part{{obj->dice_window[0], obj->dice_window[1], obj->dice_window[2], obj->dice_window[3]},
+              nu,
+              nv,
+              0.0,
+              {},
+              {},
+              {},
+              {}};
+    const Point* P = static_cast<const Point*>(VarGetByName(&g->vars, "P"));
+    // the object matrix is a translation along z: camera space is P moved
+    const float dz = obj->xform->m[2][3];
+    const auto cam = [&](uint32_t c, uint32_t r) {
+        Point p = P[r * g->nu + c];
+        p.z += dz;
+        return p;
+    };
+    for (uint32_t r = 0; r < g->nv; ++r) {
+        for (uint32_t c = 0; c < g->nu; ++c) {
+            // edges facing the camera only: the far side is hidden anyway
+            if (cam(c, r).z > dz) {
+                continue;
+            }
+            if (c + 1 < g->nu) {
+                part.longest =
+                    std::max(part.longest, screen_distance(part_ctx, cam(c, r), cam(c + 1, r)));
+            }
+        }
+        part.first_col.push_back(P[r * g->nu]);
+        part.last_col.push_back(P[r * g->nu + g->nu - 1]);
+    }
+    part.first_row.assign(P, P + g->nu);
+    part.last_row.assign(P + (g->nv - 1) * g->nu, P + g->nv * g->nu);
+    parts.push_back(part);
+}
+
+bool same(const std::vector<Point>& a, const std::vector<Point>& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](const Point& p, const Point& q) {
+               return p.x == q.x && p.y == q.y && p.z == q.z;
+           });
+}
+
+} // namespace
+
+// A sphere filling a 640 x 480 screen at shading rate 1 asks for about 1500 x 900
+// micropolygons: beyond one grid, so it is diced in parts of at most 128 x 128
+// that tile the parameter range, share their edge vertices exactly and have
+// the micropolygons of a whole dice at the asked counts, not of the clamp's.
+TEST_F(DriverTest, LargeSphereIsDicedInPartsOfTheAskedSize) {
+    setup_context(640, 480);
+    Sphere_init(&obj, 1, 0.5f, -0.5f, 0.5f, 360.0f);
+    object_matrix.m[2][3] = 1.5f;
+    obj.xform = &object_matrix;
+    attr.shading_rate = 1.0f;
+    obj.attr = &attr;
+    Sphere_bound_update(&obj);
+    float cx = 0, cy = 0;
+    Render_calc_pixel_coverage(&ctx, &obj, &cx, &cy);
+    uint32_t nu = 0, nv = 0;
+    Render_sphere_counts("test", cx, cy, 1.0f, &nu, &nv);
+    ASSERT_GT(nu, RENDER_MAX_DICE);
+    ASSERT_GT(nv, 900u);
+    const size_t ku = (nu + RENDER_GRID_DICE - 1) / RENDER_GRID_DICE;
+    const size_t kv = (nv + RENDER_GRID_DICE - 1) / RENDER_GRID_DICE;
+
+    part_ctx = &ctx;
+    parts.clear();
+    ASSERT_TRUE(Render_dice_and_draw(&ctx, &obj, RENDER_MAX_DICE, nv, recording_sphere_dice));
+    ASSERT_EQ(parts.size(), 1u);
+    const double clamped = parts[0].longest;
+    parts.clear();
+    ASSERT_TRUE(Render_dice_and_draw(&ctx, &obj, 1000, nv, recording_sphere_dice));
+    const double whole = parts[0].longest * 1000.0 / nu;
+
+    parts.clear();
+    ASSERT_TRUE(Render_dice_and_draw(&ctx, &obj, nu, nv, recording_sphere_dice));
+    EXPECT_EQ(obj.grid, nullptr);
+    ASSERT_EQ(parts.size(), ku * kv);
+    uint32_t su = 0, sv = 0;
+    double longest = 0.0;
+    for (size_t k = 0; k < parts.size(); ++k) {
+        const Part& p = parts[k];
+        EXPECT_LE(p.nu, RENDER_GRID_DICE);
+        EXPECT_LE(p.nv, RENDER_GRID_DICE);
+        longest = std::max(longest, p.longest);
+        const size_t i = k % ku, j = k / ku;
+        su += j == 0 ? p.nu : 0u;
+        sv += i == 0 ? p.nv : 0u;
+        EXPECT_EQ(p.window[0], i == 0 ? 0.0f : parts[k - 1].window[1]);
+        EXPECT_EQ(p.window[2], j == 0 ? 0.0f : parts[k - ku].window[3]);
+        if (i > 0) {
+            EXPECT_TRUE(same(p.first_col, parts[k - 1].last_col)) << k;
+        }
+        if (j > 0) {
+            EXPECT_TRUE(same(p.first_row, parts[k - ku].last_row)) << k;
+        }
+    }
+    EXPECT_EQ(parts.back().window[1], 1.0f);
+    EXPECT_EQ(parts.back().window[3], 1.0f);
+    EXPECT_EQ(su, nu);
+    EXPECT_EQ(sv, nv);
+    // the whole dice's estimate scales the 1000-count grid to the asked count
+    EXPECT_NEAR(longest, whole, whole * 0.02);
+    EXPECT_LT(longest, clamped * 0.7);
+    parts.clear();
+}

@@ -1,10 +1,13 @@
 // The filled rasteriser: spans, depths, edge order and whole micropolygons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "core/linkedlist.h"
 #include "render/filled.h"
+#include "render/samples.h"
 #include "render_fixture.h"
 #include "scene/dice.h"
 
@@ -219,6 +222,210 @@ TEST_F(FilledGridTest, MicropolygonWithACornerBehindTheCameraIsSkipped) {
     make(-1.0f);
     RenderGridPatchesFilled(&ctx, &obj);
     EXPECT_EQ(written_count(), 0u);
+}
+
+// Sub-samples: micropolygons at screen positions sampled xs x ys times per
+// pixel, resolved through the pixel filter.
+class SubSampleTest : public FillTest {
+  protected:
+    void TearDown() override { SubSampleBuffer_free(&sub); }
+    void use(float xs, float ys, float (*filter)(float, float, float, float) = nullptr,
+             float width = 1.0f) {
+        SubSampleBuffer_free(&sub);
+        OptionRecord opt = render_test::default_options();
+        opt.pixel_xsamples = xs;
+        opt.pixel_ysamples = ys;
+        opt.pixel_filter = filter;
+        opt.filter_xwidth = width;
+        opt.filter_ywidth = width;
+        uint32_t nx = 0, ny = 0;
+        SubSampleBuffer_wanted(&opt, &nx, &ny);
+        ASSERT_TRUE(SubSampleBuffer_init(&sub, image.width, image.height, nx, ny, &opt));
+        ctx.subsamples = &sub;
+    }
+    void quad(const std::vector<CornerScreen>& c, const double* colour) {
+        Render_fill_quad_subsampled(&ctx, c.data(), colour);
+    }
+    static CornerScreen at_screen(double x, double y, double z = 1.0) { return {x, y, z, 1, 0}; }
+    SubSampleBuffer sub{};
+};
+
+float tent(float x, float y, float xwidth, float ywidth) {
+    const float fx = 1.0f - std::fabs(x) / (0.5f * xwidth);
+    const float fy = 1.0f - std::fabs(y) / (0.5f * ywidth);
+    return fx > 0.0f && fy > 0.0f ? fx * fy : 0.0f;
+}
+
+TEST_F(SubSampleTest, WantedForMoreSamplesOrAnotherFilter) {
+    const struct {
+        float xs, ys;
+        float (*filter)(float, float, float, float);
+        float width;
+        bool wanted;
+        uint32_t nx, ny;
+    } cases[] = {
+        {1.0f, 1.0f, nullptr, 1.0f, false, 1, 1}, {0.0f, -3.0f, nullptr, 0.0f, false, 1, 1},
+        {1.4f, 1.0f, nullptr, 1.0f, false, 1, 1}, {4.0f, 4.0f, nullptr, 1.0f, true, 4, 4},
+        {2.6f, 1.0f, nullptr, 1.0f, true, 3, 1},  {1.0f, 1.0f, tent, 1.0f, true, 1, 1},
+        {1.0f, 1.0f, nullptr, 2.0f, true, 1, 1},  {1e9f, 1.0f, nullptr, 1.0f, true, 64, 1},
+        {NAN, 1.0f, nullptr, 1.0f, false, 1, 1},
+    };
+    for (const auto& c : cases) {
+        OptionRecord opt = render_test::default_options();
+        opt.pixel_xsamples = c.xs;
+        opt.pixel_ysamples = c.ys;
+        opt.pixel_filter = c.filter;
+        opt.filter_xwidth = c.width;
+        opt.filter_ywidth = c.width;
+        uint32_t nx = 0, ny = 0;
+        EXPECT_EQ(SubSampleBuffer_wanted(&opt, &nx, &ny), c.wanted) << c.xs << " " << c.width;
+        EXPECT_EQ(nx, c.nx);
+        EXPECT_EQ(ny, c.ny);
+    }
+}
+
+// Each sample lies in its own cell of the pixel; the jitter repeats exactly
+// and differs between pixels and cells.
+TEST_F(SubSampleTest, SamplesAreStratifiedAndJitteredRepeatably) {
+    use(4, 3);
+    std::vector<double> offsets;
+    for (uint32_t y = 0; y < 3; ++y) {
+        for (uint32_t x = 0; x < 3; ++x) {
+            for (uint32_t j = 0; j < 3; ++j) {
+                for (uint32_t i = 0; i < 4; ++i) {
+                    double sx = 0, sy = 0, again_x = 0, again_y = 0;
+                    SubSample_position(&sub, x, y, i, j, &sx, &sy);
+                    SubSample_position(&sub, x, y, i, j, &again_x, &again_y);
+                    EXPECT_EQ(sx, again_x);
+                    EXPECT_EQ(sy, again_y);
+                    EXPECT_GE(sx, x + i / 4.0);
+                    EXPECT_LT(sx, x + (i + 1) / 4.0);
+                    EXPECT_GE(sy, y + j / 3.0);
+                    EXPECT_LT(sy, y + (j + 1) / 3.0);
+                    offsets.push_back(sx - (x + i / 4.0));
+                }
+            }
+        }
+    }
+    std::sort(offsets.begin(), offsets.end());
+    EXPECT_EQ(std::unique(offsets.begin(), offsets.end()), offsets.end());
+}
+
+// A slanted square at 4 x 4 samples: pixels the edges cross take colours
+// between the square's and the background's; the interior keeps exactly the
+// colours of the one-sample picture, and so does the background.
+TEST_F(SubSampleTest, EdgesTakeIntermediateColoursInteriorStays) {
+    const double colour[3] = {1.0, 0.5, 0.25};
+    // one sample per pixel through the ordinary path
+    ProjectedCorner flat[4] = {{8, 8, 1.0}, {50, 12, 1.0}, {46, 52, 1.0}, {10, 48, 1.0}};
+    Render_fill_quad(&ctx, flat, colour);
+    SampleBuffer_resolve(&samples, &image);
+    const std::vector<uint32_t> one = pixels;
+
+    std::fill(pixels.begin(), pixels.end(), 0u);
+    use(4, 4);
+    quad({at_screen(8, 8), at_screen(50, 12), at_screen(46, 52), at_screen(10, 48)}, colour);
+    SubSampleBuffer_resolve(&sub, &image);
+
+    const uint32_t full = ImagePixelWord(colour);
+    size_t between = 0;
+    // the one-sample picture reaches up to a pixel further right and down,
+    // where its spans end on the pixel of the corner: inside and outside are
+    // two pixels from its edges
+    for (uint32_t y = 2; y + 2 < image.height; ++y) {
+        for (uint32_t x = 2; x + 2 < image.width; ++x) {
+            bool inside = true, outside = true;
+            for (uint32_t v = y - 2; v <= y + 2; ++v) {
+                for (uint32_t u = x - 2; u <= x + 2; ++u) {
+                    inside = inside && one[v * image.width + u] == full;
+                    outside = outside && one[v * image.width + u] == 0u;
+                }
+            }
+            const uint32_t p = pixel(x, y);
+            if (inside || outside) {
+                EXPECT_EQ(p, one[y * image.width + x]) << x << "," << y;
+                continue;
+            }
+            if (p != full && p != 0u) {
+                ++between;
+                // red runs from 0 to 255 with the coverage, green and blue below it
+                const uint32_t r = p & 0xffu, g = (p >> 8) & 0xffu;
+                EXPECT_GT(r, 0u);
+                EXPECT_LT(r, 255u);
+                EXPECT_LE(g, r);
+            }
+        }
+    }
+    // every row and column the four edges cross holds such pixels
+    EXPECT_GT(between, 120u);
+}
+
+TEST_F(SubSampleTest, NearerSampleWinsAndDepthIsInterpolated) {
+    use(2, 2);
+    const double red[3] = {1.0, 0.0, 0.0};
+    const double blue[3] = {0.0, 0.0, 1.0};
+    // a red square tilted in depth from 1 (left) to 3 (right), a blue one at 2
+    quad({at_screen(4, 4, 1), at_screen(40, 4, 3), at_screen(40, 40, 3), at_screen(4, 40, 1)}, red);
+    quad({at_screen(4, 4, 2), at_screen(40, 4, 2), at_screen(40, 40, 2), at_screen(4, 40, 2)},
+         blue);
+    SubSampleBuffer_resolve(&sub, &image);
+    EXPECT_EQ(pixel(10, 20), render_test::rgb_word(255, 0, 0));
+    EXPECT_EQ(pixel(34, 20), render_test::rgb_word(0, 0, 255));
+}
+
+// A filter wider than a pixel reaches beyond the edge; the box of one pixel
+// does not; with no sample in reach a pixel is left alone.
+TEST_F(SubSampleTest, WideFilterBlursAcrossTheEdge) {
+    const double white[3] = {1.0, 1.0, 1.0};
+    const std::vector<CornerScreen> half = {at_screen(0, 0), at_screen(32, 0), at_screen(32, 64),
+                                            at_screen(0, 64)};
+    pixels[40] = 0x123456u;
+    use(2, 2);
+    quad(half, white);
+    SubSampleBuffer_resolve(&sub, &image);
+    EXPECT_EQ(pixel(31, 10), 0xffffffu);
+    EXPECT_EQ(pixel(32, 10), 0u);
+    EXPECT_EQ(pixel(40, 0), 0x123456u);
+
+    std::fill(pixels.begin(), pixels.end(), 0u);
+    use(2, 2, tent, 3.0f);
+    quad(half, white);
+    SubSampleBuffer_resolve(&sub, &image);
+    const uint32_t inner = pixel(31, 10) & 0xffu, outer = pixel(32, 10) & 0xffu;
+    EXPECT_GT(inner, 128u);
+    EXPECT_LT(inner, 255u);
+    EXPECT_GT(outer, 0u);
+    EXPECT_LT(outer, 128u);
+    EXPECT_EQ(pixel(40, 10), 0u);
+    EXPECT_EQ(pixel(10, 10), 0xffffffu);
+}
+
+// A grid drawn with sub-samples writes them only, never the one-sample buffer.
+TEST_F(FilledGridTest, SubSampledGridWritesSubSamples) {
+    attr.sides = 2;
+    make(1.0f);
+    Matrix light_matrix;
+    IdentityMatrix(&light_matrix);
+    light_matrix.m[2][3] = 10.0f;
+    Object light{};
+    light.type = OBJECT_TYPE_LIGHT;
+    light.xform = &light_matrix;
+    light.attr = &attr;
+    ctx.lights = LinkedList_add(nullptr, 1, &light, sizeof light);
+    SubSampleBuffer sub{};
+    OptionRecord opt = render_test::default_options();
+    opt.pixel_xsamples = 4;
+    opt.pixel_ysamples = 4;
+    ASSERT_TRUE(SubSampleBuffer_init(&sub, image.width, image.height, 4, 4, &opt));
+    ctx.subsamples = &sub;
+    RenderGridPatchesFilled(&ctx, &obj);
+    LinkedList_free(ctx.lights);
+    SubSampleBuffer_resolve(&sub, &image);
+    SubSampleBuffer_free(&sub);
+    EXPECT_EQ(written_count(), 0u);
+    EXPECT_GT(pixel(15, 15) & 0xffu, 230u);
+    EXPECT_EQ(pixel(5, 5), 0u);
+    EXPECT_EQ(pixel(25, 25), 0u);
 }
 
 } // namespace

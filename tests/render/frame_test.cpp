@@ -1,6 +1,8 @@
 // The frame driver's picture size and projection, and its refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -274,6 +276,57 @@ TEST_F(ShownFrameTest, FilledSquaresAreLitAndTheNearerOneWins) {
         EXPECT_GT(centre & 0xffu, 0u) << std::hex << centre;
         EXPECT_EQ(centre & 0xffff00u, 0u) << std::hex << centre;
     }
+}
+
+// A square turned about the view axis, so that its edges cross pixels.
+void turned_square() {
+    light_in_front();
+    RiRotate(20.0f, 0.0f, 0.0f, 1.0f);
+    square(5.0f, 1.0f, 0.0f, 0.0f);
+}
+
+// One sample through the one-pixel box, asked for or not, is the plain
+// picture; 4 x 4 samples give the edges colours between the square's and the
+// background's, the same picture every time.
+TEST_F(ShownFrameTest, PixelSamplesSmoothTheEdgesOfFilledSurfaces) {
+    Render_set_filled(true);
+    render_world(turned_square);
+    const std::vector<uint32_t> plain = shown.words;
+    ASSERT_EQ(plain.size(), 64u * 64u);
+    uint32_t brightest = 0, dimmest = 255;
+    for (uint32_t w : plain) {
+        if (w != 0) {
+            brightest = std::max(brightest, w & 0xffu);
+            dimmest = std::min(dimmest, w & 0xffu);
+        }
+    }
+    ASSERT_GT(dimmest, brightest / 2);
+
+    RiPixelSamples(1.0f, 1.0f);
+    RiPixelFilter(RiBoxFilter, 1.0f, 1.0f);
+    render_world(turned_square);
+    EXPECT_EQ(shown.words, plain);
+
+    RiPixelSamples(4.0f, 4.0f);
+    render_world(turned_square);
+    const std::vector<uint32_t> smooth = shown.words;
+    size_t between = 0;
+    for (uint32_t w : smooth) {
+        between += w != 0 && (w & 0xffu) < brightest / 2 ? 1u : 0u;
+    }
+    EXPECT_GT(between, 40u);
+    render_world(turned_square);
+    EXPECT_EQ(shown.words, smooth);
+
+    // a wider filter blurs further: more pixels reached, fewer at full colour
+    RiPixelFilter(RiGaussianFilter, 3.0f, 3.0f);
+    render_world(turned_square);
+    size_t reached = 0, reached_smooth = 0;
+    for (size_t i = 0; i < smooth.size(); ++i) {
+        reached += shown.words[i] != 0 ? 1u : 0u;
+        reached_smooth += smooth[i] != 0 ? 1u : 0u;
+    }
+    EXPECT_GT(reached, reached_smooth);
 }
 
 } // namespace

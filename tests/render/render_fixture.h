@@ -54,7 +54,7 @@ class RenderFixture : public testing::Test {
         gstate = GraphicsState{};
         gstate.xform = &xform;
         attr = AttributeRecord{{1.0f, 1.0f, 1.0f}, 20.0f, RiBezierBasis, RiBezierBasis, 3, 3, 2};
-        ctx = RenderContext{&image, 1.0f, 1.0f, 2.0f, 2.0f, &gstate, nullptr, &samples};
+        ctx = RenderContext{&image, 1.0f, 1.0f, 2.0f, 2.0f, &gstate, nullptr, &samples, nullptr};
     }
 
     Matrix& camera() { return xform.matrix[XFORM_CAMERA]; }

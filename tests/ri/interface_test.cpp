@@ -82,15 +82,15 @@ TEST_F(Interface, TheHandlerReceivesEveryMessageWithItsCodeAndSeverity) {
 
 TEST_F(Interface, ACallNothingImplementsSaysSoOncePerJobAndIsEchoed) {
     RiErrorHandler(keep);
-    RiPixelSamples(4, 4); // no job: refused like every call
+    RiExposure(2, 1); // no job: refused like every call
     for (int job = 0; job < 2; ++job) {
         Begin();
         RiWorldBegin();
         RiGeometry("teapot", RI_NULL);
         RiGeometry("bunny", RI_CS, nullptr, RI_NULL);
-        RiPixelSamples(4, 4);
+        RiExposure(2, 1);
         EXPECT_EQ(Objects(), 0);
-        EXPECT_EQ(Rib(), "WorldBegin\nGeometry \"teapot\"\nGeometry \"bunny\"\nPixelSamples 4 4\n");
+        EXPECT_EQ(Rib(), "WorldBegin\nGeometry \"teapot\"\nGeometry \"bunny\"\nExposure 2 1\n");
         RiEnd();
     }
     std::vector<std::string> texts;
@@ -98,8 +98,8 @@ TEST_F(Interface, ACallNothingImplementsSaysSoOncePerJobAndIsEchoed) {
         texts.push_back(r.text);
     const std::vector<std::string> expected = {
         "RiBegin() not declared previously!\n", "RiGeometry(): not supported\n",
-        "RiPixelSamples(): not supported\n",    "RiGeometry(): not supported\n",
-        "RiPixelSamples(): not supported\n",
+        "RiExposure(): not supported\n",        "RiGeometry(): not supported\n",
+        "RiExposure(): not supported\n",
     };
     EXPECT_EQ(texts, expected);
     EXPECT_EQ(reports.back().code, RIE_UNIMPLEMENT);

@@ -259,7 +259,7 @@ TEST_F(Quadrics, PiecesDrawTheOutlineOfTheLoopsAlone) {
     gstate.xform = &xform;
     auto draw = [&](std::vector<uint32_t>& px) {
         Image image{W, W, W * W, 4, px.data()};
-        RenderContext ctx{&image, 1.0f, 1.0f, 2.0f, 2.0f, &gstate, nullptr, nullptr};
+        RenderContext ctx{&image, 1.0f, 1.0f, 2.0f, 2.0f, &gstate, nullptr, nullptr, nullptr};
         for (Object* o : Objects())
             RenderWire_polygon(&ctx, o);
     };

@@ -444,14 +444,23 @@ TEST_F(ReliabilityLimited, AllocationsThatFailUnderAMemoryLimit) {
              RiSphere(1.0f, -1.0f, 1.0f, 360.0f, RI_NULL);
          },
          "Engine_Render\\(\\): Not enough memory for a picture of 3000 x 3000 pixels!"},
-        {"grid", 40, [] { RiFormat(64, 64, 1.0f); },
+        // shading rate 0 dices at the limit, in parts of 1024 x 1024 here:
+        // grids of about 90 MB
+        {"grid", 40,
          [] {
-             // shading rate 0 dices at the limit: a grid of about 90 MB
+             RiFormat(64, 64, 1.0f);
+             Render_set_grid_dice(1024);
+         },
+         [] {
              RiTranslate(0.0f, 0.0f, 5.0f);
              RiSphere(1.0f, -1.0f, 1.0f, 360.0f, RI_NULL);
          },
          "Sphere_dice\\(\\): Not enough memory for a grid of 1024 x 1024 micropolygons!"},
-        {"patch-mesh grid", 40, [] { RiFormat(64, 64, 1.0f); },
+        {"patch-mesh grid", 40,
+         [] {
+             RiFormat(64, 64, 1.0f);
+             Render_set_grid_dice(1024);
+         },
          [] {
              // four patches, each diced at the limit
              static const RtPoint P[9] = {{-1, -1, 5}, {0, -1, 5}, {1, -1, 5},
