@@ -1010,6 +1010,35 @@ struct Ints {
     ~Ints() { free(v); }
 };
 
+// The points a mesh's indices reach (every index checked non-negative; what
+// names an index in the message), or more where "P" gives more: false after
+// the error.
+bool mesh_points(Reader* r, const Ints& verts, const Params& p, const char* what,
+                 uint32_t* npoints) {
+    RtInt largest = -1;
+    for (uint32_t k = 0; k < verts.n; ++k) {
+        if (verts.v[k] < 0) {
+            RIB_ERROR(r, "%s: negative %s index %d", keyword(r), what, verts.v[k]);
+            return false;
+        }
+        if (verts.v[k] > largest)
+            largest = verts.v[k];
+    }
+    *npoints = static_cast<uint32_t>(largest) + 1;
+    const int64_t given = count_of(p, "P");
+    if (given > *npoints)
+        *npoints = static_cast<uint32_t>(given);
+    return true;
+}
+
+// A parameter list of "P" alone, which the mesh calls take as they are.
+bool points_only(const Params& p) {
+    for (uint32_t k = 0; k < p.nin; ++k)
+        if (strcasecmp(p.in[k].name, "P") != 0)
+            return false;
+    return true;
+}
+
 // A parameter list released with the request.
 struct ParamsHolder {
     Params p{};
@@ -1450,26 +1479,13 @@ void rq_PointsGeneralPolygons(Reader* r, Cursor& c) {
                   static_cast<long long>(total), verts.n);
         return;
     }
-    RtInt largest = -1;
-    for (uint32_t k = 0; k < verts.n; ++k) {
-        if (verts.v[k] < 0) {
-            RIB_ERROR(r, "%s: negative point index %d", keyword(r), verts.v[k]);
-            return;
-        }
-        if (verts.v[k] > largest)
-            largest = verts.v[k];
-    }
-    uint32_t npoints = static_cast<uint32_t>(largest) + 1;
-    const int64_t given = count_of(p, "P");
-    if (given > npoints)
-        npoints = static_cast<uint32_t>(given);
+    uint32_t npoints = 0;
+    if (!mesh_points(r, verts, p, "point", &npoints))
+        return;
     const Shape mesh = shape_of(nloops.n, npoints, npoints, verts.n, npoints);
     if (!check_params(r, &p, mesh))
         return;
-    bool points_only = true;
-    for (uint32_t k = 0; k < p.nin; ++k)
-        points_only = points_only && strcasecmp(p.in[k].name, "P") == 0;
-    if (points_only) {
+    if (points_only(p)) {
         if (build_params(r, &p, mesh))
             T(r)->PointsGeneralPolygons(static_cast<RtInt>(nloops.n), nloops.v, nverts.v, verts.v,
                                         p.n, p.tokens, p.values);
@@ -1565,7 +1581,6 @@ void rq_PointsPolygons(Reader* r, Cursor& c) {
           take_ints(c, &verts.v, &verts.n, "an array of vertex indices") && take_params(c, &p)))
         return;
     int64_t total = 0;
-    RtInt largest = -1;
     bool ok = nverts.n > 0;
     for (uint32_t k = 0; ok && k < nverts.n; ++k) {
         ok = nverts.v[k] >= 3;
@@ -1576,26 +1591,14 @@ void rq_PointsPolygons(Reader* r, Cursor& c) {
                   nverts.n, verts.n);
         return;
     }
-    for (uint32_t k = 0; k < verts.n; ++k) {
-        if (verts.v[k] < 0) {
-            RIB_ERROR(r, "%s: negative vertex index %d", keyword(r), verts.v[k]);
-            return;
-        }
-        if (verts.v[k] > largest)
-            largest = verts.v[k];
-    }
     // every point the indices reach; points beyond them are allowed
-    uint32_t npoints = static_cast<uint32_t>(largest) + 1;
-    const int64_t given = count_of(p, "P");
-    if (given > npoints)
-        npoints = static_cast<uint32_t>(given);
+    uint32_t npoints = 0;
+    if (!mesh_points(r, verts, p, "vertex", &npoints))
+        return;
     const Shape mesh = shape_of(nverts.n, npoints, npoints, verts.n, npoints);
     if (!check_params(r, &p, mesh))
         return;
-    bool points_only = true;
-    for (uint32_t k = 0; k < p.nin; ++k)
-        points_only = points_only && strcasecmp(p.in[k].name, "P") == 0;
-    if (!points_only) {
+    if (!points_only(p)) {
         points_polygons_by_face(r, &p, mesh, nverts, verts);
         return;
     }
