@@ -29,21 +29,21 @@ uint32_t count_limit() {
 
 // One dicing count: below 1 (a count of 0, a negative or NaN quotient) gives
 // 1; above the maximum (an infinite or huge quotient) gives the maximum.
-uint32_t dice_count(double q, bool* clamped) {
+uint32_t dice_count(double q, bool* clamped, uint32_t limit = count_limit()) {
     if (!(q >= 1.0)) {
         return 1;
     }
-    if (q > static_cast<double>(count_limit())) {
+    if (q > static_cast<double>(limit)) {
         *clamped = true;
-        return count_limit();
+        return limit;
     }
     return static_cast<uint32_t>(q);
 }
 
-void report_clamp(const char* who, bool clamped) {
+void report_clamp(const char* who, bool clamped, uint32_t limit = count_limit()) {
     if (clamped) {
         Error_report(ERROR_LIMIT, ERROR_WARNING, "%s(): Dicing count clamped to %u!\n", who,
-                     static_cast<unsigned>(count_limit()));
+                     static_cast<unsigned>(limit));
     }
 }
 
@@ -186,10 +186,12 @@ void Render_quadric_counts(const char* who, const Object* obj, float cover_x, fl
     float along = 0.0f;
     Quadric_lengths(obj, &around, &along);
     const double r = static_cast<double>(rate);
+    // the quadrics' dicer dices the whole range only, one grid of at most
+    // max_dice each way
     bool clamped = false;
-    *nu = dice_count(static_cast<double>(around) * scale / r, &clamped);
-    *nv = dice_count(static_cast<double>(along) * scale / r, &clamped);
-    report_clamp(who, clamped);
+    *nu = dice_count(static_cast<double>(around) * scale / r, &clamped, max_dice);
+    *nv = dice_count(static_cast<double>(along) * scale / r, &clamped, max_dice);
+    report_clamp(who, clamped, max_dice);
 }
 
 void Render_calc_pixel_coverage(const RenderContext* ctx, Object* obj, float* cover_x,
@@ -268,13 +270,6 @@ void Render_quadric(const RenderContext* ctx, Object* obj) {
     uint32_t nu = 0;
     uint32_t nv = 0;
     Render_quadric_counts("Render_quadric", obj, cx, cy, obj->attr->shading_rate, &nu, &nv);
-    // the quadrics' dicer dices the whole range only: one grid at most
-    if (nu > max_dice || nv > max_dice) {
-        nu = nu > max_dice ? max_dice : nu;
-        nv = nv > max_dice ? max_dice : nv;
-        Error_report(ERROR_LIMIT, ERROR_WARNING, "%s(): Dicing count clamped to %u!\n",
-                     "Render_quadric", static_cast<unsigned>(max_dice));
-    }
     Quadric_dice(obj, nu, nv);
     rasterise(ctx, obj);
 }

@@ -212,6 +212,19 @@ TEST_F(QuadricDriver, CountsFollowTheLengthsInPixels) {
     EXPECT_EQ(nv, 1u);
 }
 
+// A quadric is diced in one grid, so its counts stop at the one-grid limit,
+// said once with that limit.
+TEST_F(QuadricDriver, CountsStopAtTheOneGridLimitWithOneMessage) {
+    Cylinder_init(&obj, 1, 1.0f, 0.0f, 2.0f, 360.0f);
+    Quadric_bound_update(&obj);
+    uint32_t nu = 0, nv = 0;
+    testing::internal::CaptureStderr();
+    Render_quadric_counts("test", &obj, 1e6f, 1e6f, 1.0f, &nu, &nv);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "test(): Dicing count clamped to 1024!\n");
+    EXPECT_EQ(nu, 1024u);
+    EXPECT_EQ(nv, 1024u);
+}
+
 // Shaded as the sphere is: the torus's near side faces a light at the eye.
 TEST_F(QuadricDriver, FilledQuadricIsLit) {
     Torus_init(&obj, 1, 1.0f, 0.25f, 0.0f, 360.0f, 360.0f);
