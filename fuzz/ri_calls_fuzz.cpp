@@ -235,6 +235,7 @@ struct Values {
     float floats[kCap * 16 + 16];
     RtInt indices[kCap];
     RtInt counts[8];
+    RtInt loop_verts[16];
     RtLightHandle lights[16];
     int nlights = 0;
     // zeros, mapped rather than static so that the leak checker, which scans
@@ -301,7 +302,18 @@ void world_end() {
     RiWorldEnd();
 }
 
+// Releases the lights of the job that ended: a new RiBegin forgets them,
+// though a client may still hold their handles (which RiIlluminate refuses).
+void release_lights() {
+    for (LinkedList* n = LinkedList_find_first(engine.lights.objects); n != nullptr; n = n->next)
+        Light_free(static_cast<Object*>(n->data));
+    LinkedList_free(engine.lights.objects);
+    engine.lights = Scene{};
+}
+
 void begin(Input& in) {
+    if (Engine_context_get(&engine, CONTEXT_SLOT_LEVEL) == CONTEXT_NONE)
+        release_lights();
     const uint8_t how = in.byte() % 4;
     // the RIB text is written (and discarded) in most runs; the error stream
     // takes it in a few
@@ -310,8 +322,179 @@ void begin(Input& in) {
         RiShadingRate(32.0f);
 }
 
+const RtFilterFunc kFilters[] = {RiBoxFilter,      RiTriangleFilter, RiCatmullRomFilter,
+                                  RiGaussianFilter, RiSincFilter,     nullptr};
+
+// The quadrics, in their array or variadic form.
+void quadric(Input& in, Values& v) {
+    const uint8_t which = in.byte();
+    float a[5];
+    for (float& f : a)
+        f = number(in);
+    RtPoint p1, p2;
+    point(in, p1);
+    point(in, p2);
+    Pairs p = pairs(in, v);
+    const bool va = in.byte() % 4 == 0;
+    const RtToken t = p.n > 0 ? p.tokens[0] : RI_NULL;
+    const RtPointer val = p.values[0];
+    switch (which % 6) {
+    case 0:
+        if (va)
+            RiCylinder(a[0], a[1], a[2], a[3], t, val, RI_NULL);
+        else
+            RiCylinderV(a[0], a[1], a[2], a[3], p.n, p.tokens, p.values);
+        break;
+    case 1:
+        if (va)
+            RiCone(a[0], a[1], a[2], t, val, RI_NULL);
+        else
+            RiConeV(a[0], a[1], a[2], p.n, p.tokens, p.values);
+        break;
+    case 2:
+        if (va)
+            RiDisk(a[0], a[1], a[2], t, val, RI_NULL);
+        else
+            RiDiskV(a[0], a[1], a[2], p.n, p.tokens, p.values);
+        break;
+    case 3:
+        if (va)
+            RiHyperboloid(p1, p2, a[0], t, val, RI_NULL);
+        else
+            RiHyperboloidV(p1, p2, a[0], p.n, p.tokens, p.values);
+        break;
+    case 4:
+        if (va)
+            RiParaboloid(a[0], a[1], a[2], a[3], t, val, RI_NULL);
+        else
+            RiParaboloidV(a[0], a[1], a[2], a[3], p.n, p.tokens, p.values);
+        break;
+    default:
+        if (va)
+            RiTorus(a[0], a[1], a[2], a[3], a[4], t, val, RI_NULL);
+        else
+            RiTorusV(a[0], a[1], a[2], a[3], a[4], p.n, p.tokens, p.values);
+        break;
+    }
+}
+
+// The calls nothing here implements that take a name and a parameter list.
+void unsupported_list(Input& in, Values& v) {
+    const uint8_t which = in.byte();
+    const RtToken name = in.byte() == 255 ? nullptr : in.pick(kStrings);
+    Pairs p = pairs(in, v);
+    switch (which % 12) {
+    case 0:
+        RiOptionV(name, p.n, p.tokens, p.values);
+        break;
+    case 1:
+        RiAttributeV(name, p.n, p.tokens, p.values);
+        break;
+    case 2:
+        RiHiderV(name, p.n, p.tokens, p.values);
+        break;
+    case 3:
+        RiImagerV(name, p.n, p.tokens, p.values);
+        break;
+    case 4:
+        RiAtmosphereV(name, p.n, p.tokens, p.values);
+        break;
+    case 5:
+        RiInteriorV(name, p.n, p.tokens, p.values);
+        break;
+    case 6:
+        RiExteriorV(name, p.n, p.tokens, p.values);
+        break;
+    case 7:
+        RiDeformationV(name, p.n, p.tokens, p.values);
+        break;
+    case 8:
+        RiGeometryV(name, p.n, p.tokens, p.values);
+        break;
+    case 9:
+        RiAreaLightSourceV(name, p.n, p.tokens, p.values);
+        break;
+    case 10:
+        RiReadArchiveV(name, nullptr, p.n, p.tokens, p.values);
+        break;
+    default:
+        RiMakeTextureV(name, in.pick(kStrings), wrap(in), wrap(in), in.pick(kFilters), number(in),
+                       number(in), p.n, p.tokens, p.values);
+        break;
+    }
+}
+
+// The calls nothing here implements that take numbers, a token or a small array.
+void unsupported_simple(Input& in, Values& v) {
+    const uint8_t which = in.byte();
+    float a[6];
+    for (float& f : a)
+        f = number(in);
+    const uint8_t at = in.byte();
+    float* array = at == 255 ? nullptr : &v.floats[at % 16];
+    switch (which % 16) {
+    case 0:
+        RiShutter(a[0], a[1]);
+        break;
+    case 1:
+        RiExposure(a[0], a[1]);
+        break;
+    case 2:
+        RiPixelVariance(a[0]);
+        break;
+    case 3:
+        RiQuantize(token(in), integer(in), integer(in), integer(in), a[0]);
+        break;
+    case 4:
+        RiRelativeDetail(a[0]);
+        break;
+    case 5:
+        RiDepthOfField(a[0], a[1], a[2]);
+        break;
+    case 6:
+        RiClippingPlane(a[0], a[1], a[2], a[3], a[4], a[5]);
+        break;
+    case 7:
+        RiShadingInterpolation(token(in));
+        break;
+    case 8:
+        RiMatte(static_cast<RtBoolean>(integer(in)));
+        break;
+    case 9:
+        RiOpacity(array);
+        break;
+    case 10:
+        if (in.byte() % 2 == 0)
+            RiBound(array);
+        else
+            RiDetail(array);
+        break;
+    case 11:
+        RiDetailRange(a[0], a[1], a[2], a[3]);
+        break;
+    case 12:
+        RiGeometricApproximation(token(in), a[0]);
+        break;
+    case 13:
+        RiTextureCoordinates(a[0], a[1], a[2], a[3], a[4], a[5], a[0], a[1]);
+        break;
+    case 14:
+        if (in.byte() % 2 == 0)
+            RiSolidBegin(token(in));
+        else
+            RiSolidEnd();
+        break;
+    default: {
+        // up to 8 samples of 3 numbers each way
+        const RtInt n = static_cast<RtInt>(in.byte() % 10) - 1;
+        RiColorSamples(n, array, at == 254 ? nullptr : &v.floats[16]);
+        break;
+    }
+    }
+}
+
 void call(Input& in, Values& v) {
-    switch (in.byte() % 49) {
+    switch (in.byte() % 60) {
     case 0:
         begin(in);
         break;
@@ -612,27 +795,137 @@ void call(Input& in, Values& v) {
         }
         break;
     }
-    default: {
+    case 48: {
         RtPoint dir;
         point(in, dir);
         AimZ(in.byte() == 255 ? nullptr : dir);
         break;
     }
+    case 49:
+        quadric(in, v);
+        break;
+    case 50: {
+        // up to 4 loops of up to 8 vertices
+        const RtInt nloops = static_cast<RtInt>(in.byte() % 7) - 2;
+        for (RtInt& c : v.counts)
+            c = static_cast<RtInt>(in.byte() % 11) - 2;
+        const uint8_t arrays = in.byte();
+        Pairs p = pairs(in, v);
+        RtInt* nverts = arrays % 8 == 0 ? nullptr : v.counts;
+        if (arrays % 8 == 1)
+            RiGeneralPolygon(nloops, nverts, p.n > 0 ? p.tokens[0] : RI_NULL, p.values[0],
+                             RI_NULL);
+        else
+            RiGeneralPolygonV(nloops, nverts, p.n, p.tokens, p.values);
+        break;
+    }
+    case 51: {
+        // up to 4 polygons of up to 4 loops of up to 8 vertices, indices
+        // into the point buffer
+        const RtInt npolys = static_cast<RtInt>(in.byte() % 7) - 2;
+        for (RtInt i = 0; i < 4; ++i)
+            v.counts[i] = static_cast<RtInt>(in.byte() % 7) - 2;
+        for (RtInt& c : v.loop_verts)
+            c = static_cast<RtInt>(in.byte() % 11) - 2;
+        for (int i = 0; i < 128; ++i)
+            v.indices[i] = static_cast<RtInt>(in.byte() % (kCap + 1)) - 1;
+        const uint8_t arrays = in.byte();
+        Pairs p = pairs(in, v);
+        if (arrays == 255) {
+            // counts up to the limits, polygons of no loop
+            RiPointsGeneralPolygonsV(bounded(integer(in), v.many_limit), v.many, nullptr, nullptr,
+                                     p.n, p.tokens, p.values);
+            break;
+        }
+        RiPointsGeneralPolygonsV(npolys, arrays % 8 == 0 ? nullptr : v.counts,
+                                 arrays % 8 == 1 ? nullptr : v.loop_verts,
+                                 arrays % 8 == 2 ? nullptr : v.indices, p.n, p.tokens, p.values);
+        break;
+    }
+    case 52: {
+        const float x = number(in), y = number(in);
+        RiPixelSamples(x, y);
+        break;
+    }
+    case 53: {
+        const RtFilterFunc filter = in.pick(kFilters);
+        const float x = number(in), y = number(in);
+        RiPixelFilter(filter, x, y);
+        break;
+    }
+    case 54: {
+        // the handler and the context handle; the handler is reset after the input
+        const uint8_t which = in.byte() % 4;
+        if (which == 0)
+            RiErrorHandler(RiErrorIgnore);
+        else if (which == 1)
+            RiErrorHandler(in.byte() % 2 == 0 ? RiErrorPrint : nullptr);
+        else if (which == 2)
+            RiContext(RiGetContext());
+        else
+            RiContext(in.byte() % 2 == 0 ? nullptr : &v);
+        break;
+    }
+    case 55:
+        unsupported_list(in, v);
+        break;
+    case 56:
+        unsupported_simple(in, v);
+        break;
+    case 57: {
+        // the variadic forms, with one pair at most
+        Pairs p = pairs(in, v);
+        const RtToken t = p.n > 0 ? p.tokens[0] : RI_NULL;
+        const RtPointer val = p.values[0];
+        const uint8_t which = in.byte() % 4;
+        if (which == 0)
+            RiPolygon(bounded(integer(in), p.n > 0 ? kCap : INT_MAX), t, val, RI_NULL);
+        else if (which == 1)
+            RiPatch(patch_type(in), t, val, RI_NULL);
+        else if (which == 2)
+            RiLightSource(in.pick(kStrings), t, val, RI_NULL);
+        else
+            RiSurface(in.pick(kStrings), t, val, RI_NULL);
+        break;
+    }
+    case 58: {
+        const RtInt n = static_cast<RtInt>(in.byte() % 4);
+        const float t0 = number(in), t1 = number(in), t2 = number(in);
+        if (n == 0)
+            RiMotionBegin(0);
+        else if (n == 1)
+            RiMotionBegin(1, t0);
+        else if (n == 2)
+            RiMotionBegin(2, t0, t1);
+        else
+            RiMotionBegin(3, t0, t1, t2);
+        break;
+    }
+    default: {
+        RtInt n = integer(in);
+        Pairs p = pairs(in, v);
+        if (p.n > 0)
+            n = bounded(n, kCap);
+        RiPointsV(n, p.n, p.tokens, p.values);
+        break;
+    }
     }
 }
 
-// Ends the run and releases what no Ri call releases (the lights) and the
-// counters, so every input starts from a fresh program's state.
+// Ends the run and releases what no Ri call releases (the lights, the names
+// of declared variables) and the counters, so every input starts from a fresh
+// program's state and leaves no block behind: libFuzzer looks for leaks only
+// after an input that allocated more than it released.
 void reset() {
     if (Engine_context_get(&engine, CONTEXT_SLOT_LEVEL) != CONTEXT_NONE)
         RiEnd();
     if (engine.rib_out != nullptr && engine.rib_out != stderr)
         std::fclose(engine.rib_out);
     engine.rib_out = nullptr;
-    for (LinkedList* n = LinkedList_find_first(engine.lights.objects); n != nullptr; n = n->next)
-        Light_free(static_cast<Object*>(n->data));
-    LinkedList_free(engine.lights.objects);
-    engine.lights = Scene{};
+    release_lights();
+    if (!Engine_release_names())
+        __builtin_trap();
+    RiErrorHandler(nullptr);
     LinkedList_free(engine.world.objects);
     engine.world = Scene{};
     // the screen lets go of the copy of the last frame it held: an input that
@@ -641,14 +934,6 @@ void reset() {
 }
 
 } // namespace
-
-// Blocks that stay allocated by design until the program ends: the names of
-// declared variables, which the copies in object and light lists share (as in
-// tests/lsan.supp), and the lights of a run that a later RiBegin forgot, whose
-// handles the client may still hold.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:var_name_copy\nleak:RiLightSourceV\n";
-}
 
 // The run's output is noise: the standard output and error stream are closed
 // for the calls (libFuzzer keeps its own reports and the sanitizers').
@@ -672,6 +957,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // grids of at most 32 x 32: the clamp and every stage after it are the
     // same code at any size, and small grids keep the inputs fast
     Render_set_max_dice(32);
+    // the names each input declares are released after it
+    Engine_note_names(true);
     // and a screen of the pictures' size, whose frames are cheap to take
     sim::video_set_mode(32, 24, 60);
     return 0;

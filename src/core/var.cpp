@@ -189,14 +189,16 @@ Var* VarListDeclare(VarList* list, const char* name, const char* vclass, const c
         return nullptr;
     }
 
-    // on failure the name copy stays allocated; nothing is undone
+    // a declaration refused leaves nothing allocated
     int ci = table_find(VAR_CLASSES, vclass);
     if (ci < 0) {
+        jfree(var.name);
         Error_report(ERROR_SYNTAX, ERROR_ERROR, "Unknown class \"%s\" for variable!", vclass);
         return nullptr;
     }
     int ti = table_find(VAR_TYPES, type);
     if (ti < 0) {
+        jfree(var.name);
         Error_report(ERROR_SYNTAX, ERROR_ERROR, "Unknown type \"%s\" for variable!", type);
         return nullptr;
     }

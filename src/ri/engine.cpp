@@ -231,6 +231,53 @@ void keep_standard_name(int i, Var* v) {
 }
 } // namespace
 
+namespace {
+// The names noted, in plain heap memory: the allocation report counts the
+// interface's own blocks.
+bool noting = false;
+char** noted = nullptr;
+size_t noted_count = 0;
+size_t noted_capacity = 0;
+} // namespace
+
+void Engine_note_names(bool on) {
+    noting = on;
+}
+
+void Engine_note_name(char* name) {
+    if (!noting || name == nullptr)
+        return;
+    if (noted_count == noted_capacity) {
+        const size_t capacity = noted_capacity == 0 ? 16 : 2 * noted_capacity;
+        auto* grown = static_cast<char**>(realloc(noted, capacity * sizeof(char*)));
+        // a name that cannot be noted stays allocated, as without noting
+        if (grown == nullptr)
+            return;
+        noted = grown;
+        noted_capacity = capacity;
+    }
+    noted[noted_count++] = name;
+}
+
+bool Engine_release_names() {
+    if (engine.context != nullptr)
+        return false;
+    // declarations made between jobs, which the next RiBegin would drop
+    VarListFree(&engine.declared);
+    for (size_t i = 0; i < noted_count; ++i)
+        jfree(noted[i]);
+    free(noted);
+    noted = nullptr;
+    noted_count = 0;
+    noted_capacity = 0;
+    for (char*& kept : kept_names) {
+        if (kept != nullptr)
+            jfree(kept);
+        kept = nullptr;
+    }
+    return true;
+}
+
 bool Engine_init(Engine* e, const char* name) {
     e->context_stack = nullptr;
     e->context = nullptr;

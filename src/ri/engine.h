@@ -84,6 +84,16 @@ bool Engine_rib_close(Engine* e);
 // Releases the popped graphics-state records that no object, light or open
 // block points to (at the end of each world and frame block).
 void Engine_release_records(Engine* e);
+// Declaration names are kept to the end of the program. A harness that runs
+// many jobs in one process and checks each for leaks turns noting on; from
+// then on RiDeclare notes every name it makes, and Engine_release_names,
+// between jobs only (after RiEnd, before the next RiBegin), releases the
+// names noted and the standard names, which the next RiBegin makes anew,
+// and drops the declarations made since the last job, as RiBegin would.
+// False from Engine_release_names inside a job, with nothing released.
+void Engine_note_names(bool on);
+void Engine_note_name(char* name);
+bool Engine_release_names();
 uint32_t Engine_context_get(Engine* e, uint32_t slot);
 void Engine_context_set(Engine* e, uint32_t value, uint32_t slot);
 // False, with nothing changed, when the heap cannot hold the record.

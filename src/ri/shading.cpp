@@ -151,5 +151,7 @@ RtPointer RiDeclare(RtString name, RtString declaration) {
     jfree(type);
     if (no_memory)
         Ri_no_memory("RiDeclare");
+    if (v != nullptr)
+        Engine_note_name(v->name);
     return v;
 }
