@@ -74,6 +74,27 @@ ILLUMINATE = R([38, 0] + i(1))
 def DECLARE(name, decl): return R([40, name, decl])
 def MATRIX(*vals): return R([23] + sum((f(v) for v in vals), []) + [1])
 
+# the quadrics: 0 cylinder, 1 cone, 2 disk, 3 hyperboloid, 4 paraboloid, 5 torus
+def QUADRIC(which, a, p1=(0, 0, 0), p2=(1, 1, 1), *toks):
+    return R([49, which] + sum((f(v) for v in a), []) + sum((f(v) for v in p1 + p2), [])
+             + pairs(*toks) + [1])
+def GENERAL_POLY(loops, *toks):
+    counts = loops + [0] * (8 - len(loops))
+    return R([50, len(loops) + 2] + [c + 2 for c in counts] + [2] + pairs(*toks))
+def POINTS_GENERAL(loops, verts, indices, *toks):
+    loops = loops + [0] * (4 - len(loops))
+    verts = verts + [0] * (16 - len(verts))
+    indices = indices + [0] * (128 - len(indices))
+    return R([51, 4 + 2] + [c + 2 for c in loops] + [c + 2 for c in verts]
+             + [x + 1 for x in indices] + [3] + pairs(*toks))
+def PIXEL_SAMPLES(x, y): return R([52] + f(x) + f(y))
+# filters: 0 box, 1 triangle, 2 catmull-rom, 3 gaussian, 4 sinc
+def PIXEL_FILTER(which, x, y): return R([53, which] + f(x) + f(y))
+# an unsupported call with a parameter list (0 RiOption ... 11 RiMakeTexture)
+def UNSUPPORTED_LIST(which, *toks): return R([55, which, 0, 4] + pairs(*toks))
+# an unsupported call of numbers (0 RiShutter ... 15 RiColorSamples)
+def UNSUPPORTED(which): return R([56, which] + f(0) + f(1) + f(2) + f(0.5) + f(1) + f(1) + [0, 3])
+
 # the header: the palette, and no allocation failing
 HEADER = f(0) + f(1) + f(-1) + f(0.5) + f(2) + f(5) + f(10) + f(3) + f(1) * 8 + [0]
 # the same palette, the heap running out after 72 allocations (a fault byte of
@@ -115,6 +136,17 @@ seeds = {
     + MATRIX('nan', 0, 0, 0, 0, 'inf', 0, 0, 0, 0, 1e38, 0, 0, 0, 0, 1) + SPHERE('inf', 'nan', 1, 360)
     + TRANSLATE(0, 0, 1e-30) + SPHERE(1e38, -1e38, 1e38, 'max') + PATCH(False, 'P')
     + POLY(3, 'P') + WORLD_END + ASPECT('nan') + WORLD + WORLD_END + END,
+    'quadrics': BEGIN + FORMAT_SMALL(32, 24, 1) + PIXEL_SAMPLES(2, 2) + PIXEL_FILTER(3, 2, 2)
+    + WORLD + TRANSLATE(0, 0, 5)
+    + QUADRIC(0, [1, -1, 1, 360, 0], (0, 0, 0), (1, 1, 1), 'Cs')
+    + QUADRIC(1, [1, 0.5, 360, 0, 0]) + QUADRIC(2, [0, 1, 360, 0, 0])
+    + QUADRIC(3, [360, 0, 0, 0, 0], (1, 0, -1), (0, 1, 1)) + QUADRIC(4, [1, 0, 1, 360, 0])
+    + QUADRIC(5, [1, 0.5, 0, 360, 360]) + WORLD_END + END,
+    'general-polygons': BEGIN + FORMAT_SMALL(32, 24, 1) + WORLD + TRANSLATE(0, 0, 5)
+    + GENERAL_POLY([4, 3], 'P') + GENERAL_POLY([3], 'P', 'Cs')
+    + POINTS_GENERAL([1, 2, 1, 0], [4, 4, 3, 3], list(range(14)), 'P') + WORLD_END + END,
+    'unsupported': BEGIN + sum((UNSUPPORTED_LIST(w, 'P') for w in range(12)), [])
+    + sum((UNSUPPORTED(w) for w in range(16)), []) + END,
 }
 # inputs with a header of their own
 headed = {

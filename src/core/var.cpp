@@ -164,6 +164,8 @@ Var* index_find(const char* name) {
 }
 } // namespace
 
+void (*VarListDeclare_kept_name)(char* name) = nullptr;
+
 void VarListIndex(VarList* list) {
     index_release();
     name_index.list = list;
@@ -189,16 +191,18 @@ Var* VarListDeclare(VarList* list, const char* name, const char* vclass, const c
         return nullptr;
     }
 
-    // a declaration refused leaves nothing allocated
+    // on failure the name copy stays allocated; nothing is undone
     int ci = table_find(VAR_CLASSES, vclass);
     if (ci < 0) {
-        jfree(var.name);
+        if (VarListDeclare_kept_name != nullptr)
+            VarListDeclare_kept_name(var.name);
         Error_report(ERROR_SYNTAX, ERROR_ERROR, "Unknown class \"%s\" for variable!", vclass);
         return nullptr;
     }
     int ti = table_find(VAR_TYPES, type);
     if (ti < 0) {
-        jfree(var.name);
+        if (VarListDeclare_kept_name != nullptr)
+            VarListDeclare_kept_name(var.name);
         Error_report(ERROR_SYNTAX, ERROR_ERROR, "Unknown type \"%s\" for variable!", type);
         return nullptr;
     }

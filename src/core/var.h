@@ -56,6 +56,9 @@ void VarListIndex(VarList* list);
 // with the list as it was.
 Var* VarListDeclare(VarList* list, const char* name, const char* vclass, const char* type,
                     bool* no_memory = nullptr);
+// Called, when set, with the name copy that a declaration refused for its
+// class or type leaves allocated, so that a harness may release it later.
+extern void (*VarListDeclare_kept_name)(char* name);
 Var* VarListFindByName(VarList* list, const char* name);
 void* VarGetByName(VarList* list, const char* name);
 Var* VarListAdd(VarList* list, const Var* var);

@@ -242,6 +242,7 @@ size_t noted_capacity = 0;
 
 void Engine_note_names(bool on) {
     noting = on;
+    VarListDeclare_kept_name = on ? Engine_note_name : nullptr;
 }
 
 void Engine_note_name(char* name) {

@@ -86,7 +86,8 @@ bool Engine_rib_close(Engine* e);
 void Engine_release_records(Engine* e);
 // Declaration names are kept to the end of the program. A harness that runs
 // many jobs in one process and checks each for leaks turns noting on; from
-// then on RiDeclare notes every name it makes, and Engine_release_names,
+// then on RiDeclare notes every name it makes (and those of declarations
+// refused for their class or type), and Engine_release_names,
 // between jobs only (after RiEnd, before the next RiBegin), releases the
 // names noted and the standard names, which the next RiBegin makes anew,
 // and drops the declarations made since the last job, as RiBegin would.

@@ -523,3 +523,29 @@ TEST_F(Reliability, PoppedRecordsAreReleasedWhenNothingPointsToThem) {
 }
 
 } // namespace
+
+// A harness that runs job after job in one process gets back every block a
+// job's declarations took, the names of refused ones too, and the next job
+// declares its standard variables anew.
+TEST(ReleaseNames, JobsLeaveNoDeclarationBehind) {
+    Engine_note_names(true);
+    ASSERT_TRUE(Engine_release_names());
+    const int32_t before = nmallocs;
+    for (int job = 0; job < 2; ++job) {
+        RiBegin("/dev/null");
+        ASSERT_NE(RI_P, nullptr);
+        EXPECT_NE(VarListFindByName(&engine.declared, "P"), nullptr);
+        EXPECT_NE(RiDeclare("Kd", "uniform float"), nullptr);
+        EXPECT_EQ(RiDeclare("Q", "facevarying float"), nullptr);
+        EXPECT_EQ(RiDeclare("R", "uniform float[2]"), nullptr);
+        // only between jobs
+        EXPECT_FALSE(Engine_release_names());
+        RiEnd();
+        // a declaration between jobs, which the next RiBegin would drop
+        EXPECT_NE(RiDeclare("between", "varying color"), nullptr);
+        EXPECT_GT(nmallocs, before);
+        ASSERT_TRUE(Engine_release_names());
+        EXPECT_EQ(nmallocs, before);
+    }
+    Engine_note_names(false);
+}
