@@ -493,6 +493,180 @@ void unsupported_simple(Input& in, Values& v) {
     }
 }
 
+// Small counts for the arrays of the unsupported geometry: 0..max, or -1.
+RtInt small(Input& in, int max) {
+    return static_cast<RtInt>(in.byte() % (max + 2)) - 1;
+}
+
+// The procedurals' data: strings, as the standard ones take them.
+char* proc_strings[2] = {const_cast<char*>("a.rib"), const_cast<char*>("")};
+int procedural_frees = 0;
+void procedural_free(RtPointer) {
+    ++procedural_frees;
+}
+
+// Points, the geometry nothing here implements, and the variadic forms of
+// the meshes, with arrays as long as their counts say.
+void more_geometry(Input& in, Values& v) {
+    const uint8_t which = in.byte();
+    Pairs p = pairs(in, v);
+    const RtToken t = p.n > 0 ? p.tokens[0] : RI_NULL;
+    const RtPointer val = p.values[0];
+    RtInt ints[16];
+    for (RtInt& i : ints)
+        i = small(in, 4);
+    switch (which % 10) {
+    case 0: {
+        RtInt n = integer(in);
+        if (p.n > 0)
+            n = bounded(n, kCap);
+        if (in.byte() % 4 == 0)
+            RiPoints(n, t, val, RI_NULL);
+        else
+            RiPointsV(n, p.n, p.tokens, p.values);
+        break;
+    }
+    case 1: {
+        // knots of nu + uorder numbers, up to 8 x 8 points
+        const RtInt nu = small(in, 8), uorder = small(in, 5), nv = small(in, 8),
+                    vorder = small(in, 5);
+        const float a = number(in), b = number(in);
+        float* uknot = in.byte() == 255 ? nullptr : &v.floats[in.byte() % 16];
+        if (in.byte() % 4 == 0)
+            RiNuPatch(nu, uorder, uknot, a, b, nv, vorder, &v.floats[16], b, a, t, val, RI_NULL);
+        else
+            RiNuPatchV(nu, uorder, uknot, a, b, nv, vorder, &v.floats[16], b, a, p.n, p.tokens,
+                       p.values);
+        break;
+    }
+    case 2: {
+        // up to 3 loops of up to 2 curves of order and points up to 4
+        const RtInt nloops = small(in, 3);
+        RtInt ncurves[3], order[6], n[6];
+        for (RtInt& c : ncurves)
+            c = small(in, 2);
+        for (RtInt& c : order)
+            c = small(in, 4);
+        for (RtInt& c : n)
+            c = small(in, 4);
+        const uint8_t nulls = in.byte();
+        RiTrimCurve(nloops, nulls == 1 ? nullptr : ncurves, order, v.floats, &v.floats[64],
+                    &v.floats[128], nulls == 2 ? nullptr : n, &v.floats[192], &v.floats[256],
+                    nulls == 3 ? nullptr : &v.floats[320]);
+        break;
+    }
+    case 3: {
+        // up to 4 faces of up to 4 corners; up to 2 tags of up to 4 arguments each
+        const RtInt nfaces = small(in, 4);
+        for (int i = 0; i < 16; ++i)
+            v.indices[i] = static_cast<RtInt>(in.byte() % kCap);
+        const RtInt ntags = small(in, 2);
+        RtToken tags[2] = {in.pick(kStrings), token(in)};
+        const uint8_t nulls = in.byte();
+        RtInt* nverts = nulls == 1 ? nullptr : ints;
+        RtInt* nargs = nulls == 2 ? nullptr : &ints[4];
+        const RtToken scheme = token(in);
+        if (nulls == 3)
+            RiSubdivisionMesh(scheme, nfaces, nverts, v.indices, ntags, tags, nargs, &ints[8],
+                              v.floats, t, val, RI_NULL);
+        else
+            RiSubdivisionMeshV(scheme, nfaces, nverts, v.indices, ntags, tags, nargs, &ints[8],
+                               v.floats, p.n, p.tokens, p.values);
+        break;
+    }
+    case 4: {
+        const RtInt nleaf = p.n > 0 ? small(in, 16) : integer(in);
+        const RtInt ncode = small(in, 16), nflt = small(in, 16), nstr = small(in, 2);
+        RtToken strs[2] = {in.pick(kStrings), token(in)};
+        if (in.byte() % 4 == 0)
+            RiBlobby(nleaf, ncode, ints, nflt, v.floats, nstr, strs, t, val, RI_NULL);
+        else
+            RiBlobbyV(nleaf, ncode, ints, nflt, v.floats, nstr, strs, p.n, p.tokens, p.values);
+        break;
+    }
+    case 5: {
+        const RtProcSubdivFunc subdivide[] = {RiProcDelayedReadArchive, RiProcRunProgram,
+                                              RiProcDynamicLoad, nullptr};
+        const uint8_t how = in.byte();
+        RiProcedural(proc_strings, how == 255 ? nullptr : &v.floats[how % 16], in.pick(subdivide),
+                     in.byte() % 2 == 0 ? procedural_free : nullptr);
+        if (in.byte() % 2 == 0)
+            RiProcDelayedReadArchive(proc_strings, number(in));
+        break;
+    }
+    case 6: {
+        const char* px = in.pick(kStrings);
+        const RtFilterFunc filter = in.pick(kFilters);
+        const float a = number(in), b = number(in), c = number(in);
+        switch (in.byte() % 4) {
+        case 0:
+            RiMakeBumpV(px, in.pick(kStrings), wrap(in), wrap(in), filter, a, b, p.n, p.tokens,
+                        p.values);
+            break;
+        case 1:
+            RiMakeLatLongEnvironmentV(px, in.pick(kStrings), filter, a, b, p.n, p.tokens,
+                                      p.values);
+            break;
+        case 2:
+            RiMakeCubeFaceEnvironmentV(px, px, in.pick(kStrings), px, px, px, in.pick(kStrings), c,
+                                       filter, a, b, p.n, p.tokens, p.values);
+            break;
+        default:
+            RiMakeShadowV(px, in.pick(kStrings), p.n, p.tokens, p.values);
+            break;
+        }
+        break;
+    }
+    case 7:
+        // the format is the harness's own, the text the input's
+        RiArchiveRecord(in.pick(kStrings), const_cast<char*>("%s %d"), in.pick(kStrings),
+                        integer(in));
+        break;
+    case 8: {
+        // the variadic forms of the meshes, with one pair at most
+        for (int i = 0; i < 64; ++i)
+            v.indices[i] = static_cast<RtInt>(in.byte() % kCap);
+        const RtInt npolys = small(in, 4);
+        switch (in.byte() % 3) {
+        case 0:
+            RiPointsPolygons(npolys, ints, v.indices, t, val, RI_NULL);
+            break;
+        case 1: {
+            // up to 3 loops a polygon, whose counts are the 12 after
+            RtInt loops[4];
+            for (int i = 0; i < 4; ++i)
+                loops[i] = ints[i] > 3 ? 3 : ints[i];
+            RiPointsGeneralPolygons(npolys, loops, &ints[4], v.indices, t, val, RI_NULL);
+            break;
+        }
+        default:
+            RiCurves(token(in), npolys, ints, wrap(in), t, val, RI_NULL);
+            break;
+        }
+        break;
+    }
+    default: {
+        // the variadic forms of the options, with one pair at most
+        const RtToken name = in.pick(kStrings);
+        switch (in.byte() % 4) {
+        case 0:
+            RiProjection(token(in), t, val, RI_NULL);
+            break;
+        case 1:
+            RiOption(name, t, val, RI_NULL);
+            break;
+        case 2:
+            RiAttribute(name, t, val, RI_NULL);
+            break;
+        default:
+            RiDisplacement(name, t, val, RI_NULL);
+            break;
+        }
+        break;
+    }
+    }
+}
+
 void call(Input& in, Values& v) {
     switch (in.byte() % 60) {
     case 0:
@@ -901,14 +1075,9 @@ void call(Input& in, Values& v) {
             RiMotionBegin(3, t0, t1, t2);
         break;
     }
-    default: {
-        RtInt n = integer(in);
-        Pairs p = pairs(in, v);
-        if (p.n > 0)
-            n = bounded(n, kCap);
-        RiPointsV(n, p.n, p.tokens, p.values);
+    default:
+        more_geometry(in, v);
         break;
-    }
     }
 }
 

@@ -95,6 +95,10 @@ def UNSUPPORTED_LIST(which, *toks): return R([55, which, 0, 4] + pairs(*toks))
 # an unsupported call of numbers (0 RiShutter ... 15 RiColorSamples)
 def UNSUPPORTED(which): return R([56, which] + f(0) + f(1) + f(2) + f(0.5) + f(1) + f(1) + [0, 3])
 
+# points, the geometry nothing here implements and the variadic forms
+# (0 RiPoints ... 9 the options), each with small counts
+def MORE_GEOMETRY(which): return R([59, which, 0] + [3] * 48)
+
 # the header: the palette, and no allocation failing
 HEADER = f(0) + f(1) + f(-1) + f(0.5) + f(2) + f(5) + f(10) + f(3) + f(1) * 8 + [0]
 # the same palette, the heap running out after 72 allocations (a fault byte of
@@ -147,6 +151,8 @@ seeds = {
     + POINTS_GENERAL([1, 2, 1, 0], [4, 4, 3, 3], list(range(14)), 'P') + WORLD_END + END,
     'unsupported': BEGIN + sum((UNSUPPORTED_LIST(w, 'P') for w in range(12)), [])
     + sum((UNSUPPORTED(w) for w in range(16)), []) + END,
+    'more-geometry': BEGIN + WORLD + sum((MORE_GEOMETRY(w) for w in range(10)), []) + WORLD_END
+    + END,
 }
 # inputs with a header of their own
 headed = {
