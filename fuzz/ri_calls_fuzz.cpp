@@ -32,6 +32,7 @@
 #include "board/regs.h"
 #include "board/sim/sim.h"
 #include "core/jmalloc.h"
+#include "core/var.h"
 #include "render/drivers.h"
 #include "render/frame.h"
 #include "ri.h"
@@ -233,6 +234,8 @@ bool many_patches(RtToken type, RtInt nu, RtToken uwrap, RtInt nv, RtToken vwrap
 struct Values {
     // kCap matrices from any of the first 16 floats
     float floats[kCap * 16 + 16];
+    // as many strings, for the values of variables declared strings
+    RtString strings[kCap * 16 + 16];
     RtInt indices[kCap];
     RtInt counts[8];
     RtInt loop_verts[16];
@@ -254,14 +257,28 @@ struct Pairs {
     RtPointer values[kMaxPairs] = {};
 };
 
-// A parameter list whose values point into the float buffer (or are null).
+// True for a token declared a string now: its values are strings.
+bool string_token(RtToken t) {
+    if (t == nullptr || std::strchr(t, ' ') != nullptr)
+        return false;
+    const Var* var = VarListFindByName(&engine.declared, t);
+    return var != nullptr && var->etype == VAR_TYPE_STRING;
+}
+
+// A parameter list whose values point into the float buffer, or the string
+// buffer for a variable declared a string (or are null).
 Pairs pairs(Input& in, Values& v) {
     Pairs p;
     p.n = in.byte() % (kMaxPairs + 1);
     for (RtInt i = 0; i < p.n; ++i) {
         p.tokens[i] = token(in);
         const uint8_t at = in.byte();
-        p.values[i] = at == 255 ? nullptr : &v.floats[at % 16];
+        if (at == 255)
+            p.values[i] = nullptr;
+        else if (string_token(p.tokens[i]))
+            p.values[i] = &v.strings[at % 16];
+        else
+            p.values[i] = &v.floats[at % 16];
     }
     return p;
 }
@@ -1171,6 +1188,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         v.floats[i] = number(head);
     for (int i = 16; i < kCap * 16 + 16; ++i)
         v.floats[i] = v.floats[i % 16];
+    for (size_t i = 0; i < sizeof v.strings / sizeof v.strings[0]; ++i)
+        v.strings[i] = const_cast<char*>(kStrings[i % (sizeof kStrings / sizeof kStrings[0])]);
     const uint8_t fault = head.byte();
     const uint32_t after = head.word();
     v.many_limit = 64;
