@@ -151,6 +151,10 @@ seeds = {
     + POINTS_GENERAL([1, 2, 1, 0], [4, 4, 3, 3], list(range(14)), 'P') + WORLD_END + END,
     'unsupported': BEGIN + sum((UNSUPPORTED_LIST(w, 'P') for w in range(12)), [])
     + sum((UNSUPPORTED(w) for w in range(16)), []) + END,
+    # a variable declared a string ("bogus", "uniform string") in RiOption's
+    # and RiPoints' parameter lists: its values are strings, echoed quoted
+    'string-values': BEGIN + DECLARE(4, 0) + R([55, 0, 0, 4, 1, 16, 4, 0])
+    + R([59, 0, 1, 16, 4, 0]) + END,
     'more-geometry': BEGIN + WORLD + sum((MORE_GEOMETRY(w) for w in range(10)), []) + WORLD_END
     + END,
 }
