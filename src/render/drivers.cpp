@@ -203,6 +203,12 @@ void Render_quadric_counts(const char* who, const RenderContext* ctx, const Obje
     // two rows of the lattice at a time: the one before and this one
     double at[2][n][2];
     bool seen[2][n];
+    // a sweep of more than a turn goes over the same surface again: one turn
+    // of it is measured, and the count scaled to the whole sweep
+    const QuadricData* q = static_cast<const QuadricData*>(obj->data);
+    const double sweep = std::fabs(static_cast<double>(q->thetamax));
+    const double turn = 2.0 * 3.141592653589793;
+    const float u_span = sweep > turn ? static_cast<float>(turn / sweep) : 1.0f;
     // the longest step each way; a NaN length is never the longest
     double step_u = 0.0;
     double step_v = 0.0;
@@ -217,7 +223,7 @@ void Render_quadric_counts(const char* who, const RenderContext* ctx, const Obje
         const double(*before)[2] = at[(j + 1) & 1u];
         const bool* before_seen = seen[(j + 1) & 1u];
         for (uint32_t i = 0; i < n; ++i) {
-            const float u = static_cast<float>(i) / static_cast<float>(kQuadricSteps);
+            const float u = u_span * static_cast<float>(i) / static_cast<float>(kQuadricSteps);
             row_seen[i] = lattice_pixel(ctx, &M, obj, u, v, row[i]);
             if (row_seen[i] && i > 0 && row_seen[i - 1]) {
                 longest(row[i - 1], row[i], &step_u);
@@ -229,7 +235,7 @@ void Render_quadric_counts(const char* who, const RenderContext* ctx, const Obje
     }
     const double per_rate = static_cast<double>(kQuadricSteps) / static_cast<double>(rate);
     bool clamped = false;
-    *nu = dice_count(step_u * per_rate, &clamped);
+    *nu = dice_count(step_u * per_rate / static_cast<double>(u_span), &clamped);
     *nv = dice_count(step_v * per_rate, &clamped);
     report_clamp(who, clamped);
 }

@@ -246,12 +246,14 @@ class QuadricDriver : public RenderFixture {
 
 // The lattice's steps seen face-on: a disk facing the camera at depth 5
 // spans 128 / 5 = 25.6 pixels per unit, so a step round the rim is the chord
-// of a sixteenth of the sweep and a step along the radius 1/16 of 25.6.
+// of a sixteenth of the sweep and a step along the radius 1/16 of 25.6. A
+// sweep of two turns is measured over one and asks twice as many round.
 TEST_F(QuadricDriver, CountsAreTheLongestStepsInPixelsOverTheRate) {
     const double ppu = kSize / 5.0;
     const struct {
         float thetamax, rate;
-    } cases[] = {{360, 1}, {360, 4}, {90, 1}};
+        double turns;
+    } cases[] = {{360, 1, 1}, {360, 4, 1}, {90, 1, 1}, {720, 1, 2}, {-720, 1, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.thetamax);
         Quadric_free(&obj);
@@ -259,8 +261,9 @@ TEST_F(QuadricDriver, CountsAreTheLongestStepsInPixelsOverTheRate) {
         obj.xform = &object_matrix;
         uint32_t nu = 0, nv = 0;
         Render_quadric_counts("test", &ctx, &obj, c.rate, &nu, &nv);
-        const double chord = 2.0 * std::sin(c.thetamax * 3.14159265358979 / 180.0 / 32.0);
-        EXPECT_NEAR(nu, 16.0 * chord * ppu / c.rate, 1.0);
+        const double step = std::fabs(c.thetamax) / c.turns * 3.14159265358979 / 180.0 / 16.0;
+        const double chord = 2.0 * std::sin(step / 2.0);
+        EXPECT_NEAR(nu, 16.0 * c.turns * chord * ppu / c.rate, 1.0);
         EXPECT_NEAR(nv, ppu / c.rate, 1.0);
     }
     // a degenerate tube has no size: one micropolygon each way
