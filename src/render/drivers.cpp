@@ -203,12 +203,17 @@ void Render_quadric_counts(const char* who, const RenderContext* ctx, const Obje
     // two rows of the lattice at a time: the one before and this one
     double at[2][n][2];
     bool seen[2][n];
-    // a sweep of more than a turn goes over the same surface again: one turn
-    // of it is measured, and the count scaled to the whole sweep
+    // a sweep of more than a turn (or a torus's tube of more than one) goes
+    // over the same surface again: one turn of it is measured, and the count
+    // scaled to the whole
     const QuadricData* q = static_cast<const QuadricData*>(obj->data);
-    const double sweep = std::fabs(static_cast<double>(q->thetamax));
-    const double turn = 2.0 * 3.141592653589793;
-    const float u_span = sweep > turn ? static_cast<float>(turn / sweep) : 1.0f;
+    const auto span = [](double angle) {
+        const double turn = 2.0 * 3.141592653589793;
+        return std::fabs(angle) > turn ? static_cast<float>(turn / std::fabs(angle)) : 1.0f;
+    };
+    const float u_span = span(static_cast<double>(q->thetamax));
+    const float v_span =
+        obj->type == OBJECT_TYPE_TORUS ? span(static_cast<double>(q->a[3] - q->a[2])) : 1.0f;
     // the longest step each way; a NaN length is never the longest
     double step_u = 0.0;
     double step_v = 0.0;
@@ -217,7 +222,7 @@ void Render_quadric_counts(const char* who, const RenderContext* ctx, const Obje
         *best = len > *best ? len : *best;
     };
     for (uint32_t j = 0; j < n; ++j) {
-        const float v = static_cast<float>(j) / static_cast<float>(kQuadricSteps);
+        const float v = v_span * static_cast<float>(j) / static_cast<float>(kQuadricSteps);
         double(*row)[2] = at[j & 1u];
         bool* row_seen = seen[j & 1u];
         const double(*before)[2] = at[(j + 1) & 1u];
@@ -236,7 +241,7 @@ void Render_quadric_counts(const char* who, const RenderContext* ctx, const Obje
     const double per_rate = static_cast<double>(kQuadricSteps) / static_cast<double>(rate);
     bool clamped = false;
     *nu = dice_count(step_u * per_rate / static_cast<double>(u_span), &clamped);
-    *nv = dice_count(step_v * per_rate, &clamped);
+    *nv = dice_count(step_v * per_rate / static_cast<double>(v_span), &clamped);
     report_clamp(who, clamped);
 }
 

@@ -57,8 +57,8 @@ void Render_sphere_counts(const char* who, float cover_x, float cover_y, float r
 // longest step in pixels times 16 over the rate, so that the micropolygons
 // where the surface is largest on the screen are of the rate's size, however
 // the surface is turned (a tube seen down its axis shows its length
-// foreshortened). A sweep beyond a turn is measured over one turn, its count
-// scaled to the whole. Steps with an end at or behind the camera plane do not
+// foreshortened). A sweep beyond a turn (and a torus's tube beyond one) is
+// measured over one turn, its count scaled to the whole. Steps with an end at or behind the camera plane do not
 // count; in double precision.
 void Render_quadric_counts(const char* who, const RenderContext* ctx, const Object* obj,
                            float rate, uint32_t* nu, uint32_t* nv);

@@ -266,6 +266,17 @@ TEST_F(QuadricDriver, CountsAreTheLongestStepsInPixelsOverTheRate) {
         EXPECT_NEAR(nu, 16.0 * c.turns * chord * ppu / c.rate, 1.0);
         EXPECT_NEAR(nv, ppu / c.rate, 1.0);
     }
+    // a torus's tube going round eight times asks eight times as many along it
+    uint32_t tube[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        Quadric_free(&obj);
+        Torus_init(&obj, 1, 1.0f, 0.25f, 0.0f, k == 0 ? 360.0f : 2880.0f, 360.0f);
+        obj.xform = &object_matrix;
+        uint32_t nu = 0;
+        Render_quadric_counts("test", &ctx, &obj, 1.0f, &nu, &tube[k]);
+    }
+    EXPECT_GT(tube[0], 10u);
+    EXPECT_NEAR(tube[1], 8.0 * tube[0], 8.0);
     // a degenerate tube has no size: one micropolygon each way
     Quadric_free(&obj);
     Cylinder_init(&obj, 1, 0.0f, 1.0f, 1.0f, 360.0f);
