@@ -100,7 +100,7 @@ const std::string kFaces = std::string("##RenderMan RIB-Structure 1.1\nversion 3
                            "  AttributeEnd\nWorldEnd\nFrameEnd\n";
 
 // Two instances of one object in their own colours and places.
-const std::string kInstances = std::string("Format 320 240 1\n") +
+const std::string kInstances = std::string("ShadingRate 1\nFormat 320 240 1\n") +
                                "Projection \"perspective\" \"fov\" [40]\nFrameBegin 1\n"
                                "Translate 0 0 6\nWorldBegin\n" +
                                kLight +
@@ -111,7 +111,7 @@ const std::string kInstances = std::string("Format 320 240 1\n") +
                                "    ObjectInstance \"ball\"\n  AttributeEnd\nWorldEnd\nFrameEnd\n";
 
 // An archive per object, one of them delayed.
-const std::string kArchives = std::string("Format 320 240 1\n") +
+const std::string kArchives = std::string("ShadingRate 1\nFormat 320 240 1\n") +
                               "Projection \"perspective\" \"fov\" [40]\nFrameBegin 1\n"
                               "Translate 0 0 6\nWorldBegin\n" +
                               kLight +
@@ -122,7 +122,7 @@ const std::string kArchives = std::string("Format 320 240 1\n") +
                               "[-1 1 -1 1 -1 1]\n  AttributeEnd\nWorldEnd\nFrameEnd\n";
 
 // A moving camera: the first sample puts the ball in the middle.
-const std::string kMotion = std::string("Format 160 120 1\n") +
+const std::string kMotion = std::string("ShadingRate 1\nFormat 160 120 1\n") +
                             "Projection \"perspective\" \"fov\" [40]\nFrameBegin 1\n"
                             "MotionBegin [0 1]\n  Translate 0 0 6\n  Translate 4 0 9\nMotionEnd\n"
                             "WorldBegin\n" +
@@ -274,7 +274,8 @@ TEST_F(RibFiles, TheEchoOfEverySceneReadsBack) {
     spit(dir / "parts" / "ball.rib", "Sphere 0.8 -0.8 0.8 360\n");
     spit(dir / "motion.rib", kMotion);
     spit(dir / "mixed.rib",
-         "FrameBegin 1 Format 64 48 1 WorldBegin Sphere 1 -1 1 360 \"varying float s\" [0 1 0 1] "
+         "ShadingRate 1 FrameBegin 1 Format 64 48 1 WorldBegin Sphere 1 -1 1 360 "
+         "\"varying float s\" [0 1 0 1] "
          "WorldEnd FrameEnd\nFrameBegin 2 Format 32 32 1 WorldBegin Declare \"k\" \"float\" "
          "Polygon \"P\" [0 0 0 1 0 0 0 1 0] \"k\" 1 \"constant color Cs\" [1 0 0] "
          "Curves \"linear\" [2 2] \"nonperiodic\" \"P\" [0 0 0 1 0 0 0 1 0 1 1 0] "
