@@ -1,10 +1,11 @@
 // Post-link check of a board image: reads every word of the ELF file's
 // executable sections by the list of encodings of board/opcodes.h (shown
-// with the project's disassembler) and fails when one is outside MIPS-I (a MIPS II or later instruction, or an encoding the
-// MIPS-I processor does not have) or a floating-point (coprocessor 1)
-// instruction: the board has no floating-point unit. It fails as well on a
-// load-use hazard: an instruction that reads a register in the delay slot of
-// the load that writes it (the R3000 hands it the old value).
+// with the project's disassembler) and fails when one is outside MIPS-I (a
+// MIPS II or later instruction, or an encoding the MIPS-I processor does not
+// have) or a floating-point (coprocessor 1) instruction: the board has no
+// floating-point unit. It fails as well on a load-use hazard: an instruction
+// that reads a register in the delay slot of the load that writes it (the
+// R3000 hands it the old value).
 //
 // Exit status 0 when the image is clean, 1 with one line per offending
 // instruction (at most 20) otherwise, 2 when the file is no 32-bit

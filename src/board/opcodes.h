@@ -230,9 +230,7 @@ inline constexpr Opcode OPCODES[OPCODE_COUNT] = {
 inline constexpr uint8_t CACHE_FUNCTIONS = 4;
 
 // Each table's entries by code: ID of the entry, or OPCODE_COUNT for none.
-template <unsigned N> struct ByCode {
-    uint16_t id[N];
-};
+template <unsigned N> struct ByCode { uint16_t id[N]; };
 template <unsigned N> constexpr ByCode<N> by_code(Table table) {
     ByCode<N> t{};
     for (unsigned i = 0; i < N; ++i) {
@@ -258,9 +256,7 @@ inline constexpr ByCode<64> COP1FN_IDS = by_code<64>(COP1FN);
 // The numbered names the disassembler gives a table's codes without an
 // entry: a prefix and the code (times scale) in base with at least digits
 // digits: "op60", "spec05", "bcond0d", "c0op3", "fop1f".
-template <unsigned N> struct NumberedNames {
-    char text[N][8];
-};
+template <unsigned N> struct NumberedNames { char text[N][8]; };
 template <unsigned N>
 constexpr NumberedNames<N> numbered(const char* prefix, unsigned base, unsigned digits,
                                     unsigned scale) {
@@ -283,9 +279,7 @@ constexpr NumberedNames<N> numbered(const char* prefix, unsigned base, unsigned 
 }
 
 // A table's mnemonics by code: the list's, else the numbered name.
-template <unsigned N> struct Names {
-    const char* at[N];
-};
+template <unsigned N> struct Names { const char* at[N]; };
 template <unsigned N>
 constexpr Names<N> names(const ByCode<N>& ids, const NumberedNames<N>& numbered_names) {
     Names<N> t{};

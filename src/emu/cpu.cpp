@@ -39,9 +39,10 @@ constexpr uint64_t DEFAULT_STRETCH = uint64_t{1} << 20;
 #define EMU_OP_NOCOP(id)
 #define EMU_OP_GROUP(id)
 #define EMU_OP(id, mnemonic, table, code, format, isa, registers) EMU_OP_##isa(id)
+// OP_CACHE's imm: the function code 0x20 to 0x23.
 enum Op : uint8_t {
-    OP_UNDECODED = 0, // zero-filled entries: decode on first execution
-    MIPS_OPCODE_LIST(EMU_OP) // OP_CACHE's imm: the function code 0x20 to 0x23
+    OP_UNDECODED = 0,        // zero-filled entries: decode on first execution
+    MIPS_OPCODE_LIST(EMU_OP) // OP_SLL ... OP_SWR
     OP_RI,
     OP_CPU,   // rt: the coprocessor number
     OP_HALT,  // an unconditional jump to itself; imm: its target
@@ -124,7 +125,7 @@ enum : uint8_t {
 #define EMU_REGISTERS_FPU(registers)
 #define EMU_REGISTERS_NOCOP(registers)
 #define EMU_REGISTERS_GROUP(registers)
-#define EMU_REGISTERS(id, mnemonic, table, code, format, isa, registers)                            \
+#define EMU_REGISTERS(id, mnemonic, table, code, format, isa, registers)                           \
     EMU_REGISTERS_##isa(registers)
 constexpr uint8_t OP_REGISTER_BITS[] = {0, MIPS_OPCODE_LIST(EMU_REGISTERS)};
 constexpr uint8_t op_registers(uint8_t op) {
