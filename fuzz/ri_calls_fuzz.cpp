@@ -220,15 +220,21 @@ RtInt bounded(RtInt n, RtInt limit) {
 
 constexpr int32_t kMaxMeshPatches = 16;
 
-bool many_patches(RtToken type, RtInt nu, RtToken uwrap, RtInt nv, RtToken vwrap) {
+// Patches of all the meshes with control points in one input: each patch
+// may dice at the clamp, so a mesh repeated forty times took 17 s.
+constexpr int64_t kInputMeshPatches = 64;
+
+// The patches of a mesh of nu x nv points; more than kMaxMeshPatches when
+// the points would not fit the buffer.
+int64_t mesh_patches(RtToken type, RtInt nu, RtToken uwrap, RtInt nv, RtToken vwrap) {
     if (int64_t{nu} * nv > kCap)
-        return true;
+        return kMaxMeshPatches + 1;
     const AttributeRecord* attr = pG != nullptr ? pG->attributes : nullptr;
     int32_t nup = 0;
     int32_t nvp = 0;
     Patchmesh_counts(type, nu, uwrap, nv, vwrap, attr != nullptr ? attr->ustep : 3,
                      attr != nullptr ? attr->vstep : 3, &nup, &nvp, nullptr, nullptr);
-    return int64_t{nup} * nvp > kMaxMeshPatches;
+    return int64_t{nup} * nvp;
 }
 
 struct Values {
@@ -241,6 +247,7 @@ struct Values {
     RtInt loop_verts[16];
     RtLightHandle lights[16];
     int nlights = 0;
+    int64_t mesh_patches = 0;
     // zeros, mapped rather than static so that the leak checker, which scans
     // static data and heap blocks after many inputs, does not read them
     RtInt* many = nullptr;
@@ -854,9 +861,17 @@ void call(Input& in, Values& v) {
         // control points, few patches: each is diced with the counts of the
         // whole mesh, up to a million micropolygons when the mesh's coverage
         // is huge
-        if (p.n > 0 && nu > 0 && nv > 0 && many_patches(type, nu, uw, nv, vw)) {
-            nu = bounded(nu, 4);
-            nv = bounded(nv, 4);
+        if (p.n > 0 && nu > 0 && nv > 0) {
+            if (mesh_patches(type, nu, uw, nv, vw) > kMaxMeshPatches) {
+                nu = bounded(nu, 4);
+                nv = bounded(nv, 4);
+            }
+            // and once the input's patches are spent, one bilinear patch at most
+            if (v.mesh_patches + mesh_patches(type, nu, uw, nv, vw) > kInputMeshPatches) {
+                nu = bounded(nu, 2);
+                nv = bounded(nv, 2);
+            }
+            v.mesh_patches += mesh_patches(type, nu, uw, nv, vw);
         }
         if (in.byte() % 4 == 0)
             RiPatchMesh(type, nu, uw, nv, vw, p.n > 0 ? p.tokens[0] : RI_NULL, p.values[0],
@@ -1172,6 +1187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<Record> recs = records(data, size);
     static Values v;
     v.nlights = 0;
+    v.mesh_patches = 0;
     for (float& f : v.floats)
         f = 0.0f;
     // the header: a palette of 16 numbers, tiled over the buffer, and the
