@@ -20,10 +20,18 @@ bool horizontal(const Edge* e) {
     return e->slope == EDGE_HORIZONTAL;
 }
 
+// The colour of a micropolygon and its pixel word, made when the first
+// sample takes it (a hidden micropolygon needs none).
+struct SpanColour {
+    const double* colour;
+    uint32_t word;
+    bool have_word;
+};
+
 // A span that leaves the image on either side is dropped whole. A sample is
 // written when the depth is nearer than the one it holds.
-void write_span(const RenderContext* ctx, int64_t y, int64_t xl, int64_t xr, const double* colour,
-                double depth) {
+void write_span(const RenderContext* ctx, int64_t y, int64_t xl, int64_t xr, SpanColour* colour,
+                float depth) {
     const int64_t W = ctx->image->width;
     const int64_t H = ctx->image->height;
     if (xl < 0 || xr > W - 1 || y < 0 || y >= H || xl > xr) {
@@ -37,11 +45,11 @@ void write_span(const RenderContext* ctx, int64_t y, int64_t xl, int64_t xr, con
     for (int64_t x = xl; x <= xr; ++x) {
         Sample& s = row[x];
         if (depth < s.depth) {
-            s.r = colour[0];
-            s.g = colour[1];
-            s.b = colour[2];
-            s.a = 1.0;
-            s.depth = depth;
+            if (!colour->have_word) {
+                colour->word = ImagePixelWord(colour->colour);
+                colour->have_word = true;
+            }
+            s = Sample{depth, colour->word};
         }
     }
 }
@@ -101,7 +109,9 @@ void edge_sort(Edge* edges, Edge** order, uint32_t n) {
 }
 
 void Render_fill_quad(const RenderContext* ctx, const ProjectedCorner* corners,
-                      const double* colour) {
+                      const double* rgb) {
+    SpanColour span_colour = {rgb, 0u, false};
+    SpanColour* colour = &span_colour;
     // four corners on one pixel (common at fine shading rates): every edge is
     // horizontal, and the edges, in their order, write that pixel with their
     // start corners' depths; nothing else is drawn
@@ -372,7 +382,7 @@ void RenderGridPatchesFilled(const RenderContext* ctx, Object* obj) {
     // the projected corners of one row of micropolygons: vertices of rows r
     // and r + 1 with their camera-space depths
     CornerPixel* rows = static_cast<CornerPixel*>(std::malloc(sizeof(CornerPixel) * 2u * nu));
-    double* depths = static_cast<double*>(std::malloc(sizeof(double) * 2u * nu));
+    float* depths = static_cast<float*>(std::malloc(sizeof(float) * 2u * nu));
     if (rows == nullptr || depths == nullptr) {
         std::free(rows);
         std::free(depths);

@@ -41,7 +41,7 @@ void Render_vertex_pixel(const RenderContext* ctx, const Point* camera, CornerPi
 }
 
 void Render_project_row(const RenderContext* ctx, const Point* world_row, uint32_t nu,
-                        CornerPixel* out, double* z) {
+                        CornerPixel* out, float* z) {
     const Matrix* Mc = Render_camera(ctx);
     const MatrixShape shape = MatrixShapeOf(Mc);
     for (uint32_t c = 0; c < nu; ++c) {
@@ -49,7 +49,7 @@ void Render_project_row(const RenderContext* ctx, const Point* world_row, uint32
         MultiplyMatrixVector2Shaped(Mc, shape, &world_row[c], &camera);
         Render_vertex_pixel(ctx, &camera, &out[c]);
         if (z != nullptr) {
-            z[c] = static_cast<double>(camera.z);
+            z[c] = camera.z;
         }
     }
 }

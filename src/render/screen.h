@@ -93,7 +93,7 @@ void Render_vertex_pixel(const RenderContext* ctx, const Point* camera, CornerPi
 // not null. The rasterisers keep two such rows, the micropolygons' top and
 // bottom corners, instead of a projected copy of the whole grid.
 void Render_project_row(const RenderContext* ctx, const Point* world_row, uint32_t nu,
-                        CornerPixel* out, double* z);
+                        CornerPixel* out, float* z);
 
 // A grid vertex at its screen position, for the sub-sample rasteriser: not
 // drawable where Render_vertex_pixel's corner is not.
