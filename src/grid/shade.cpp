@@ -196,7 +196,7 @@ bool specular_weight(const Point& Ln, const Point& V, const Point& Nn, double e,
     }
     const float c = ScalarProduct(&Nn.x, &H.x, 3);
     const double base = c > 0.0f ? static_cast<double>(c) : 0.0;
-    *k = static_cast<float>(std::pow(base, e));
+    *k = Shade_power(base, e);
     return true;
 }
 
@@ -327,6 +327,33 @@ float* Specular(LinkedList* lights, const Point* N, const Point* P, const Point*
         }
     }
     return result;
+}
+
+float Shade_power(double base, double e) {
+    // The highlight's exponent 100 by products where they decide the float:
+    // x^100 = (x^64 x^32) x^4 by squarings in double (x^2 of a float is
+    // exact) is within 50 roundings, under 2^-47, of the exact power, and the
+    // library's pow within far less than 2^-41. When y (1 -+ 2^-40) round to
+    // the same float, the exact power and pow's result lie between them and
+    // round to it too (rounding is monotonic). Otherwise pow itself.
+    if (e == 100.0 && base >= 0x1p-8 && base <= 2.0) {
+        const double x2 = base * base;
+        const double x4 = x2 * x2;
+        const double x8 = x4 * x4;
+        const double x16 = x8 * x8;
+        const double x32 = x16 * x16;
+        const double x64 = x32 * x32;
+        const double y = (x64 * x32) * x4;
+        const float f = static_cast<float>(y);
+        const double margin = y * 0x1p-40;
+        if (static_cast<float>(y - margin) == f && static_cast<float>(y + margin) == f) {
+            return f;
+        }
+    } else if (e == 100.0 && base >= 0.0 && base < 0x1p-8) {
+        // the power is below 2^-800, and so is pow's result: a float +0
+        return 0.0f;
+    }
+    return static_cast<float>(std::pow(base, e));
 }
 
 void Normalize(const Point* v, Point* out) {

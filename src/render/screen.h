@@ -42,8 +42,14 @@ inline bool Render_pixel(double s, int32_t* out) {
 // integer |a| < 2^33, so size * a is an integer below 2^53, which a double
 // holds: the double operations round nothing and the pixel is the exact
 // quotient truncated. Elsewhere the double operations themselves. Double
-// arithmetic is a chain of routine calls on the board.
+// arithmetic is a chain of routine calls on the board; with hardware
+// arithmetic the two double operations are cheaper than the integer path
+// (Integer false).
+template <bool Integer = kSoftFloat>
 inline bool Render_screen_pixel(uint32_t size, float f, int32_t* out) {
+    if constexpr (!Integer) {
+        return Render_pixel(static_cast<double>(size) * (static_cast<double>(f) + 0.5), out);
+    }
     uint32_t u;
     __builtin_memcpy(&u, &f, sizeof u);
     const uint32_t field = u >> 23 & 0xffu;

@@ -353,3 +353,39 @@ TEST(VectorOps, NormalizeNegateMinMax) {
 }
 
 } // namespace
+
+namespace {
+
+// The highlight's power is the float of pow's result for every base a
+// highlight meets: zero, the bounds of the products' range and the numbers
+// either side, a stride through all the floats up to just above 1 (the
+// results from float subnormals to 1 among them), and other exponents.
+TEST(ShadePower, TheFloatOfPow) {
+    std::vector<float> bases = {0.0f,
+                                std::nextafter(0x1p-8f, 0.0f),
+                                0x1p-8f,
+                                std::nextafter(0x1p-8f, 1.0f),
+                                1.0f,
+                                std::nextafter(1.0f, 2.0f),
+                                2.0f,
+                                std::nextafter(2.0f, 3.0f),
+                                3.0f};
+    for (uint32_t bits = std::bit_cast<uint32_t>(0x1p-10f); bits <= std::bit_cast<uint32_t>(1.01f);
+         bits += 61) {
+        bases.push_back(std::bit_cast<float>(bits));
+    }
+    int mismatches = 0;
+    for (double e : {100.0, 99.0, 2.0}) {
+        for (float b : bases) {
+            const double base = static_cast<double>(b);
+            const float want = static_cast<float>(std::pow(base, e));
+            const float got = Shade_power(base, e);
+            if (std::bit_cast<uint32_t>(got) != std::bit_cast<uint32_t>(want) && ++mismatches < 5) {
+                ADD_FAILURE() << "base " << b << " e " << e << ": " << got << ", want " << want;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+} // namespace

@@ -84,7 +84,7 @@ TEST(ScreenPixel, WithoutDoublesTheSamePixelAsTheDoubleOperations) {
         for (uint32_t bits : floats) {
             const float f = std::bit_cast<float>(bits);
             int32_t got = -7, want = -7;
-            const bool got_on = Render_screen_pixel(size, f, &got);
+            const bool got_on = Render_screen_pixel<true>(size, f, &got);
             const bool want_on =
                 Render_pixel(static_cast<double>(size) * (static_cast<double>(f) + 0.5), &want);
             if (got_on != want_on || got != want) {
