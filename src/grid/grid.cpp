@@ -171,19 +171,37 @@ bool no_direction(const Point& n) {
     return n.x * n.x + n.y * n.y + n.z * n.z == 0.0f;
 }
 
+// Whether a vertex from..to-1 has no normal direction.
+bool any_without_direction(const Point* N, uint32_t from, uint32_t to) {
+    bool any = false;
+    for (uint32_t i = from; i < to; ++i) {
+        any = no_direction(N[i]) || any;
+    }
+    return any;
+}
+
 // A row that closes to a point (a sphere's pole, a patch edge drawn together)
 // has no dpdu and so no normal: its vertices take the normal of the same
 // column in the neighbouring row, the next one for every row but the last.
-void fill_pole_normals(Point* N, uint32_t nu, uint32_t nv) {
+// Rows whose flag in `flagged` (when not null) is clear have a direction at
+// every vertex: a row's own values decide, and only that row's fill changes
+// them, so they are passed over.
+void fill_pole_normals(Point* N, uint32_t nu, uint32_t nv, const bool* flagged = nullptr) {
     if (nv < 2) {
         return;
     }
     for (uint32_t r = nv - 1; r-- > 0;) {
+        if (flagged != nullptr && !flagged[r]) {
+            continue;
+        }
         for (uint32_t c = 0; c < nu; ++c) {
             if (no_direction(N[r * nu + c])) {
                 N[r * nu + c] = N[(r + 1) * nu + c];
             }
         }
+    }
+    if (flagged != nullptr && !flagged[nv - 1]) {
+        return;
     }
     const uint32_t last = (nv - 1) * nu;
     for (uint32_t c = 0; c < nu; ++c) {
@@ -258,12 +276,19 @@ void Grid_derivs_and_normal(Grid* grid, const char* name) {
         return;
     const float inv_u = 1.0f / *du;
     const float inv_v = 1.0f / *dv;
+    // which rows have a vertex without a normal direction, found while the
+    // row is at hand
+    bool* flagged = static_cast<bool*>(std::malloc(nv > 0 ? nv : 1));
     for (uint32_t r = 0; r < nv; ++r) {
         dpdu_row(P, dpdu, nu, r, inv_u);
         dpdv_row(P, dpdv, nu, nv, r, inv_v);
         normals(dpdu, dpdv, N, r * nu, (r + 1) * nu);
+        if (flagged != nullptr) {
+            flagged[r] = any_without_direction(N, r * nu, (r + 1) * nu);
+        }
     }
-    fill_pole_normals(N, nu, nv);
+    fill_pole_normals(N, nu, nv, flagged);
+    std::free(flagged);
     grid->derivs_current = std::strcmp(name, "Ng") == 0;
 }
 

@@ -221,6 +221,35 @@ void Render_draw_line_word(Image* image, uint32_t word, const int32_t* p0, const
     });
 }
 
+namespace {
+
+// The edge from a to b as the outline draws it: nothing unless both corners
+// can be drawn and differ; a one-step edge inside the image is its end point,
+// as Render_draw_line_word finds it.
+inline void draw_edge(Image* image, uint32_t word, const CornerPixel& a, const CornerPixel& b) {
+    if (!a.drawable || !b.drawable || (a.x == b.x && a.y == b.y)) {
+        return;
+    }
+    const uint32_t W = image->width;
+    const uint32_t H = image->height;
+    const int64_t dx = static_cast<int64_t>(b.x) - a.x;
+    const int64_t dy = static_cast<int64_t>(b.y) - a.y;
+    const uint32_t ax = static_cast<uint32_t>(a.x);
+    const uint32_t ay = static_cast<uint32_t>(a.y);
+    const uint32_t bx = static_cast<uint32_t>(b.x);
+    const uint32_t by = static_cast<uint32_t>(b.y);
+    if (ax < W && ay < H && bx < W && by < H && dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1 &&
+        W > 1 && H > 1) {
+        image->pPixelBuf[by * W + bx] = word;
+        return;
+    }
+    const int32_t p0[2] = {a.x, a.y};
+    const int32_t p1[2] = {b.x, b.y};
+    Render_draw_line_word(image, word, p0, p1);
+}
+
+} // namespace
+
 void RenderGridPatches(const RenderContext* ctx, Object* obj) {
     Grid* grid = obj->grid;
     if (grid == nullptr) {
@@ -285,6 +314,14 @@ void RenderGridPatches(const RenderContext* ctx, Object* obj) {
             }
             // an edge with a corner that cannot be projected is left out; a
             // line between two equal points has no pixel
+            if (!corner[1]->beyond && !corner[2]->beyond && !corner[3]->beyond) {
+                // the usual case: the four edges in turn
+                draw_edge(image, word, *corner[0], *corner[1]);
+                draw_edge(image, word, *corner[1], *corner[2]);
+                draw_edge(image, word, *corner[2], *corner[3]);
+                draw_edge(image, word, *corner[3], *corner[0]);
+                continue;
+            }
             int from = 0;
             for (int j = 1; j <= 4; ++j) {
                 const int to = j % 4;
