@@ -10,6 +10,7 @@
 #include "core/var.h"
 #include "grid/shade.h"
 #include "render/screen.h"
+#include "render/vertex4.h"
 #include "scene/quadric.h"
 
 namespace {
@@ -164,7 +165,39 @@ void Render_grid_to_world(const RenderContext* ctx, Object* obj, Point* world_po
     // object transforms are full of zeros and ones
     const MatrixShape shape = MatrixShapeOf(Mo);
     const MatrixShape cofactor_shape = MatrixShapeOf(&cofactor);
-    for (uint32_t i = 0; i < n; ++i) {
+    uint32_t i = 0;
+#if defined(MICROREYES_VERTEX4)
+    // four vertices at a time, the remaining ones below
+    if constexpr (!kSoftFloat) {
+        const Vertex4 eye4 = {Vertex4_splat(eye.x), Vertex4_splat(eye.y), Vertex4_splat(eye.z)};
+        const __m128 sign = _mm_set1_ps(-0.0f);
+        for (; Ng != nullptr && i + 4 <= n; i += 4) {
+            const Vertex4 p = Vertex4_affine(Mo, Vertex4_load(&P[i]));
+            Vertex4_store(p, &P[i]);
+            if (world_positions != nullptr) {
+                Vertex4_store(p, &world_positions[i]);
+            }
+            const Vertex4 inc = {_mm_sub_ps(p.x, eye4.x), _mm_sub_ps(p.y, eye4.y),
+                                 _mm_sub_ps(p.z, eye4.z)};
+            Vertex4_store(inc, &I[i]);
+            Vertex4 nrm = Vertex4_cofactor(&cofactor, Vertex4_load(&Ng[i]));
+            if (reversed) {
+                nrm = {_mm_xor_ps(nrm.x, sign), _mm_xor_ps(nrm.y, sign), _mm_xor_ps(nrm.z, sign)};
+            }
+            Vertex4_store(nrm, &Ng[i]);
+            if (one_sided) {
+                const int away =
+                    _mm_movemask_ps(_mm_cmpgt_ps(Vertex4_dot(inc, nrm), _mm_setzero_ps()));
+                for (uint32_t k = 0; away != 0 && k < 4; ++k) {
+                    if ((away >> k & 1) != 0) {
+                        grid->faces[i + k].visible = 0;
+                    }
+                }
+            }
+        }
+    }
+#endif
+    for (; i < n; ++i) {
         MultiplyMatrixVector2Shaped(Mo, shape, &P[i], &P[i]);
         if (world_positions != nullptr) {
             world_positions[i] = P[i];
