@@ -1,6 +1,7 @@
 // Screen mapping and projection.
 #include "render/screen.h"
 
+#include "render/vertex4.h"
 #include "ri/gstate.h"
 
 const Matrix* Render_camera(const RenderContext* ctx) {
@@ -31,6 +32,74 @@ bool in_front_pixel(const RenderContext* ctx, const Point* camera, int32_t* px, 
            Render_screen_pixel(ctx->image->height, ctx->yscale * camera->y * r, py);
 }
 
+#if defined(MICROREYES_VERTEX4)
+// Render_pixel of size * (f + 0.5) for two lanes of f in double: the pixels
+// and a mask of the lanes whose position fits.
+inline __m128d screen_pixels2(__m128d size, __m128d f, __m128i* pixels) {
+    const __m128d s = _mm_mul_pd(size, _mm_add_pd(f, _mm_set1_pd(0.5)));
+    *pixels = _mm_cvttpd_epi32(s);
+    return _mm_and_pd(_mm_cmpgt_pd(s, _mm_set1_pd(-2147483649.0)),
+                      _mm_cmplt_pd(s, _mm_set1_pd(2147483648.0)));
+}
+
+// The projection of Render_project_row four vertices at a time, by the float
+// and double operations of Render_vertex_pixel lane by lane; returns how many
+// vertices it did.
+uint32_t project4(const RenderContext* ctx, const Matrix* Mc, const Point* world_row, uint32_t nu,
+                  CornerPixel* out, float* z) {
+    const __m128 xscale = _mm_set1_ps(ctx->xscale);
+    const __m128 yscale = _mm_set1_ps(ctx->yscale);
+    const __m128d width = _mm_set1_pd(static_cast<double>(ctx->image->width));
+    const __m128d height = _mm_set1_pd(static_cast<double>(ctx->image->height));
+    const __m128d one = _mm_set1_pd(1.0);
+    uint32_t c = 0;
+    for (; c + 4 <= nu; c += 4) {
+        const Vertex4 cam = Vertex4_affine(Mc, Vertex4_load(&world_row[c]));
+        // beyond +-1e38 by the bits of the magnitude, as Render_depth_in_range
+        const __m128i magnitude =
+            _mm_and_si128(_mm_castps_si128(cam.z), _mm_set1_epi32(0x7fffffff));
+        const __m128i beyond =
+            _mm_andnot_si128(_mm_cmpgt_epi32(magnitude, _mm_set1_epi32(0x7f800000)),
+                             _mm_cmpgt_epi32(magnitude, _mm_set1_epi32(0x7e967699)));
+        const __m128 front = _mm_cmpgt_ps(cam.z, _mm_setzero_ps());
+        // r = float(1 / double(z))
+        const __m128 r = _mm_movelh_ps(
+            _mm_cvtpd_ps(_mm_div_pd(one, _mm_cvtps_pd(cam.z))),
+            _mm_cvtpd_ps(_mm_div_pd(one, _mm_cvtps_pd(_mm_movehl_ps(cam.z, cam.z)))));
+        const __m128 fx = _mm_mul_ps(_mm_mul_ps(xscale, cam.x), r);
+        const __m128 fy = _mm_mul_ps(_mm_mul_ps(yscale, cam.y), r);
+        __m128i px_lo, px_hi, py_lo, py_hi;
+        const __m128d okx_lo = screen_pixels2(width, _mm_cvtps_pd(fx), &px_lo);
+        const __m128d okx_hi = screen_pixels2(width, _mm_cvtps_pd(_mm_movehl_ps(fx, fx)), &px_hi);
+        const __m128d oky_lo = screen_pixels2(height, _mm_cvtps_pd(fy), &py_lo);
+        const __m128d oky_hi = screen_pixels2(height, _mm_cvtps_pd(_mm_movehl_ps(fy, fy)), &py_hi);
+        alignas(16) int32_t px[4], py[4], beyond_lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(px), _mm_unpacklo_epi64(px_lo, px_hi));
+        _mm_store_si128(reinterpret_cast<__m128i*>(py), _mm_unpacklo_epi64(py_lo, py_hi));
+        _mm_store_si128(reinterpret_cast<__m128i*>(beyond_lanes), beyond);
+        const int okx = _mm_movemask_pd(okx_lo) | _mm_movemask_pd(okx_hi) << 2;
+        const int oky = _mm_movemask_pd(oky_lo) | _mm_movemask_pd(oky_hi) << 2;
+        const int in_front = _mm_movemask_ps(front);
+        for (uint32_t k = 0; k < 4; ++k) {
+            CornerPixel& o = out[c + k];
+            const bool far = beyond_lanes[k] != 0;
+            // x is set once the vertex is in front and its x fits, y once
+            // both fit, as in_front_pixel sets them
+            const bool x_on = !far && (in_front >> k & 1) != 0 && (okx >> k & 1) != 0;
+            const bool y_on = x_on && (oky >> k & 1) != 0;
+            o.x = x_on ? px[k] : 0;
+            o.y = y_on ? py[k] : 0;
+            o.beyond = far;
+            o.drawable = y_on;
+        }
+        if (z != nullptr) {
+            _mm_storeu_ps(&z[c], cam.z);
+        }
+    }
+    return c;
+}
+#endif
+
 } // namespace
 
 void Render_vertex_pixel(const RenderContext* ctx, const Point* camera, CornerPixel* out) {
@@ -44,7 +113,13 @@ void Render_project_row(const RenderContext* ctx, const Point* world_row, uint32
                         CornerPixel* out, float* z) {
     const Matrix* Mc = Render_camera(ctx);
     const MatrixShape shape = MatrixShapeOf(Mc);
-    for (uint32_t c = 0; c < nu; ++c) {
+    uint32_t c = 0;
+#if defined(MICROREYES_VERTEX4)
+    if constexpr (!kSoftFloat) {
+        c = project4(ctx, Mc, world_row, nu, out, z);
+    }
+#endif
+    for (; c < nu; ++c) {
         Point camera;
         MultiplyMatrixVector2Shaped(Mc, shape, &world_row[c], &camera);
         Render_vertex_pixel(ctx, &camera, &out[c]);

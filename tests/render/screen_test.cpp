@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -109,6 +110,56 @@ TEST(ScreenPixel, DepthRangeAsTheDoubleComparesIt) {
         const double z = static_cast<double>(camera.z);
         const bool want = !(z < -static_cast<double>(1e38f) || z > static_cast<double>(1e38f));
         EXPECT_EQ(Render_depth_in_range(&camera), want) << std::hex << bits;
+    }
+}
+
+// A row projected as a whole is each vertex through the camera matrix and
+// Render_vertex_pixel: depths behind, on and beyond the camera's range, NaNs
+// and infinities, positions off every 32-bit pixel, and rows of every length
+// (the rows go four vertices at a time where the host can).
+TEST_F(RenderFixture, ProjectedRowIsEachVertexOnItsOwn) {
+    setup_context(640, 480);
+    const OptionRecord opt = default_options();
+    ASSERT_TRUE(Render_projection(&opt, &ctx));
+    Matrix& Mc = camera();
+    Mc.m[0][1] = 0.25f;
+    Mc.m[1][2] = -0.5f;
+    Mc.m[2][3] = 1.5f;
+    const float specials[] = {0.0f,     -0.0f,  1.0f,  -1.0f, 1e-30f, 2e38f, -2e38f, 9.9e37f,
+                              3e9f,     -3e9f,  1e20f, 0.5f,  -7.25f, 3.0f,  1e38f,  -1e38f,
+                              INFINITY, -INFINITY, NAN};
+    std::vector<Point> row;
+    uint64_t state = 0x9e3779b97f4a7c15u;
+    for (int i = 0; i < 3000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        const auto pick = [&](int shift) {
+            const uint32_t k = static_cast<uint32_t>(state >> shift);
+            return k % 4 == 0 ? specials[(k >> 2) % (sizeof specials / sizeof specials[0])]
+                              : static_cast<float>(static_cast<int32_t>(k >> 8) % 4000) / 100.0f;
+        };
+        row.push_back({pick(0), pick(21), pick(42)});
+    }
+    for (uint32_t n : {0u, 1u, 3u, 4u, 5u, 7u, 8u, 3000u}) {
+        std::vector<CornerPixel> got(n);
+        std::vector<float> depths(n);
+        Render_project_row(&ctx, row.data(), n, got.data(), depths.data());
+        for (uint32_t c = 0; c < n; ++c) {
+            Point cam;
+            MultiplyMatrixVector2(&Mc, &row[c], &cam);
+            CornerPixel want;
+            Render_vertex_pixel(&ctx, &cam, &want);
+            ASSERT_EQ(got[c].drawable, want.drawable) << n << " " << c;
+            ASSERT_EQ(got[c].beyond, want.beyond) << n << " " << c;
+            ASSERT_EQ(got[c].x, want.x) << n << " " << c;
+            ASSERT_EQ(got[c].y, want.y) << n << " " << c;
+            // a NaN's sign and payload depend on the order of the operands
+            // the compiler chose, nothing here tells them apart
+            if (!(std::isnan(depths[c]) && std::isnan(cam.z))) {
+                ASSERT_EQ(std::bit_cast<uint32_t>(depths[c]), std::bit_cast<uint32_t>(cam.z));
+            }
+        }
     }
 }
 
