@@ -11,6 +11,10 @@
 #include "math/matrix.h"
 #include "scene/object.h"
 
+#if defined(__SSE2__) && !defined(__mips__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr double kDisplaceFrequency = 31.41592654;
@@ -99,6 +103,40 @@ bool same_bits(const Point& a, const Point& b) {
            std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
 }
 
+#if defined(__SSE2__) && !defined(__mips__)
+// keeps_zero_sum of four floats at once, as a lane mask
+inline __m128i keeps_zero_sum4(__m128i u) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i is_zero = _mm_cmpeq_epi32(_mm_slli_epi32(u, 1), zero);
+    const __m128i nan_field =
+        _mm_cmpeq_epi32(_mm_and_si128(u, _mm_set1_epi32(0x7fc00000)), _mm_set1_epi32(0x7f800000));
+    const __m128i payload = _mm_cmpeq_epi32(_mm_and_si128(u, _mm_set1_epi32(0x3fffff)), zero);
+    const __m128i signalling = _mm_andnot_si128(payload, nan_field);
+    return _mm_andnot_si128(_mm_or_si128(is_zero, signalling), _mm_set1_epi32(-1));
+}
+
+// Whether vertices p[0..3] in columns whose u bits and zero flags these are
+// take the cached zero displacement and keep every coordinate under it: then
+// the scalar loop would leave all four alone, visible or not.
+inline bool unmoved4(const Point* p, const float* u, const uint32_t* bits, const uint8_t* zero) {
+    uint32_t zeros;
+    std::memcpy(&zeros, zero, sizeof zeros);
+    if (zeros != 0x01010101u) {
+        return false;
+    }
+    const __m128i same = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u)),
+                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(bits)));
+    const float* f = &p->x;
+    const __m128i keeps =
+        _mm_and_si128(_mm_and_si128(keeps_zero_sum4(_mm_loadu_si128(
+                                        reinterpret_cast<const __m128i*>(f))),
+                                    keeps_zero_sum4(_mm_loadu_si128(
+                                        reinterpret_cast<const __m128i*>(f + 4)))),
+                      keeps_zero_sum4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 8))));
+    return _mm_movemask_epi8(_mm_and_si128(same, keeps)) == 0xffff;
+}
+#endif
+
 } // namespace
 
 void Grid_displace(Grid* grid) {
@@ -116,7 +154,32 @@ void Grid_displace(Grid* grid) {
                 column[c] = {std::bit_cast<uint32_t>(u[c]), displacement_at(u[c])};
             }
         }
+        // a vertex that would take the cached zero displacement and keeps
+        // its coordinates under it: four such in a row are passed over at
+        // once where the host can test them together
+        uint32_t* column_bits = nullptr;
+        uint8_t* column_zero = nullptr;
+#if defined(__SSE2__) && !defined(__mips__)
+        if (column != nullptr) {
+            column_bits = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * nu));
+            column_zero = static_cast<uint8_t*>(std::malloc(nu));
+        }
+        if (column_bits != nullptr && column_zero != nullptr) {
+            for (uint32_t c = 0; c < nu; ++c) {
+                column_bits[c] = column[c].u_bits;
+                column_zero[c] = std::bit_cast<uint32_t>(column[c].d) << 1 == 0 ? 1 : 0;
+            }
+        }
+#endif
         for (uint32_t i = 0, c = 0; i < grid->nverts; ++i, c = c + 1 == nu ? 0 : c + 1) {
+#if defined(__SSE2__) && !defined(__mips__)
+            if (column_bits != nullptr && column_zero != nullptr && c + 4 <= nu &&
+                unmoved4(&P[i], &u[i], &column_bits[c], &column_zero[c])) {
+                i += 3;
+                c += 3;
+                continue;
+            }
+#endif
             if (!grid->faces[i].visible) {
                 continue;
             }
@@ -144,6 +207,8 @@ void Grid_displace(Grid* grid) {
             }
         }
         std::free(column);
+        std::free(column_bits);
+        std::free(column_zero);
     }
     // the derivatives and the normal of positions that did not move are
     // those the grid holds already

@@ -259,12 +259,21 @@ namespace {
 // The edge from a to b as the outline draws it: nothing unless both corners
 // can be drawn and differ; a one-step edge inside the image is its end point,
 // as Render_draw_line_word finds it.
-inline void draw_edge(Image* image, uint32_t word, const CornerPixel& a, const CornerPixel& b) {
+// The store and the sizes come in as values: a pixel store could otherwise
+// change them for the compiler.
+struct EdgeTarget {
+    Image* image;
+    uint32_t* store;
+    uint32_t W, H;
+};
+
+inline void draw_edge(const EdgeTarget& t, uint32_t word, const CornerPixel& a,
+                      const CornerPixel& b) {
     if (!a.drawable || !b.drawable || (a.x == b.x && a.y == b.y)) {
         return;
     }
-    const uint32_t W = image->width;
-    const uint32_t H = image->height;
+    const uint32_t W = t.W;
+    const uint32_t H = t.H;
     const int64_t dx = static_cast<int64_t>(b.x) - a.x;
     const int64_t dy = static_cast<int64_t>(b.y) - a.y;
     const uint32_t ax = static_cast<uint32_t>(a.x);
@@ -273,12 +282,12 @@ inline void draw_edge(Image* image, uint32_t word, const CornerPixel& a, const C
     const uint32_t by = static_cast<uint32_t>(b.y);
     if (ax < W && ay < H && bx < W && by < H && dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1 &&
         W > 1 && H > 1) {
-        image->pPixelBuf[by * W + bx] = word;
+        t.store[by * W + bx] = word;
         return;
     }
     const int32_t p0[2] = {a.x, a.y};
     const int32_t p1[2] = {b.x, b.y};
-    Render_draw_line_word(image, word, p0, p1);
+    Render_draw_line_word(t.image, word, p0, p1);
 }
 
 } // namespace
@@ -312,6 +321,7 @@ void RenderGridPatches(const RenderContext* ctx, Object* obj) {
     if (P != nullptr && Ci != nullptr && grid->nv > 0) {
         Render_project_row(ctx, P, nu, rows, nullptr);
     }
+    const EdgeTarget target = {image, image->pPixelBuf, image->width, image->height};
     // the pixel word of the last colour seen: a grid is mostly one colour
     Point last_colour = {0.0f, 0.0f, 0.0f};
     uint32_t word = 0;
@@ -349,10 +359,10 @@ void RenderGridPatches(const RenderContext* ctx, Object* obj) {
             // line between two equal points has no pixel
             if (!corner[1]->beyond && !corner[2]->beyond && !corner[3]->beyond) {
                 // the usual case: the four edges in turn
-                draw_edge(image, word, *corner[0], *corner[1]);
-                draw_edge(image, word, *corner[1], *corner[2]);
-                draw_edge(image, word, *corner[2], *corner[3]);
-                draw_edge(image, word, *corner[3], *corner[0]);
+                draw_edge(target, word, *corner[0], *corner[1]);
+                draw_edge(target, word, *corner[1], *corner[2]);
+                draw_edge(target, word, *corner[2], *corner[3]);
+                draw_edge(target, word, *corner[3], *corner[0]);
                 continue;
             }
             int from = 0;
