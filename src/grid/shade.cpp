@@ -296,6 +296,146 @@ void diffuse_specular(const Light* lights, uint32_t nlights, const Point* N, con
     }
 }
 
+#if defined(__SSE2__) && !defined(__mips__)
+#define MICROREYES_SHADE4 1
+
+struct Vec4 {
+    __m128 x, y, z;
+};
+
+inline Vec4 load4(const Point* p) {
+    const float* f = &p->x;
+    const __m128 a = _mm_loadu_ps(f);     // x0 y0 z0 x1
+    const __m128 b = _mm_loadu_ps(f + 4); // y1 z1 x2 y2
+    const __m128 c = _mm_loadu_ps(f + 8); // z2 x3 y3 z3
+    const __m128 bc = _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 0, 3, 2));
+    return {_mm_shuffle_ps(a, bc, _MM_SHUFFLE(3, 0, 3, 0)),
+            _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)),
+                           _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0)),
+            _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2)),
+                           _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 0, 0)), _MM_SHUFFLE(2, 0, 2, 0))};
+}
+
+inline void store4(const Vec4& v, Point* p) {
+    float* f = &p->x;
+    _mm_storeu_ps(f, _mm_shuffle_ps(_mm_unpacklo_ps(v.x, v.y),
+                                    _mm_shuffle_ps(v.z, v.x, _MM_SHUFFLE(1, 1, 0, 0)),
+                                    _MM_SHUFFLE(2, 0, 1, 0)));
+    _mm_storeu_ps(f + 4, _mm_shuffle_ps(_mm_shuffle_ps(v.y, v.z, _MM_SHUFFLE(1, 1, 1, 1)),
+                                        _mm_shuffle_ps(v.x, v.y, _MM_SHUFFLE(2, 2, 2, 2)),
+                                        _MM_SHUFFLE(2, 0, 2, 0)));
+    _mm_storeu_ps(f + 8, _mm_shuffle_ps(_mm_shuffle_ps(v.z, v.x, _MM_SHUFFLE(3, 3, 2, 2)),
+                                        _mm_shuffle_ps(v.y, v.z, _MM_SHUFFLE(3, 3, 3, 3)),
+                                        _MM_SHUFFLE(2, 0, 2, 0)));
+}
+
+inline __m128 select4(__m128 mask, __m128 a, __m128 b) {
+    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
+}
+
+// ScalarProduct(a, b, 3) lane by lane
+inline __m128 dot4(const Vec4& a, const Vec4& b) {
+    __m128 s = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(a.x, b.x));
+    s = _mm_add_ps(s, _mm_mul_ps(a.y, b.y));
+    return _mm_add_ps(s, _mm_mul_ps(a.z, b.z));
+}
+
+// unit() lane by lane: the unit vector in `out` and the mask of the lanes
+// where unit() succeeds (the length's square root in double, its reciprocal
+// in float, finite and not zero)
+inline __m128 unit4(const Vec4& v, Vec4* out) {
+    const __m128 sum = dot4(v, v);
+    const __m128 len =
+        _mm_movelh_ps(_mm_cvtpd_ps(_mm_sqrt_pd(_mm_cvtps_pd(sum))),
+                      _mm_cvtpd_ps(_mm_sqrt_pd(_mm_cvtps_pd(_mm_movehl_ps(sum, sum)))));
+    const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), len);
+    const __m128i exponent = _mm_and_si128(_mm_castps_si128(inv), _mm_set1_epi32(0x7f800000));
+    const __m128 finite =
+        _mm_castsi128_ps(_mm_xor_si128(_mm_cmpeq_epi32(exponent, _mm_set1_epi32(0x7f800000)),
+                                       _mm_set1_epi32(-1)));
+    *out = {_mm_mul_ps(v.x, inv), _mm_mul_ps(v.y, inv), _mm_mul_ps(v.z, inv)};
+    return _mm_and_ps(finite, _mm_cmpneq_ps(inv, _mm_setzero_ps()));
+}
+
+// Grid_shade's vertices four at a time, by diffuse_specular's operations lane
+// by lane (the highlight's power lane by lane through Shade_power); returns
+// how many vertices it shaded.
+uint32_t shade4(const Grid* grid, const Light* lights, uint32_t nlights, const Point& Cs,
+                const Point* N, const Point* P, const Point* I, double e, Point* Ci) {
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 weight = _mm_set1_ps(kSpecularWeight);
+    const Vec4 cs = {_mm_set1_ps(Cs.x), _mm_set1_ps(Cs.y), _mm_set1_ps(Cs.z)};
+    uint32_t i = 0;
+    for (; i + 4 <= grid->nverts; i += 4) {
+        const GridFace* f = &grid->faces[i];
+        if ((f[0].visible | f[1].visible | f[2].visible | f[3].visible) == 0) {
+            store4({zero, zero, zero}, &Ci[i]);
+            continue;
+        }
+        const __m128 visible = _mm_castsi128_ps(_mm_cmpgt_epi32(
+            _mm_setr_epi32(f[0].visible, f[1].visible, f[2].visible, f[3].visible),
+            _mm_setzero_si128()));
+        Vec4 Nn;
+        const __m128 ok_n = unit4(load4(&N[i]), &Nn);
+        Vec4 In;
+        const __m128 lit_specular = unit4(load4(&I[i]), &In);
+        In = {_mm_and_ps(lit_specular, In.x), _mm_and_ps(lit_specular, In.y),
+              _mm_and_ps(lit_specular, In.z)};
+        const __m128 sign = _mm_set1_ps(-0.0f);
+        const Vec4 V = {_mm_xor_ps(In.x, sign), _mm_xor_ps(In.y, sign), _mm_xor_ps(In.z, sign)};
+        const Vec4 p = load4(&P[i]);
+        Vec4 D = {zero, zero, zero};
+        Vec4 S = {zero, zero, zero};
+        for (uint32_t l = 0; l < nlights; ++l) {
+            const Point& pos = lights[l].pos;
+            const float* colour = lights[l].colour;
+            const Vec4 L = {_mm_sub_ps(_mm_set1_ps(pos.x), p.x), _mm_sub_ps(_mm_set1_ps(pos.y), p.y),
+                            _mm_sub_ps(_mm_set1_ps(pos.z), p.z)};
+            Vec4 Ln;
+            const __m128 ok_l = _mm_and_ps(ok_n, unit4(L, &Ln));
+            if (_mm_movemask_ps(ok_l) == 0) {
+                continue;
+            }
+            const __m128 k = dot4(Ln, Nn);
+            const __m128 kd = select4(_mm_cmpgt_ps(k, zero), k, zero);
+            const __m128 c0 = _mm_set1_ps(colour[0]);
+            const __m128 c1 = _mm_set1_ps(colour[1]);
+            const __m128 c2 = _mm_set1_ps(colour[2]);
+            D = {select4(ok_l, _mm_add_ps(D.x, _mm_mul_ps(kd, c0)), D.x),
+                 select4(ok_l, _mm_add_ps(D.y, _mm_mul_ps(kd, c1)), D.y),
+                 select4(ok_l, _mm_add_ps(D.z, _mm_mul_ps(kd, c2)), D.z)};
+            const Vec4 half = {_mm_add_ps(Ln.x, V.x), _mm_add_ps(Ln.y, V.y),
+                               _mm_add_ps(Ln.z, V.z)};
+            Vec4 H;
+            const __m128 ok_s = _mm_and_ps(_mm_and_ps(ok_l, lit_specular), unit4(half, &H));
+            const int lanes = _mm_movemask_ps(ok_s);
+            if (lanes == 0) {
+                continue;
+            }
+            alignas(16) float c[4];
+            alignas(16) float ks[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            _mm_store_ps(c, dot4(Nn, H));
+            for (int j = 0; j < 4; ++j) {
+                if ((lanes >> j & 1) != 0) {
+                    const double base = c[j] > 0.0f ? static_cast<double>(c[j]) : 0.0;
+                    ks[j] = Shade_power(base, e);
+                }
+            }
+            const __m128 k4 = _mm_load_ps(ks);
+            S = {select4(ok_s, _mm_add_ps(S.x, _mm_mul_ps(k4, c0)), S.x),
+                 select4(ok_s, _mm_add_ps(S.y, _mm_mul_ps(k4, c1)), S.y),
+                 select4(ok_s, _mm_add_ps(S.z, _mm_mul_ps(k4, c2)), S.z)};
+        }
+        const Vec4 ci = {_mm_add_ps(_mm_mul_ps(cs.x, D.x), _mm_mul_ps(S.x, weight)),
+                         _mm_add_ps(_mm_mul_ps(cs.y, D.y), _mm_mul_ps(S.y, weight)),
+                         _mm_add_ps(_mm_mul_ps(cs.z, D.z), _mm_mul_ps(S.z, weight))};
+        store4({_mm_and_ps(visible, ci.x), _mm_and_ps(visible, ci.y), _mm_and_ps(visible, ci.z)},
+               &Ci[i]);
+    }
+    return i;
+}
+#endif
+
 } // namespace
 
 void Grid_shade(Grid* grid, LinkedList* lights) {
@@ -325,7 +465,11 @@ void Grid_shade(Grid* grid, LinkedList* lights) {
         }
     }
     const double e = static_cast<double>(1.0f / kRoughness);
-    for (uint32_t i = 0; i < grid->nverts; ++i) {
+    uint32_t i = 0;
+#if defined(MICROREYES_SHADE4)
+    i = shade4(grid, table, used, *Cs, Ng, P, I, e, Ci);
+#endif
+    for (; i < grid->nverts; ++i) {
         if (!grid->faces[i].visible) {
             Ci[i] = {0.0f, 0.0f, 0.0f};
             continue;
