@@ -11,6 +11,7 @@
 #include "core/error.h"
 #include "core/jmalloc.h"
 #include "math/matrix.h"
+#include "math/vertex4.h"
 
 // Variable `name` of the grid sized to nverts points, declared varying point if
 // absent. An existing variable of another size per value (a float such as "u")
@@ -211,6 +212,47 @@ void fill_pole_normals(Point* N, uint32_t nu, uint32_t nv, const bool* flagged =
     }
 }
 
+#if defined(MICROREYES_VERTEX4)
+// Row r (not the last) of dpdu, dpdv and the normal for the columns c with
+// c + 4 < nu, four at a time by dpdu_row's, dpdv_row's and normals()'
+// operations lane by lane; sets flagged[r] (when given) for those columns.
+// Returns the first column not done (0 when none was).
+uint32_t derivs4(const Point* P, Point* dpdu, Point* dpdv, Point* N, uint32_t nu, uint32_t r,
+                 float inv_u, float inv_v, bool* flagged) {
+    const uint32_t row = r * nu;
+    const __m128 iu = _mm_set1_ps(inv_u);
+    const __m128 iv = _mm_set1_ps(inv_v);
+    const __m128 zero = _mm_setzero_ps();
+    __m128 none = _mm_setzero_ps();
+    uint32_t c = 0;
+    for (; c + 4 < nu; c += 4) {
+        const Vertex4 a = Vertex4_load(&P[row + c]);
+        const Vertex4 right = Vertex4_load(&P[row + c + 1]);
+        const Vertex4 below = Vertex4_load(&P[row + nu + c]);
+        const Vertex4 u = {_mm_mul_ps(_mm_sub_ps(right.x, a.x), iu),
+                           _mm_mul_ps(_mm_sub_ps(right.y, a.y), iu),
+                           _mm_mul_ps(_mm_sub_ps(right.z, a.z), iu)};
+        const Vertex4 v = {_mm_mul_ps(iv, _mm_sub_ps(below.x, a.x)),
+                           _mm_mul_ps(iv, _mm_sub_ps(below.y, a.y)),
+                           _mm_mul_ps(iv, _mm_sub_ps(below.z, a.z))};
+        const Vertex4 n = {_mm_sub_ps(_mm_mul_ps(u.y, v.z), _mm_mul_ps(u.z, v.y)),
+                           _mm_sub_ps(_mm_mul_ps(u.z, v.x), _mm_mul_ps(u.x, v.z)),
+                           _mm_sub_ps(_mm_mul_ps(u.x, v.y), _mm_mul_ps(u.y, v.x))};
+        Vertex4_store(u, &dpdu[row + c]);
+        Vertex4_store(v, &dpdv[row + c]);
+        Vertex4_store(n, &N[row + c]);
+        // no_direction: (x x + y y) + z z == 0
+        const __m128 sq = _mm_add_ps(_mm_add_ps(_mm_mul_ps(n.x, n.x), _mm_mul_ps(n.y, n.y)),
+                                     _mm_mul_ps(n.z, n.z));
+        none = _mm_or_ps(none, _mm_cmpeq_ps(sq, zero));
+    }
+    if (flagged != nullptr) {
+        flagged[r] = _mm_movemask_ps(none) != 0;
+    }
+    return c;
+}
+#endif
+
 } // namespace
 
 void Grid_assign_derivs(Grid* grid) {
@@ -280,11 +322,50 @@ void Grid_derivs_and_normal(Grid* grid, const char* name) {
     // row is at hand
     bool* flagged = static_cast<bool*>(std::malloc(nv > 0 ? nv : 1));
     for (uint32_t r = 0; r < nv; ++r) {
-        dpdu_row(P, dpdu, nu, r, inv_u);
-        dpdv_row(P, dpdv, nu, nv, r, inv_v);
-        normals(dpdu, dpdv, N, r * nu, (r + 1) * nu);
+        uint32_t done = 0;
+#if defined(MICROREYES_VERTEX4)
+        // the columns with a forward difference in both directions, four at
+        // a time; the rest below
+        if (r + 1 < nv) {
+            done = derivs4(P, dpdu, dpdv, N, nu, r, inv_u, inv_v, flagged);
+        }
+#endif
+        if (done == 0) {
+            dpdu_row(P, dpdu, nu, r, inv_u);
+            dpdv_row(P, dpdv, nu, nv, r, inv_v);
+            normals(dpdu, dpdv, N, r * nu, (r + 1) * nu);
+            if (flagged != nullptr) {
+                flagged[r] = any_without_direction(N, r * nu, (r + 1) * nu);
+            }
+            continue;
+        }
+        // the columns from `done` on, by the scalar operations
+        const uint32_t row = r * nu;
+        const float inv = inv_u;
+        for (uint32_t c = done; c + 1 < nu; ++c) {
+            const Point& a = P[row + c];
+            const Point& b = P[row + c + 1];
+            dpdu[row + c] = {(b.x - a.x) * inv, (b.y - a.y) * inv, (b.z - a.z) * inv};
+        }
+        Point& last = dpdu[row + nu - 1];
+        if (nu >= 3) {
+            const Point& p1 = dpdu[row + nu - 2];
+            const Point& p2 = dpdu[row + nu - 3];
+            last = {(p1.x + p1.x) - p2.x, (p1.y + p1.y) - p2.y, (p1.z + p1.z) - p2.z};
+        } else if (nu == 2) {
+            last = dpdu[row];
+        } else {
+            last = {0.0f, 0.0f, 0.0f};
+        }
+        const Point* a = P + row;
+        const Point* b = P + row + nu;
+        for (uint32_t c = done; c < nu; ++c) {
+            dpdv[row + c] = {inv_v * (b[c].x - a[c].x), inv_v * (b[c].y - a[c].y),
+                             inv_v * (b[c].z - a[c].z)};
+        }
+        normals(dpdu, dpdv, N, row + done, row + nu);
         if (flagged != nullptr) {
-            flagged[r] = any_without_direction(N, r * nu, (r + 1) * nu);
+            flagged[r] = flagged[r] || any_without_direction(N, row + done, row + nu);
         }
     }
     fill_pole_normals(N, nu, nv, flagged);

@@ -11,9 +11,7 @@
 #include "math/matrix.h"
 #include "scene/object.h"
 
-#if defined(__SSE2__) && !defined(__mips__)
-#include <emmintrin.h>
-#endif
+#include "math/vertex4.h"
 
 namespace {
 
@@ -103,7 +101,7 @@ bool same_bits(const Point& a, const Point& b) {
            std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
 }
 
-#if defined(__SSE2__) && !defined(__mips__)
+#if defined(MICROREYES_VERTEX4)
 // keeps_zero_sum of four floats at once, as a lane mask
 inline __m128i keeps_zero_sum4(__m128i u) {
     const __m128i zero = _mm_setzero_si128();
@@ -159,7 +157,7 @@ void Grid_displace(Grid* grid) {
         // once where the host can test them together
         uint32_t* column_bits = nullptr;
         uint8_t* column_zero = nullptr;
-#if defined(__SSE2__) && !defined(__mips__)
+#if defined(MICROREYES_VERTEX4)
         if (column != nullptr) {
             column_bits = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * nu));
             column_zero = static_cast<uint8_t*>(std::malloc(nu));
@@ -172,7 +170,7 @@ void Grid_displace(Grid* grid) {
         }
 #endif
         for (uint32_t i = 0, c = 0; i < grid->nverts; ++i, c = c + 1 == nu ? 0 : c + 1) {
-#if defined(__SSE2__) && !defined(__mips__)
+#if defined(MICROREYES_VERTEX4)
             if (column_bits != nullptr && column_zero != nullptr && c + 4 <= nu &&
                 unmoved4(&P[i], &u[i], &column_bits[c], &column_zero[c])) {
                 i += 3;
@@ -296,55 +294,18 @@ void diffuse_specular(const Light* lights, uint32_t nlights, const Point* N, con
     }
 }
 
-#if defined(__SSE2__) && !defined(__mips__)
+#if defined(MICROREYES_VERTEX4)
 #define MICROREYES_SHADE4 1
-
-struct Vec4 {
-    __m128 x, y, z;
-};
-
-inline Vec4 load4(const Point* p) {
-    const float* f = &p->x;
-    const __m128 a = _mm_loadu_ps(f);     // x0 y0 z0 x1
-    const __m128 b = _mm_loadu_ps(f + 4); // y1 z1 x2 y2
-    const __m128 c = _mm_loadu_ps(f + 8); // z2 x3 y3 z3
-    const __m128 bc = _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 0, 3, 2));
-    return {_mm_shuffle_ps(a, bc, _MM_SHUFFLE(3, 0, 3, 0)),
-            _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)),
-                           _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0)),
-            _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2)),
-                           _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 0, 0)), _MM_SHUFFLE(2, 0, 2, 0))};
-}
-
-inline void store4(const Vec4& v, Point* p) {
-    float* f = &p->x;
-    _mm_storeu_ps(f, _mm_shuffle_ps(_mm_unpacklo_ps(v.x, v.y),
-                                    _mm_shuffle_ps(v.z, v.x, _MM_SHUFFLE(1, 1, 0, 0)),
-                                    _MM_SHUFFLE(2, 0, 1, 0)));
-    _mm_storeu_ps(f + 4, _mm_shuffle_ps(_mm_shuffle_ps(v.y, v.z, _MM_SHUFFLE(1, 1, 1, 1)),
-                                        _mm_shuffle_ps(v.x, v.y, _MM_SHUFFLE(2, 2, 2, 2)),
-                                        _MM_SHUFFLE(2, 0, 2, 0)));
-    _mm_storeu_ps(f + 8, _mm_shuffle_ps(_mm_shuffle_ps(v.z, v.x, _MM_SHUFFLE(3, 3, 2, 2)),
-                                        _mm_shuffle_ps(v.y, v.z, _MM_SHUFFLE(3, 3, 3, 3)),
-                                        _MM_SHUFFLE(2, 0, 2, 0)));
-}
 
 inline __m128 select4(__m128 mask, __m128 a, __m128 b) {
     return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
 }
 
-// ScalarProduct(a, b, 3) lane by lane
-inline __m128 dot4(const Vec4& a, const Vec4& b) {
-    __m128 s = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(a.x, b.x));
-    s = _mm_add_ps(s, _mm_mul_ps(a.y, b.y));
-    return _mm_add_ps(s, _mm_mul_ps(a.z, b.z));
-}
-
 // unit() lane by lane: the unit vector in `out` and the mask of the lanes
 // where unit() succeeds (the length's square root in double, its reciprocal
 // in float, finite and not zero)
-inline __m128 unit4(const Vec4& v, Vec4* out) {
-    const __m128 sum = dot4(v, v);
+inline __m128 unit4(const Vertex4& v, Vertex4* out) {
+    const __m128 sum = Vertex4_dot(v, v);
     const __m128 len =
         _mm_movelh_ps(_mm_cvtpd_ps(_mm_sqrt_pd(_mm_cvtps_pd(sum))),
                       _mm_cvtpd_ps(_mm_sqrt_pd(_mm_cvtps_pd(_mm_movehl_ps(sum, sum)))));
@@ -364,39 +325,39 @@ uint32_t shade4(const Grid* grid, const Light* lights, uint32_t nlights, const P
                 const Point* N, const Point* P, const Point* I, double e, Point* Ci) {
     const __m128 zero = _mm_setzero_ps();
     const __m128 weight = _mm_set1_ps(kSpecularWeight);
-    const Vec4 cs = {_mm_set1_ps(Cs.x), _mm_set1_ps(Cs.y), _mm_set1_ps(Cs.z)};
+    const Vertex4 cs = {_mm_set1_ps(Cs.x), _mm_set1_ps(Cs.y), _mm_set1_ps(Cs.z)};
     uint32_t i = 0;
     for (; i + 4 <= grid->nverts; i += 4) {
         const GridFace* f = &grid->faces[i];
         if ((f[0].visible | f[1].visible | f[2].visible | f[3].visible) == 0) {
-            store4({zero, zero, zero}, &Ci[i]);
+            Vertex4_store({zero, zero, zero}, &Ci[i]);
             continue;
         }
         const __m128 visible = _mm_castsi128_ps(_mm_cmpgt_epi32(
             _mm_setr_epi32(f[0].visible, f[1].visible, f[2].visible, f[3].visible),
             _mm_setzero_si128()));
-        Vec4 Nn;
-        const __m128 ok_n = unit4(load4(&N[i]), &Nn);
-        Vec4 In;
-        const __m128 lit_specular = unit4(load4(&I[i]), &In);
+        Vertex4 Nn;
+        const __m128 ok_n = unit4(Vertex4_load(&N[i]), &Nn);
+        Vertex4 In;
+        const __m128 lit_specular = unit4(Vertex4_load(&I[i]), &In);
         In = {_mm_and_ps(lit_specular, In.x), _mm_and_ps(lit_specular, In.y),
               _mm_and_ps(lit_specular, In.z)};
         const __m128 sign = _mm_set1_ps(-0.0f);
-        const Vec4 V = {_mm_xor_ps(In.x, sign), _mm_xor_ps(In.y, sign), _mm_xor_ps(In.z, sign)};
-        const Vec4 p = load4(&P[i]);
-        Vec4 D = {zero, zero, zero};
-        Vec4 S = {zero, zero, zero};
+        const Vertex4 V = {_mm_xor_ps(In.x, sign), _mm_xor_ps(In.y, sign), _mm_xor_ps(In.z, sign)};
+        const Vertex4 p = Vertex4_load(&P[i]);
+        Vertex4 D = {zero, zero, zero};
+        Vertex4 S = {zero, zero, zero};
         for (uint32_t l = 0; l < nlights; ++l) {
             const Point& pos = lights[l].pos;
             const float* colour = lights[l].colour;
-            const Vec4 L = {_mm_sub_ps(_mm_set1_ps(pos.x), p.x), _mm_sub_ps(_mm_set1_ps(pos.y), p.y),
+            const Vertex4 L = {_mm_sub_ps(_mm_set1_ps(pos.x), p.x), _mm_sub_ps(_mm_set1_ps(pos.y), p.y),
                             _mm_sub_ps(_mm_set1_ps(pos.z), p.z)};
-            Vec4 Ln;
+            Vertex4 Ln;
             const __m128 ok_l = _mm_and_ps(ok_n, unit4(L, &Ln));
             if (_mm_movemask_ps(ok_l) == 0) {
                 continue;
             }
-            const __m128 k = dot4(Ln, Nn);
+            const __m128 k = Vertex4_dot(Ln, Nn);
             const __m128 kd = select4(_mm_cmpgt_ps(k, zero), k, zero);
             const __m128 c0 = _mm_set1_ps(colour[0]);
             const __m128 c1 = _mm_set1_ps(colour[1]);
@@ -404,9 +365,9 @@ uint32_t shade4(const Grid* grid, const Light* lights, uint32_t nlights, const P
             D = {select4(ok_l, _mm_add_ps(D.x, _mm_mul_ps(kd, c0)), D.x),
                  select4(ok_l, _mm_add_ps(D.y, _mm_mul_ps(kd, c1)), D.y),
                  select4(ok_l, _mm_add_ps(D.z, _mm_mul_ps(kd, c2)), D.z)};
-            const Vec4 half = {_mm_add_ps(Ln.x, V.x), _mm_add_ps(Ln.y, V.y),
+            const Vertex4 half = {_mm_add_ps(Ln.x, V.x), _mm_add_ps(Ln.y, V.y),
                                _mm_add_ps(Ln.z, V.z)};
-            Vec4 H;
+            Vertex4 H;
             const __m128 ok_s = _mm_and_ps(_mm_and_ps(ok_l, lit_specular), unit4(half, &H));
             const int lanes = _mm_movemask_ps(ok_s);
             if (lanes == 0) {
@@ -414,7 +375,7 @@ uint32_t shade4(const Grid* grid, const Light* lights, uint32_t nlights, const P
             }
             alignas(16) float c[4];
             alignas(16) float ks[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-            _mm_store_ps(c, dot4(Nn, H));
+            _mm_store_ps(c, Vertex4_dot(Nn, H));
             for (int j = 0; j < 4; ++j) {
                 if ((lanes >> j & 1) != 0) {
                     const double base = c[j] > 0.0f ? static_cast<double>(c[j]) : 0.0;
@@ -426,10 +387,10 @@ uint32_t shade4(const Grid* grid, const Light* lights, uint32_t nlights, const P
                  select4(ok_s, _mm_add_ps(S.y, _mm_mul_ps(k4, c1)), S.y),
                  select4(ok_s, _mm_add_ps(S.z, _mm_mul_ps(k4, c2)), S.z)};
         }
-        const Vec4 ci = {_mm_add_ps(_mm_mul_ps(cs.x, D.x), _mm_mul_ps(S.x, weight)),
+        const Vertex4 ci = {_mm_add_ps(_mm_mul_ps(cs.x, D.x), _mm_mul_ps(S.x, weight)),
                          _mm_add_ps(_mm_mul_ps(cs.y, D.y), _mm_mul_ps(S.y, weight)),
                          _mm_add_ps(_mm_mul_ps(cs.z, D.z), _mm_mul_ps(S.z, weight))};
-        store4({_mm_and_ps(visible, ci.x), _mm_and_ps(visible, ci.y), _mm_and_ps(visible, ci.z)},
+        Vertex4_store({_mm_and_ps(visible, ci.x), _mm_and_ps(visible, ci.y), _mm_and_ps(visible, ci.z)},
                &Ci[i]);
     }
     return i;

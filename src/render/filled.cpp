@@ -68,7 +68,10 @@ void build_edge(const ProjectedCorner& a, const ProjectedCorner& b, Edge* e) {
     } else {
         const int64_t dx = static_cast<int64_t>(b.x) - a.x;
         const int64_t dy = static_cast<int64_t>(b.y) - a.y;
-        e->slope = static_cast<float>(dx) / static_cast<float>(dy);
+        // over one row the quotient is +-dx itself (but for the sign of a
+        // zero, which no row's x can tell: it meets + 0.5 first)
+        e->slope = dy == 1 || dy == -1 ? static_cast<float>(dx * dy)
+                                       : static_cast<float>(dx) / static_cast<float>(dy);
     }
     e->z0 = a.z;
 }
@@ -112,14 +115,16 @@ void Render_fill_quad(const RenderContext* ctx, const ProjectedCorner* corners,
                       const double* rgb) {
     SpanColour span_colour = {rgb, 0u, false};
     SpanColour* colour = &span_colour;
-    // four corners on one pixel (common at fine shading rates): every edge is
-    // horizontal, and the edges, in their order, write that pixel with their
+    // four corners on one row (common at fine shading rates): every edge is
+    // horizontal, and the edges, in their order, write their spans with their
     // start corners' depths; nothing else is drawn
-    if (corners[0].x == corners[1].x && corners[0].x == corners[2].x &&
-        corners[0].x == corners[3].x && corners[0].y == corners[1].y &&
-        corners[0].y == corners[2].y && corners[0].y == corners[3].y) {
+    if (corners[0].y == corners[1].y && corners[0].y == corners[2].y &&
+        corners[0].y == corners[3].y) {
         for (int i = 0; i < 4; ++i) {
-            write_span(ctx, corners[0].y, corners[0].x, corners[0].x, colour, corners[i].z);
+            const int32_t xa = corners[i].x;
+            const int32_t xb = corners[(i + 1) % 4].x;
+            write_span(ctx, corners[0].y, xa < xb ? xa : xb, xa < xb ? xb : xa, colour,
+                       corners[i].z);
         }
         return;
     }

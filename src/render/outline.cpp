@@ -10,7 +10,7 @@
 #include "core/var.h"
 #include "grid/shade.h"
 #include "render/screen.h"
-#include "render/vertex4.h"
+#include "math/vertex4.h"
 #include "scene/quadric.h"
 
 namespace {

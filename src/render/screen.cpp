@@ -1,7 +1,7 @@
 // Screen mapping and projection.
 #include "render/screen.h"
 
-#include "render/vertex4.h"
+#include "math/vertex4.h"
 #include "ri/gstate.h"
 
 const Matrix* Render_camera(const RenderContext* ctx) {
