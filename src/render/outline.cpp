@@ -272,18 +272,22 @@ inline void draw_edge(const EdgeTarget& t, uint32_t word, const CornerPixel& a,
     if (!a.drawable || !b.drawable || (a.x == b.x && a.y == b.y)) {
         return;
     }
-    const uint32_t W = t.W;
-    const uint32_t H = t.H;
-    const int64_t dx = static_cast<int64_t>(b.x) - a.x;
-    const int64_t dy = static_cast<int64_t>(b.y) - a.y;
-    const uint32_t ax = static_cast<uint32_t>(a.x);
-    const uint32_t ay = static_cast<uint32_t>(a.y);
-    const uint32_t bx = static_cast<uint32_t>(b.x);
-    const uint32_t by = static_cast<uint32_t>(b.y);
-    if (ax < W && ay < H && bx < W && by < H && dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1 &&
-        W > 1 && H > 1) {
-        t.store[by * W + bx] = word;
-        return;
+    // the board's coarse demo grids have few one-step edges: the test would
+    // cost more there than it saves
+    if constexpr (!kSoftFloat) {
+        const uint32_t W = t.W;
+        const uint32_t H = t.H;
+        const int64_t dx = static_cast<int64_t>(b.x) - a.x;
+        const int64_t dy = static_cast<int64_t>(b.y) - a.y;
+        const uint32_t ax = static_cast<uint32_t>(a.x);
+        const uint32_t ay = static_cast<uint32_t>(a.y);
+        const uint32_t bx = static_cast<uint32_t>(b.x);
+        const uint32_t by = static_cast<uint32_t>(b.y);
+        if (ax < W && ay < H && bx < W && by < H && dx >= -1 && dx <= 1 && dy >= -1 &&
+            dy <= 1 && W > 1 && H > 1) {
+            t.store[by * W + bx] = word;
+            return;
+        }
     }
     const int32_t p0[2] = {a.x, a.y};
     const int32_t p1[2] = {b.x, b.y};
