@@ -54,24 +54,40 @@ inline __m128 Vertex4_splat(float f) {
     return _mm_set1_ps(f);
 }
 
+// The entries of a matrix's top three rows, each in every lane: formed once
+// per pass, outside the loop (the loop's stores could otherwise change the
+// matrix for the compiler).
+struct Matrix4 {
+    __m128 m[3][4];
+};
+
+inline Matrix4 Matrix4_of(const Matrix* M) {
+    Matrix4 out;
+    for (int i = 0; i < 3; ++i) {
+        for (int k = 0; k < 4; ++k) {
+            out.m[i][k] = Vertex4_splat(M->m[i][k]);
+        }
+    }
+    return out;
+}
+
 // MultiplyMatrixVector2 lane by lane: ((m3 + m2 z) + m1 y) + m0 x.
-inline Vertex4 Vertex4_affine(const Matrix* M, const Vertex4& p) {
+inline Vertex4 Vertex4_affine(const Matrix4& M, const Vertex4& p) {
     __m128 r[3];
     for (int i = 0; i < 3; ++i) {
-        __m128 s = _mm_add_ps(Vertex4_splat(M->m[i][3]), _mm_mul_ps(Vertex4_splat(M->m[i][2]), p.z));
-        s = _mm_add_ps(s, _mm_mul_ps(Vertex4_splat(M->m[i][1]), p.y));
-        r[i] = _mm_add_ps(s, _mm_mul_ps(Vertex4_splat(M->m[i][0]), p.x));
+        __m128 s = _mm_add_ps(M.m[i][3], _mm_mul_ps(M.m[i][2], p.z));
+        s = _mm_add_ps(s, _mm_mul_ps(M.m[i][1], p.y));
+        r[i] = _mm_add_ps(s, _mm_mul_ps(M.m[i][0], p.x));
     }
     return {r[0], r[1], r[2]};
 }
 
 // MultiplyCofactorNormal lane by lane: (c0 x + c1 y) + c2 z.
-inline Vertex4 Vertex4_cofactor(const Matrix* C, const Vertex4& n) {
+inline Vertex4 Vertex4_cofactor(const Matrix4& C, const Vertex4& n) {
     __m128 r[3];
     for (int i = 0; i < 3; ++i) {
-        __m128 s = _mm_add_ps(_mm_mul_ps(Vertex4_splat(C->m[i][0]), n.x),
-                              _mm_mul_ps(Vertex4_splat(C->m[i][1]), n.y));
-        r[i] = _mm_add_ps(s, _mm_mul_ps(Vertex4_splat(C->m[i][2]), n.z));
+        __m128 s = _mm_add_ps(_mm_mul_ps(C.m[i][0], n.x), _mm_mul_ps(C.m[i][1], n.y));
+        r[i] = _mm_add_ps(s, _mm_mul_ps(C.m[i][2], n.z));
     }
     return {r[0], r[1], r[2]};
 }

@@ -171,8 +171,10 @@ void Render_grid_to_world(const RenderContext* ctx, Object* obj, Point* world_po
     if constexpr (!kSoftFloat) {
         const Vertex4 eye4 = {Vertex4_splat(eye.x), Vertex4_splat(eye.y), Vertex4_splat(eye.z)};
         const __m128 sign = _mm_set1_ps(-0.0f);
+        const Matrix4 Mo4 = Matrix4_of(Mo);
+        const Matrix4 C4 = Matrix4_of(&cofactor);
         for (; Ng != nullptr && i + 4 <= n; i += 4) {
-            const Vertex4 p = Vertex4_affine(Mo, Vertex4_load(&P[i]));
+            const Vertex4 p = Vertex4_affine(Mo4, Vertex4_load(&P[i]));
             Vertex4_store(p, &P[i]);
             if (world_positions != nullptr) {
                 Vertex4_store(p, &world_positions[i]);
@@ -180,7 +182,7 @@ void Render_grid_to_world(const RenderContext* ctx, Object* obj, Point* world_po
             const Vertex4 inc = {_mm_sub_ps(p.x, eye4.x), _mm_sub_ps(p.y, eye4.y),
                                  _mm_sub_ps(p.z, eye4.z)};
             Vertex4_store(inc, &I[i]);
-            Vertex4 nrm = Vertex4_cofactor(&cofactor, Vertex4_load(&Ng[i]));
+            Vertex4 nrm = Vertex4_cofactor(C4, Vertex4_load(&Ng[i]));
             if (reversed) {
                 nrm = {_mm_xor_ps(nrm.x, sign), _mm_xor_ps(nrm.y, sign), _mm_xor_ps(nrm.z, sign)};
             }

@@ -52,9 +52,10 @@ uint32_t project4(const RenderContext* ctx, const Matrix* Mc, const Point* world
     const __m128d width = _mm_set1_pd(static_cast<double>(ctx->image->width));
     const __m128d height = _mm_set1_pd(static_cast<double>(ctx->image->height));
     const __m128d one = _mm_set1_pd(1.0);
+    const Matrix4 M = Matrix4_of(Mc);
     uint32_t c = 0;
     for (; c + 4 <= nu; c += 4) {
-        const Vertex4 cam = Vertex4_affine(Mc, Vertex4_load(&world_row[c]));
+        const Vertex4 cam = Vertex4_affine(M, Vertex4_load(&world_row[c]));
         // beyond +-1e38 by the bits of the magnitude, as Render_depth_in_range
         const __m128i magnitude =
             _mm_and_si128(_mm_castps_si128(cam.z), _mm_set1_epi32(0x7fffffff));
