@@ -318,6 +318,47 @@ inline __m128 unit4(const Vertex4& v, Vertex4* out) {
     return _mm_and_ps(finite, _mm_cmpneq_ps(inv, _mm_setzero_ps()));
 }
 
+// Shade_power's products for two lanes of bases (NaN where they do not
+// decide the float).
+inline __m128 power2(__m128d x, __m128d* ok) {
+    const __m128d x2 = _mm_mul_pd(x, x);
+    const __m128d x4 = _mm_mul_pd(x2, x2);
+    const __m128d x8 = _mm_mul_pd(x4, x4);
+    const __m128d x16 = _mm_mul_pd(x8, x8);
+    const __m128d x32 = _mm_mul_pd(x16, x16);
+    const __m128d x64 = _mm_mul_pd(x32, x32);
+    const __m128d y = _mm_mul_pd(_mm_mul_pd(x64, x32), x4);
+    const __m128d margin = _mm_mul_pd(y, _mm_set1_pd(0x1p-40));
+    const __m128 f = _mm_cvtpd_ps(y);
+    const __m128 lo = _mm_cvtpd_ps(_mm_sub_pd(y, margin));
+    const __m128 hi = _mm_cvtpd_ps(_mm_add_pd(y, margin));
+    const __m128d in_range = _mm_and_pd(_mm_cmpge_pd(x, _mm_set1_pd(0x1p-8)),
+                                        _mm_cmple_pd(x, _mm_set1_pd(2.0)));
+    *ok = in_range;
+    // lanes 0 and 1 of the result
+    const __m128 same = _mm_and_ps(_mm_cmpeq_ps(lo, f), _mm_cmpeq_ps(hi, f));
+    return _mm_or_ps(_mm_and_ps(same, f), _mm_andnot_ps(same, _mm_set1_ps(NAN)));
+}
+
+// Shade_power of four float bases (each 0 or positive) where the products
+// decide it or the base is below 2^-8 (a zero); NaN in the other lanes.
+inline __m128 power4(__m128 base, double e) {
+    if (e != 100.0) {
+        return _mm_set1_ps(NAN);
+    }
+    __m128d ok_lo, ok_hi;
+    const __m128 lo = power2(_mm_cvtps_pd(base), &ok_lo);
+    const __m128 hi = power2(_mm_cvtps_pd(_mm_movehl_ps(base, base)), &ok_hi);
+    const __m128 f = _mm_movelh_ps(lo, hi);
+    const __m128 in_range = _mm_movelh_ps(_mm_cvtpd_ps(ok_lo), _mm_cvtpd_ps(ok_hi));
+    // a mask converted to float is a NaN (all ones) or 0
+    const __m128 ranged = _mm_cmpunord_ps(in_range, in_range);
+    const __m128 small = _mm_cmplt_ps(base, _mm_set1_ps(0x1p-8f));
+    return _mm_or_ps(_mm_and_ps(ranged, f),
+                     _mm_andnot_ps(ranged, _mm_or_ps(_mm_andnot_ps(small, _mm_set1_ps(NAN)),
+                                                     _mm_and_ps(small, _mm_setzero_ps()))));
+}
+
 // Grid_shade's vertices four at a time, by diffuse_specular's operations lane
 // by lane (the highlight's power lane by lane through Shade_power); returns
 // how many vertices it shaded.
@@ -373,16 +414,22 @@ uint32_t shade4(const Grid* grid, const Light* lights, uint32_t nlights, const P
             if (lanes == 0) {
                 continue;
             }
-            alignas(16) float c[4];
-            alignas(16) float ks[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-            _mm_store_ps(c, Vertex4_dot(Nn, H));
-            for (int j = 0; j < 4; ++j) {
-                if ((lanes >> j & 1) != 0) {
-                    const double base = c[j] > 0.0f ? static_cast<double>(c[j]) : 0.0;
-                    ks[j] = Shade_power(base, e);
+            const __m128 c4 = Vertex4_dot(Nn, H);
+            __m128 k4 = power4(select4(_mm_cmpgt_ps(c4, zero), c4, zero), e);
+            if (_mm_movemask_ps(_mm_cmpeq_ps(k4, k4)) != 0xf) {
+                // some lane needs Shade_power itself (a NaN marks it)
+                alignas(16) float c[4];
+                alignas(16) float ks[4];
+                _mm_store_ps(c, c4);
+                _mm_store_ps(ks, k4);
+                for (int j = 0; j < 4; ++j) {
+                    if ((lanes >> j & 1) != 0 && ks[j] != ks[j]) {
+                        const double base = c[j] > 0.0f ? static_cast<double>(c[j]) : 0.0;
+                        ks[j] = Shade_power(base, e);
+                    }
                 }
+                k4 = _mm_load_ps(ks);
             }
-            const __m128 k4 = _mm_load_ps(ks);
             S = {select4(ok_s, _mm_add_ps(S.x, _mm_mul_ps(k4, c0)), S.x),
                  select4(ok_s, _mm_add_ps(S.y, _mm_mul_ps(k4, c1)), S.y),
                  select4(ok_s, _mm_add_ps(S.z, _mm_mul_ps(k4, c2)), S.z)};
