@@ -79,7 +79,16 @@ void build_edge(const ProjectedCorner& a, const ProjectedCorner& b, Edge* e) {
 // x of edge e on row y, truncated toward zero.
 double edge_x(const Edge* e, int64_t y) {
     const float step = static_cast<float>(y - e->y0) * e->slope;
-    return std::trunc(static_cast<double>(e->x0) + (static_cast<double>(step) + 0.5));
+    const double x = static_cast<double>(e->x0) + (static_cast<double>(step) + 0.5);
+    // below 2^62 the 64-bit conversion truncates exactly (but for the sign of
+    // a zero, which the compares and conversions of the caller do not see);
+    // with hardware arithmetic it is cheaper than trunc
+    if constexpr (!kSoftFloat) {
+        if (x > -0x1p62 && x < 0x1p62) {
+            return static_cast<double>(static_cast<int64_t>(x));
+        }
+    }
+    return std::trunc(x);
 }
 
 } // namespace
