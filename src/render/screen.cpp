@@ -1,6 +1,8 @@
 // Screen mapping and projection.
 #include "render/screen.h"
 
+#include <cstddef>
+
 #include "math/vertex4.h"
 #include "ri/gstate.h"
 
@@ -74,25 +76,23 @@ uint32_t project4(const RenderContext* ctx, const Matrix* Mc, const Point* world
         const __m128d okx_hi = screen_pixels2(width, _mm_cvtps_pd(_mm_movehl_ps(fx, fx)), &px_hi);
         const __m128d oky_lo = screen_pixels2(height, _mm_cvtps_pd(fy), &py_lo);
         const __m128d oky_hi = screen_pixels2(height, _mm_cvtps_pd(_mm_movehl_ps(fy, fy)), &py_hi);
-        alignas(16) int32_t px[4], py[4], beyond_lanes[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(px), _mm_unpacklo_epi64(px_lo, px_hi));
-        _mm_store_si128(reinterpret_cast<__m128i*>(py), _mm_unpacklo_epi64(py_lo, py_hi));
-        _mm_store_si128(reinterpret_cast<__m128i*>(beyond_lanes), beyond);
-        const int okx = _mm_movemask_pd(okx_lo) | _mm_movemask_pd(okx_hi) << 2;
-        const int oky = _mm_movemask_pd(oky_lo) | _mm_movemask_pd(oky_hi) << 2;
-        const int in_front = _mm_movemask_ps(front);
-        for (uint32_t k = 0; k < 4; ++k) {
-            CornerPixel& o = out[c + k];
-            const bool far = beyond_lanes[k] != 0;
-            // x is set once the vertex is in front and its x fits, y once
-            // both fit, as in_front_pixel sets them
-            const bool x_on = !far && (in_front >> k & 1) != 0 && (okx >> k & 1) != 0;
-            const bool y_on = x_on && (oky >> k & 1) != 0;
-            o.x = x_on ? px[k] : 0;
-            o.y = y_on ? py[k] : 0;
-            o.beyond = far;
-            o.drawable = y_on;
-        }
+        // the lanes' masks: x is set once the vertex is in front and its x
+        // fits, y once both fit, as in_front_pixel sets them
+        const __m128i okx = _mm_castps_si128(_mm_shuffle_ps(
+            _mm_castpd_ps(okx_lo), _mm_castpd_ps(okx_hi), _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i oky = _mm_castps_si128(_mm_shuffle_ps(
+            _mm_castpd_ps(oky_lo), _mm_castpd_ps(oky_hi), _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i x_on = _mm_andnot_si128(beyond, _mm_and_si128(_mm_castps_si128(front), okx));
+        const __m128i y_on = _mm_and_si128(x_on, oky);
+        const __m128i px = _mm_and_si128(x_on, _mm_unpacklo_epi64(px_lo, px_hi));
+        const __m128i py = _mm_and_si128(y_on, _mm_unpacklo_epi64(py_lo, py_hi));
+        // drawable in the flags word's first byte, beyond in its second
+        const __m128i flags = _mm_or_si128(_mm_and_si128(y_on, _mm_set1_epi32(1)),
+                                           _mm_and_si128(beyond, _mm_set1_epi32(0x100)));
+        static_assert(sizeof(CornerPixel) == 12 && offsetof(CornerPixel, drawable) == 8 &&
+                      offsetof(CornerPixel, beyond) == 9);
+        Vertex4_store({_mm_castsi128_ps(px), _mm_castsi128_ps(py), _mm_castsi128_ps(flags)},
+                      reinterpret_cast<Point*>(&out[c]));
         if (z != nullptr) {
             _mm_storeu_ps(&z[c], cam.z);
         }
