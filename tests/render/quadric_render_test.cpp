@@ -185,7 +185,7 @@ TEST_P(QuadricPicture, SplitCoversTheSameSurface) {
     for (const Probe& p : c.probes) {
         uint32_t x = 0, y = 0;
         probe_pixel(p, &x, &y);
-        EXPECT_EQ(sample(x, y).a == 1.0, p.covered)
+        EXPECT_EQ(written(x, y), p.covered)
             << c.name << ": " << p.what << " at s " << p.s << ", " << p.degrees << " degrees";
     }
 }
@@ -208,7 +208,8 @@ TEST_P(QuadricPicture, SplitDrawsTheWholePicture) {
             for (uint32_t y = 0; y < kSize; ++y) {
                 for (uint32_t x = 0; x < kSize; ++x) {
                     const Sample& a = sample(x, y);
-                    picture.insert(picture.end(), {a.r, a.g, a.b, a.a, a.depth});
+                    picture.insert(picture.end(),
+                                   {static_cast<double>(a.word), static_cast<double>(a.depth)});
                 }
             }
             return picture;
