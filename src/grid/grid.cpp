@@ -95,14 +95,20 @@ void Grid_InitUV(Grid* grid) {
     if (u == nullptr || v == nullptr)
         return;
 
+    // every row's u is the first row's: the same sums, made once and copied
+    float uval = 0.0f;
+    for (uint32_t c = 0; c < grid->nu; ++c) {
+        u[c] = uval;
+        uval += du;
+    }
     float vval = 0.0f;
     for (uint32_t r = 0; r < grid->nv; ++r) {
-        float uval = 0.0f;
+        const size_t row = size_t{r} * grid->nu;
+        if (r > 0) {
+            std::memcpy(u + row, u, sizeof(float) * grid->nu);
+        }
         for (uint32_t c = 0; c < grid->nu; ++c) {
-            uint32_t i = r * grid->nu + c;
-            u[i] = uval;
-            v[i] = vval;
-            uval += du;
+            v[row + c] = vval;
         }
         vval += dv;
     }
