@@ -223,7 +223,20 @@ void Grid_shadeConstant(Grid* grid) {
         return;
     }
     const Point colour = *Cs;
-    for (uint32_t i = 0; i < grid->nverts; ++i) {
+    uint32_t i = 0;
+#if defined(MICROREYES_VERTEX4)
+    const Vertex4 c4 = {Vertex4_splat(colour.x), Vertex4_splat(colour.y), Vertex4_splat(colour.z)};
+    for (; i + 4 <= grid->nverts; i += 4) {
+        const GridFace* f = &grid->faces[i];
+        const __m128 visible = _mm_castsi128_ps(_mm_cmpgt_epi32(
+            _mm_setr_epi32(f[0].visible, f[1].visible, f[2].visible, f[3].visible),
+            _mm_setzero_si128()));
+        Vertex4_store({_mm_and_ps(visible, c4.x), _mm_and_ps(visible, c4.y),
+                       _mm_and_ps(visible, c4.z)},
+                      &Ci[i]);
+    }
+#endif
+    for (; i < grid->nverts; ++i) {
         Ci[i] = grid->faces[i].visible ? colour : Point{0.0f, 0.0f, 0.0f};
     }
 }
