@@ -9,6 +9,7 @@
 
 #include "core/var.h"
 #include "math/matrix.h"
+#include "math/power.h"
 #include "scene/object.h"
 
 namespace {
@@ -188,15 +189,21 @@ float diffuse_weight(const Point& Ln, const Point& Nn) {
 // The highlight's weight of a light in unit direction Ln seen from unit
 // direction V on the unit normal Nn, exponent e; false when light and eye are
 // opposite (no highlight).
-bool specular_weight(const Point& Ln, const Point& V, const Point& Nn, double e, float* k) {
+bool specular_weight(const Point& Ln, const Point& V, const Point& Nn, const PowExponent& e,
+                     float* k) {
     const Point half = {Ln.x + V.x, Ln.y + V.y, Ln.z + V.z};
     Point H;
     if (!unit(&half, &H)) {
         return false;
     }
     const float c = ScalarProduct(&Nn.x, &H.x, 3);
-    const double base = c > 0.0f ? static_cast<double>(c) : 0.0;
-    *k = static_cast<float>(std::pow(base, e));
+    if constexpr (kSoftFloat) {
+        // the C library's pow takes some 8,000 instructions in routine calls
+        *k = PowToFloat(c > 0.0f ? c : 0.0f, e);
+    } else {
+        const double base = c > 0.0f ? static_cast<double>(c) : 0.0;
+        *k = static_cast<float>(std::pow(base, e.e));
+    }
     return true;
 }
 
@@ -205,7 +212,7 @@ bool specular_weight(const Point& Ln, const Point& V, const Point& Nn, double e,
 // same operations in the same order as the two functions do, so the sums are
 // the same bits.
 void diffuse_specular(const Light* lights, uint32_t nlights, const Point* N, const Point* P,
-                      const Point* I, double e, float* D, float* S) {
+                      const Point* I, const PowExponent& e, float* D, float* S) {
     D[0] = D[1] = D[2] = 0.0f;
     S[0] = S[1] = S[2] = 0.0f;
     Point Nn;
@@ -259,7 +266,7 @@ void Grid_shade(Grid* grid, LinkedList* lights) {
             ++used;
         }
     }
-    const double e = static_cast<double>(1.0f / kRoughness);
+    const PowExponent e = PowExponentOf(static_cast<double>(1.0f / kRoughness));
     for (uint32_t i = 0; i < grid->nverts; ++i) {
         if (!grid->faces[i].visible) {
             Ci[i] = {0.0f, 0.0f, 0.0f};
@@ -309,7 +316,7 @@ float* Specular(LinkedList* lights, const Point* N, const Point* P, const Point*
         return result;
     }
     const Point V = {-In.x, -In.y, -In.z};
-    const double e = static_cast<double>(1.0f / roughness);
+    const PowExponent e = PowExponentOf(static_cast<double>(1.0f / roughness));
     for (LinkedList* node = first_light(lights); node != nullptr; node = node->next) {
         Point pos;
         const float* colour = nullptr;
