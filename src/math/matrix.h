@@ -31,7 +31,9 @@ static_assert(sizeof(Matrix) == 64);
 // - 0 + t is t, but +0 for a zero t (t a product, so never a signalling NaN);
 // - s + z for a zero z is s for any s but a zero (the sign may change) and a
 //   signalling NaN (the sum quiets it);
-// - m * v is a zero when one is a zero and both are finite; 1 * v is v.
+// - m * v is a zero when one is a zero and both are finite; 1 * v is v;
+// - z + t for a zero z is t, but for a zero t the zero that is negative only
+//   when both are (t not a signalling NaN).
 #if defined(__mips_soft_float) || defined(__SOFTFP__)
 inline constexpr bool kSoftFloat = true;
 #else
@@ -64,8 +66,32 @@ inline float first_sum(float t) {
         return 0.0f + t;
     }
 }
-// s + m * v; zero: m * v is a zero; one: m is 1 and v finite
+// s + t for a zero s and a t that is no signalling NaN: t, but for a zero t
+// the zero that is negative only when both are
+inline float zero_plus_term(float s, float t) {
+    const uint32_t u = bits_of(t);
+    if (u << 1 != 0) {
+        return t;
+    }
+    const uint32_t sign = bits_of(s) & u;
+    float r;
+    __builtin_memcpy(&r, &sign, sizeof r);
+    return r;
+}
+// s + m * v; zero: m * v is a zero (one of them a zero, both finite); one: m
+// is 1 and v finite
 inline float add_term(float s, float m, float v, bool zero, bool one) {
+    if (bits_of(s) << 1 == 0) {
+        // a zero sum so far (a zero translation, a skipped first product)
+        // becomes the term itself; m * v is a product, quiet when a NaN
+        if (zero) {
+            const uint32_t sign = (bits_of(m) ^ bits_of(v)) & 0x80000000u;
+            float t;
+            __builtin_memcpy(&t, &sign, sizeof t);
+            return zero_plus_term(s, t);
+        }
+        return zero_plus_term(s, one ? v : m * v);
+    }
     if (zero && keeps_zero_sum(s)) {
         return s;
     }
