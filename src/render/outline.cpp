@@ -212,6 +212,34 @@ void Render_draw_line_word(Image* image, uint32_t word, const int32_t* p0, const
         return;
     }
     uint32_t* store = image->pPixelBuf;
+    const int64_t x1 = x0 + dx;
+    const int64_t y1 = y0 + dy;
+    if (x0 >= 0 && y0 >= 0 && x1 >= 0 && x1 < W && y1 >= 0 && y1 < H && W < (1u << 30) &&
+        H < (1u << 30)) {
+        // both ends on the image, and so every point between: the steps of
+        // line_steps as moves through the store, without a test per point
+        const auto adx = static_cast<int32_t>(magnitude(dx));
+        const auto ady = static_cast<int32_t>(magnitude(dy));
+        const int32_t row = sign_of(dy) * static_cast<int32_t>(W);
+        const int32_t diagonal = sign_of(dx) + row;
+        const bool along_x = ady < adx;
+        const int32_t major = along_x ? adx : ady;
+        const int32_t minor = along_x ? ady : adx;
+        const int32_t straight = along_x ? sign_of(dx) : row;
+        uint32_t* p = store + static_cast<size_t>(y0) * W + static_cast<size_t>(x0);
+        int32_t err = major >> 1;
+        for (int32_t i = 0; i < major; ++i) {
+            err -= minor;
+            if (err >= 0) {
+                p += straight;
+            } else {
+                p += diagonal;
+                err += major;
+            }
+            *p = word;
+        }
+        return;
+    }
     line_steps(x0, y0, dx, dy, [store, W, H, word](uint32_t, int32_t x, int32_t y) {
         const uint32_t ux = static_cast<uint32_t>(x);
         const uint32_t uy = static_cast<uint32_t>(y);
