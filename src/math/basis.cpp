@@ -92,10 +92,10 @@ inline void evaluate(const float (*c)[4], float t, float tt, float ttt, Point* d
 }
 
 // evaluate with the zero products skipped where that is exact (matrix.h's
-// rules): a product of a zero and a finite number is a zero, and adding a
-// zero to a sum that keeps it leaves the sum. zero and finite: bit 4 * comp +
-// i for coefficient c[comp][i] (zero and finite), bits 0 to 2 of pzero and
-// pfinite for t, tt and ttt.
+// add_term): a product of a zero and a finite number is a zero, adding a zero
+// to a sum that keeps it leaves the sum, and a zero sum becomes the term.
+// zero and finite: bit 4 * comp + i for coefficient c[comp][i] (zero and
+// finite), bits 0 to 2 of pzero and pfinite for t, tt and ttt.
 inline void evaluate_shaped(const float (*c)[4], uint32_t zero, uint32_t finite, const float* p,
                             uint32_t pzero, uint32_t pfinite, Point* dst) {
     using namespace matrix_detail;
@@ -108,11 +108,10 @@ inline void evaluate_shaped(const float (*c)[4], uint32_t zero, uint32_t finite,
         const uint32_t cf = finite >> (4 * comp) & 7u;
         // bit j: the product with coefficient j is a zero
         const uint32_t products = (cz & spread_finite) | (spread_zero & cf);
-        float a = (products & 4u) != 0 && keeps_zero_sum(cc[3]) ? cc[3] : p[0] * cc[2] + cc[3];
-        if ((products & 2u) == 0 || !keeps_zero_sum(a)) {
-            a = a + p[1] * cc[1];
-        }
-        dst->*kComponents[comp] = (products & 1u) != 0 && keeps_zero_sum(a) ? a : p[2] * cc[0] + a;
+        // t c2 + c3, + tt c1, ttt c0 + that
+        float a = add_term(cc[3], cc[2], p[0], (products & 4u) != 0, false);
+        a = add_term(a, cc[1], p[1], (products & 2u) != 0, false);
+        dst->*kComponents[comp] = add_term(a, cc[0], p[2], (products & 1u) != 0, false);
     }
 }
 
