@@ -163,7 +163,8 @@ void normals(const Point* dpdu, const Point* dpdv, Point* N, uint32_t from, uint
         // copies first: N may be one of the two inputs
         const Point a = dpdu[i];
         const Point b = dpdv[i];
-        N[i] = {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+        N[i] = {DifferenceOfProducts(a.y, b.z, a.z, b.y), DifferenceOfProducts(a.z, b.x, a.x, b.z),
+                DifferenceOfProducts(a.x, b.y, a.y, b.x)};
     }
 }
 

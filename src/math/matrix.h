@@ -101,7 +101,54 @@ inline float add_term(float s, float m, float v, bool zero, bool one) {
     return s + m * v;
 }
 
+// a * b, a zero times a finite number (either way round) without the
+// operation: the zero of the operands' signs
+inline float product_of(float a, float b) {
+    const uint32_t ua = bits_of(a);
+    const uint32_t ub = bits_of(b);
+    if ((ua << 1 == 0 && is_finite(ub)) || (ub << 1 == 0 && is_finite(ua))) {
+        const uint32_t sign = (ua ^ ub) & 0x80000000u;
+        float r;
+        __builtin_memcpy(&r, &sign, sizeof r);
+        return r;
+    }
+    return a * b;
+}
+
 } // namespace matrix_detail
+
+// a * b - c * d (a cross product's component), with the operations that
+// cannot change the result skipped (Skip): a zero times a finite number is a
+// zero; x - z for a zero z is x (x neither a zero nor a signalling NaN); z - y
+// for a zero z is -y (y neither a zero nor a NaN); two zeros give the zero
+// that is negative only when x is and y is not.
+template <bool Skip = kSoftFloat>
+inline float DifferenceOfProducts(float a, float b, float c, float d) {
+    using namespace matrix_detail;
+    if constexpr (!Skip) {
+        return a * b - c * d;
+    }
+    const float x = product_of(a, b);
+    const float y = product_of(c, d);
+    const uint32_t ux = bits_of(x);
+    const uint32_t uy = bits_of(y);
+    const bool y_zero = uy << 1 == 0;
+    if (y_zero && keeps_zero_sum(x)) {
+        return x;
+    }
+    const bool x_zero = ux << 1 == 0;
+    uint32_t r;
+    if (x_zero && y_zero) {
+        r = ux & ~uy & 0x80000000u;
+    } else if (x_zero && (uy & 0x7fffffffu) <= 0x7f800000u) {
+        r = uy ^ 0x80000000u;
+    } else {
+        return x - y;
+    }
+    float f;
+    __builtin_memcpy(&f, &r, sizeof f);
+    return f;
+}
 
 // The per-vertex operations are defined here so that the loops over a grid's
 // vertices can inline them; the order of the float operations is the same
