@@ -94,6 +94,12 @@ bool keeps_zero_sum(float x) {
     return u << 1 != 0 && !signalling;
 }
 
+// Whether x + z is x for every zero z: keeps_zero_sum, and +0 too (+0 + -0
+// is +0); only -0 and a signalling NaN change.
+bool keeps_any_zero_sum(float x) {
+    return std::bit_cast<uint32_t>(x) == 0 || keeps_zero_sum(x);
+}
+
 bool same_bits(const Point& a, const Point& b) {
     return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
            std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
@@ -127,8 +133,8 @@ void Grid_displace(Grid* grid) {
             // a zero displacement adds a zero to each coordinate (the normal
             // is finite and its reciprocal length too wherever it is used),
             // which leaves these coordinates as they are
-            if (std::bit_cast<uint32_t>(d) << 1 == 0 && keeps_zero_sum(P[i].x) &&
-                keeps_zero_sum(P[i].y) && keeps_zero_sum(P[i].z)) {
+            if (std::bit_cast<uint32_t>(d) << 1 == 0 && keeps_any_zero_sum(P[i].x) &&
+                keeps_any_zero_sum(P[i].y) && keeps_any_zero_sum(P[i].z)) {
                 continue;
             }
             float inv = 0.0f;

@@ -191,8 +191,9 @@ TEST(Displace, PositionsStayAndNormalIsRecomputed) {
     Grid_free(&g);
 }
 
-// Coordinates that a zero sum keeps (non-zero numbers, infinities, quiet NaNs)
-// keep their bits; a signalling NaN comes back quiet, as the sum gives it.
+// Coordinates that a zero sum keeps (non-zero numbers, infinities, quiet NaNs,
+// +0, which either zero keeps) keep their bits; a signalling NaN comes back
+// quiet, as the sum gives it.
 TEST(Displace, ZeroDisplacementKeepsTheBitsASumKeeps) {
     struct Case {
         uint32_t in, out;
@@ -200,7 +201,7 @@ TEST(Displace, ZeroDisplacementKeepsTheBitsASumKeeps) {
     const Case cases[] = {
         {0x3f800000u, 0x3f800000u}, {0xbf800000u, 0xbf800000u}, {0x00000001u, 0x00000001u},
         {0x7f800000u, 0x7f800000u}, {0xff800000u, 0xff800000u}, {0x7fc00001u, 0x7fc00001u},
-        {0x7f800001u, 0x7fc00001u}, {0xff800002u, 0xffc00002u},
+        {0x7f800001u, 0x7fc00001u}, {0xff800002u, 0xffc00002u}, {0x00000000u, 0x00000000u},
     };
     Grid g{};
     Grid_create(&g, 2, 2);
