@@ -117,19 +117,16 @@ inline float product_of(float a, float b) {
 
 } // namespace matrix_detail
 
-// a * b - c * d (a cross product's component), with the operations that
-// cannot change the result skipped (Skip): a zero times a finite number is a
-// zero; x - z for a zero z is x (x neither a zero nor a signalling NaN); z - y
-// for a zero z is -y (y neither a zero nor a NaN); two zeros give the zero
-// that is negative only when x is and y is not.
+// x - y with the operations that cannot change the result skipped (Skip):
+// x - z for a zero z is x (x neither a zero nor a signalling NaN); z - y for a
+// zero z is -y (y neither a zero nor a NaN); two zeros give the zero that is
+// negative only when x is and y is not.
 template <bool Skip = kSoftFloat>
-inline float DifferenceOfProducts(float a, float b, float c, float d) {
+inline float Difference(float x, float y) {
     using namespace matrix_detail;
     if constexpr (!Skip) {
-        return a * b - c * d;
+        return x - y;
     }
-    const float x = product_of(a, b);
-    const float y = product_of(c, d);
     const uint32_t ux = bits_of(x);
     const uint32_t uy = bits_of(y);
     const bool y_zero = uy << 1 == 0;
@@ -148,6 +145,36 @@ inline float DifferenceOfProducts(float a, float b, float c, float d) {
     float f;
     __builtin_memcpy(&f, &r, sizeof f);
     return f;
+}
+
+// a * b - c * d (a cross product's component), with the operations that
+// cannot change the result skipped (Skip): a zero times a finite number is a
+// zero, and Difference's rules.
+template <bool Skip = kSoftFloat>
+inline float DifferenceOfProducts(float a, float b, float c, float d) {
+    if constexpr (!Skip) {
+        return a * b - c * d;
+    }
+    return Difference<true>(matrix_detail::product_of(a, b), matrix_detail::product_of(c, d));
+}
+
+// a * b with a zero times a finite number skipped (Skip).
+template <bool Skip = kSoftFloat>
+inline float Product(float a, float b) {
+    if constexpr (!Skip) {
+        return a * b;
+    }
+    return matrix_detail::product_of(a, b);
+}
+
+// x > 0 (false for a NaN), by the bits on soft-float builds (Skip).
+template <bool Skip = kSoftFloat>
+inline bool AboveZero(float x) {
+    if constexpr (!Skip) {
+        return x > 0.0f;
+    }
+    const uint32_t u = matrix_detail::bits_of(x);
+    return static_cast<int32_t>(u) > 0 && u <= 0x7f800000u;
 }
 
 // The per-vertex operations are defined here so that the loops over a grid's

@@ -169,9 +169,9 @@ void Render_grid_to_world(const RenderContext* ctx, Object* obj, Point* world_po
         if (world_positions != nullptr) {
             world_positions[i] = P[i];
         }
-        I[i].x = P[i].x - eye.x;
-        I[i].y = P[i].y - eye.y;
-        I[i].z = P[i].z - eye.z;
+        I[i].x = Difference(P[i].x, eye.x);
+        I[i].y = Difference(P[i].y, eye.y);
+        I[i].z = Difference(P[i].z, eye.z);
         if (Ng == nullptr) {
             continue;
         }
@@ -180,7 +180,7 @@ void Render_grid_to_world(const RenderContext* ctx, Object* obj, Point* world_po
             Ng[i] = {-Ng[i].x, -Ng[i].y, -Ng[i].z};
         }
         // "I" runs from the eye to the surface: a normal along it faces away
-        if (one_sided && ScalarProduct(&I[i].x, &Ng[i].x, 3) > 0.0f) {
+        if (one_sided && AboveZero(ScalarProduct(&I[i].x, &Ng[i].x, 3))) {
             grid->faces[i].visible = 0;
         }
     }
