@@ -79,11 +79,12 @@ float displacement_at(float u) {
 }
 
 // The displacement of one grid column: u is the same down a column of a
-// diced grid, so the value of the first row is kept and reused wherever a
-// vertex holds the very same u.
+// diced grid, so the value at the first row's u is made when a vertex first
+// needs it and reused wherever a vertex holds the very same u.
 struct ColumnDisplacement {
     uint32_t u_bits;
     float d;
+    bool known;
 };
 
 // Whether x + z is x for a zero z of either sign: every x but a zero (whose
@@ -120,16 +121,30 @@ void Grid_displace(Grid* grid) {
         }
         if (column != nullptr) {
             for (uint32_t c = 0; c < nu; ++c) {
-                column[c] = {std::bit_cast<uint32_t>(u[c]), displacement_at(u[c])};
+                column[c] = {std::bit_cast<uint32_t>(u[c]), 0.0f, false};
             }
         }
         for (uint32_t i = 0, c = 0; i < grid->nverts; ++i, c = c + 1 == nu ? 0 : c + 1) {
             if (!grid->faces[i].visible) {
                 continue;
             }
-            const float d = column != nullptr && std::bit_cast<uint32_t>(u[i]) == column[c].u_bits
-                                ? column[c].d
-                                : displacement_at(u[i]);
+            // with the zero amplitude a finite u gives a zero (cos is finite),
+            // which leaves these coordinates as they are whatever its sign
+            const bool finite_u = matrix_detail::is_finite(std::bit_cast<uint32_t>(u[i]));
+            if (kDisplaceAmplitude == 0.0f && finite_u && keeps_any_zero_sum(P[i].x) &&
+                keeps_any_zero_sum(P[i].y) && keeps_any_zero_sum(P[i].z)) {
+                continue;
+            }
+            float d;
+            if (column != nullptr && std::bit_cast<uint32_t>(u[i]) == column[c].u_bits) {
+                if (!column[c].known) {
+                    column[c].d = displacement_at(u[i]);
+                    column[c].known = true;
+                }
+                d = column[c].d;
+            } else {
+                d = displacement_at(u[i]);
+            }
             // a zero displacement adds a zero to each coordinate (the normal
             // is finite and its reciprocal length too wherever it is used),
             // which leaves these coordinates as they are

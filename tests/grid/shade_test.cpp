@@ -354,3 +354,26 @@ TEST(VectorOps, NormalizeNegateMinMax) {
 }
 
 } // namespace
+
+// A u that is not finite makes the displacement a NaN (its cosine is one),
+// which reaches every coordinate, +0 ones too: only finite u give the zero.
+TEST(Displace, UThatIsNotFiniteDisplacesByANaN) {
+    Grid g{};
+    Grid_create(&g, 2, 2);
+    Grid_InitUV(&g);
+    auto* P = static_cast<Point*>(VarAlloc(VarListDeclare(&g.vars, "P", "varying", "point"), 9));
+    auto* Ng = static_cast<Point*>(VarAlloc(VarListDeclare(&g.vars, "Ng", "varying", "point"), 9));
+    auto* u = static_cast<float*>(VarGetByName(&g.vars, "u"));
+    for (uint32_t i = 0; i < 9; ++i) {
+        P[i] = {0.0f, 1.0f, 2.0f};
+        Ng[i] = {1.0f, 1.0f, 1.0f};
+        u[i] = i == 4 ? INFINITY : 0.5f;
+    }
+    Grid_displace(&g);
+    P = static_cast<Point*>(VarGetByName(&g.vars, "P"));
+    for (uint32_t i = 0; i < 9; ++i) {
+        EXPECT_EQ(std::isnan(P[i].x), i == 4) << i;
+        EXPECT_EQ(std::isnan(P[i].z), i == 4) << i;
+    }
+    Grid_free(&g);
+}
