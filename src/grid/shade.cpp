@@ -9,6 +9,7 @@
 
 #include "core/var.h"
 #include "math/matrix.h"
+#include "math/power.h"
 #include "scene/object.h"
 
 #include "math/vertex4.h"
@@ -80,11 +81,12 @@ float displacement_at(float u) {
 }
 
 // The displacement of one grid column: u is the same down a column of a
-// diced grid, so the value of the first row is kept and reused wherever a
-// vertex holds the very same u.
+// diced grid, so the value at the first row's u is made when a vertex first
+// needs it and reused wherever a vertex holds the very same u.
 struct ColumnDisplacement {
     uint32_t u_bits;
     float d;
+    bool known;
 };
 
 // Whether x + z is x for a zero z of either sign: every x but a zero (whose
@@ -95,6 +97,12 @@ bool keeps_zero_sum(float x) {
     return u << 1 != 0 && !signalling;
 }
 
+// Whether x + z is x for every zero z: keeps_zero_sum, and +0 too (+0 + -0
+// is +0); only -0 and a signalling NaN change.
+bool keeps_any_zero_sum(float x) {
+    return std::bit_cast<uint32_t>(x) == 0 || keeps_zero_sum(x);
+}
+
 bool same_bits(const Point& a, const Point& b) {
     return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
            std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
@@ -102,36 +110,31 @@ bool same_bits(const Point& a, const Point& b) {
 }
 
 #if defined(MICROREYES_VERTEX4)
-// keeps_zero_sum of four floats at once, as a lane mask
-inline __m128i keeps_zero_sum4(__m128i u) {
+// keeps_any_zero_sum of four floats at once, as a lane mask
+inline __m128i keeps_any_zero_sum4(__m128i u) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i is_zero = _mm_cmpeq_epi32(_mm_slli_epi32(u, 1), zero);
+    const __m128i negative_zero = _mm_cmpeq_epi32(u, _mm_set1_epi32(INT32_MIN));
     const __m128i nan_field =
         _mm_cmpeq_epi32(_mm_and_si128(u, _mm_set1_epi32(0x7fc00000)), _mm_set1_epi32(0x7f800000));
     const __m128i payload = _mm_cmpeq_epi32(_mm_and_si128(u, _mm_set1_epi32(0x3fffff)), zero);
     const __m128i signalling = _mm_andnot_si128(payload, nan_field);
-    return _mm_andnot_si128(_mm_or_si128(is_zero, signalling), _mm_set1_epi32(-1));
+    return _mm_andnot_si128(_mm_or_si128(negative_zero, signalling), _mm_set1_epi32(-1));
 }
 
-// Whether vertices p[0..3] in columns whose u bits and zero flags these are
-// take the cached zero displacement and keep every coordinate under it: then
-// the scalar loop would leave all four alone, visible or not.
-inline bool unmoved4(const Point* p, const float* u, const uint32_t* bits, const uint8_t* zero) {
-    uint32_t zeros;
-    std::memcpy(&zeros, zero, sizeof zeros);
-    if (zeros != 0x01010101u) {
-        return false;
-    }
-    const __m128i same = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u)),
-                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(bits)));
+// Whether the zero displacement's test leaves vertices p[0..3] alone: each u
+// finite and every coordinate kept under a zero of either sign. Then the
+// scalar loop would pass over all four, visible or not.
+inline bool unmoved4(const Point* p, const float* u) {
+    const __m128i exponent = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u)),
+                                           _mm_set1_epi32(0x7f800000));
+    const __m128i finite = _mm_andnot_si128(_mm_cmpeq_epi32(exponent, _mm_set1_epi32(0x7f800000)),
+                                            _mm_set1_epi32(-1));
     const float* f = &p->x;
-    const __m128i keeps =
-        _mm_and_si128(_mm_and_si128(keeps_zero_sum4(_mm_loadu_si128(
-                                        reinterpret_cast<const __m128i*>(f))),
-                                    keeps_zero_sum4(_mm_loadu_si128(
-                                        reinterpret_cast<const __m128i*>(f + 4)))),
-                      keeps_zero_sum4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 8))));
-    return _mm_movemask_epi8(_mm_and_si128(same, keeps)) == 0xffff;
+    const __m128i keeps = _mm_and_si128(
+        _mm_and_si128(keeps_any_zero_sum4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(f))),
+                      keeps_any_zero_sum4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 4)))),
+        keeps_any_zero_sum4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 8))));
+    return _mm_movemask_epi8(_mm_and_si128(finite, keeps)) == 0xffff;
 }
 #endif
 
@@ -149,30 +152,13 @@ void Grid_displace(Grid* grid) {
         }
         if (column != nullptr) {
             for (uint32_t c = 0; c < nu; ++c) {
-                column[c] = {std::bit_cast<uint32_t>(u[c]), displacement_at(u[c])};
+                column[c] = {std::bit_cast<uint32_t>(u[c]), 0.0f, false};
             }
         }
-        // a vertex that would take the cached zero displacement and keeps
-        // its coordinates under it: four such in a row are passed over at
-        // once where the host can test them together
-        uint32_t* column_bits = nullptr;
-        uint8_t* column_zero = nullptr;
-#if defined(MICROREYES_VERTEX4)
-        if (column != nullptr) {
-            column_bits = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * nu));
-            column_zero = static_cast<uint8_t*>(std::malloc(nu));
-        }
-        if (column_bits != nullptr && column_zero != nullptr) {
-            for (uint32_t c = 0; c < nu; ++c) {
-                column_bits[c] = column[c].u_bits;
-                column_zero[c] = std::bit_cast<uint32_t>(column[c].d) << 1 == 0 ? 1 : 0;
-            }
-        }
-#endif
         for (uint32_t i = 0, c = 0; i < grid->nverts; ++i, c = c + 1 == nu ? 0 : c + 1) {
 #if defined(MICROREYES_VERTEX4)
-            if (column_bits != nullptr && column_zero != nullptr && c + 4 <= nu &&
-                unmoved4(&P[i], &u[i], &column_bits[c], &column_zero[c])) {
+            // four vertices of a row that the test below passes over, at once
+            if (kDisplaceAmplitude == 0.0f && c + 4 <= nu && unmoved4(&P[i], &u[i])) {
                 i += 3;
                 c += 3;
                 continue;
@@ -181,14 +167,28 @@ void Grid_displace(Grid* grid) {
             if (!grid->faces[i].visible) {
                 continue;
             }
-            const float d = column != nullptr && std::bit_cast<uint32_t>(u[i]) == column[c].u_bits
-                                ? column[c].d
-                                : displacement_at(u[i]);
+            // with the zero amplitude a finite u gives a zero (cos is finite),
+            // which leaves these coordinates as they are whatever its sign
+            const bool finite_u = matrix_detail::is_finite(std::bit_cast<uint32_t>(u[i]));
+            if (kDisplaceAmplitude == 0.0f && finite_u && keeps_any_zero_sum(P[i].x) &&
+                keeps_any_zero_sum(P[i].y) && keeps_any_zero_sum(P[i].z)) {
+                continue;
+            }
+            float d;
+            if (column != nullptr && std::bit_cast<uint32_t>(u[i]) == column[c].u_bits) {
+                if (!column[c].known) {
+                    column[c].d = displacement_at(u[i]);
+                    column[c].known = true;
+                }
+                d = column[c].d;
+            } else {
+                d = displacement_at(u[i]);
+            }
             // a zero displacement adds a zero to each coordinate (the normal
             // is finite and its reciprocal length too wherever it is used),
             // which leaves these coordinates as they are
-            if (std::bit_cast<uint32_t>(d) << 1 == 0 && keeps_zero_sum(P[i].x) &&
-                keeps_zero_sum(P[i].y) && keeps_zero_sum(P[i].z)) {
+            if (std::bit_cast<uint32_t>(d) << 1 == 0 && keeps_any_zero_sum(P[i].x) &&
+                keeps_any_zero_sum(P[i].y) && keeps_any_zero_sum(P[i].z)) {
                 continue;
             }
             float inv = 0.0f;
@@ -205,8 +205,6 @@ void Grid_displace(Grid* grid) {
             }
         }
         std::free(column);
-        std::free(column_bits);
-        std::free(column_zero);
     }
     // the derivatives and the normal of positions that did not move are
     // those the grid holds already
@@ -264,15 +262,21 @@ float diffuse_weight(const Point& Ln, const Point& Nn) {
 // The highlight's weight of a light in unit direction Ln seen from unit
 // direction V on the unit normal Nn, exponent e; false when light and eye are
 // opposite (no highlight).
-bool specular_weight(const Point& Ln, const Point& V, const Point& Nn, double e, float* k) {
+bool specular_weight(const Point& Ln, const Point& V, const Point& Nn, const PowExponent& e,
+                     float* k) {
     const Point half = {Ln.x + V.x, Ln.y + V.y, Ln.z + V.z};
     Point H;
     if (!unit(&half, &H)) {
         return false;
     }
     const float c = ScalarProduct(&Nn.x, &H.x, 3);
-    const double base = c > 0.0f ? static_cast<double>(c) : 0.0;
-    *k = Shade_power(base, e);
+    if constexpr (kSoftFloat) {
+        // the C library's pow takes some 8,000 instructions in routine calls
+        *k = PowToFloat(c > 0.0f ? c : 0.0f, e);
+    } else {
+        const double base = c > 0.0f ? static_cast<double>(c) : 0.0;
+        *k = Shade_power(base, e.e);
+    }
     return true;
 }
 
@@ -281,7 +285,7 @@ bool specular_weight(const Point& Ln, const Point& V, const Point& Nn, double e,
 // same operations in the same order as the two functions do, so the sums are
 // the same bits.
 void diffuse_specular(const Light* lights, uint32_t nlights, const Point* N, const Point* P,
-                      const Point* I, double e, float* D, float* S) {
+                      const Point* I, const PowExponent& e, float* D, float* S) {
     D[0] = D[1] = D[2] = 0.0f;
     S[0] = S[1] = S[2] = 0.0f;
     Point Nn;
@@ -485,10 +489,10 @@ void Grid_shade(Grid* grid, LinkedList* lights) {
             ++used;
         }
     }
-    const double e = static_cast<double>(1.0f / kRoughness);
+    const PowExponent e = PowExponentOf(static_cast<double>(1.0f / kRoughness));
     uint32_t i = 0;
 #if defined(MICROREYES_SHADE4)
-    i = shade4(grid, table, used, *Cs, Ng, P, I, e, Ci);
+    i = shade4(grid, table, used, *Cs, Ng, P, I, e.e, Ci);
 #endif
     for (; i < grid->nverts; ++i) {
         if (!grid->faces[i].visible) {
@@ -539,7 +543,7 @@ float* Specular(LinkedList* lights, const Point* N, const Point* P, const Point*
         return result;
     }
     const Point V = {-In.x, -In.y, -In.z};
-    const double e = static_cast<double>(1.0f / roughness);
+    const PowExponent e = PowExponentOf(static_cast<double>(1.0f / roughness));
     for (LinkedList* node = first_light(lights); node != nullptr; node = node->next) {
         Point pos;
         const float* colour = nullptr;
