@@ -102,10 +102,9 @@ enum Op : uint8_t {
 
 // rs, rt, rd are register numbers; imm is the sign- or zero-extended
 // immediate, the shift amount, or the absolute jump or branch target.
-// len and dest belong to the blocks (below): the length of the block that
+// len and xop belong to the blocks (below): the length of the block that
 // starts at this word (0: not yet built, NO_BLOCK: none starts here), and
-// for a load inside a block, the register it writes at once (0: none, the
-// value is dropped or left on its way at the block's end).
+// the word's form in the blocks that hold it.
 struct Decoded {
     uint8_t op;
     uint8_t rs;
@@ -113,7 +112,7 @@ struct Decoded {
     uint8_t rd;
     uint32_t imm;
     uint8_t len = 0;
-    uint8_t dest = 0;
+    uint8_t xop = 0;
 };
 static_assert(sizeof(Decoded) == 12);
 
@@ -749,6 +748,67 @@ const Decoded& decoded(Emu& e, uint32_t off) {
     return d.op == OP_UNDECODED ? *decode_at(e, off) : d;
 }
 
+// The block loop's operations: each operation a block may hold, in the
+// forms its place in the block asks for. _LAST is the block's last
+// instruction (after it the loop goes on at the next block); a load's plain
+// form writes its register at once, _DROP drops the value (the next
+// instruction writes the register, or it is r0), _LAST leaves it on its way.
+// An operation that writes only r0 is XOP_NOP.
+#define EMU_STORE_OPS(X) X(OP_SB, uint8_t) X(OP_SH, uint16_t) X(OP_SW, uint32_t)
+#define EMU_LOAD_OPS(X)                                                                            \
+    X(OP_LB, int8_t) X(OP_LBU, uint8_t) X(OP_LH, int16_t) X(OP_LHU, uint16_t) X(OP_LW, uint32_t)
+#define EMU_TRAP_OPS(X) X(OP_ADD) X(OP_SUB) X(OP_ADDI)
+#define EMU_XOP_PAIR(op) X##op, X##op##_LAST,
+#define EMU_XOP_PAIR2(op, T) X##op, X##op##_LAST,
+#define EMU_XOP_ONE(op) X##op,
+#define EMU_XOP_LOAD(op, T) X##op, X##op##_DROP, X##op##_LAST,
+enum Xop : uint8_t {
+    XOP_NONE, // not in a block
+    XOP_NOP,
+    XOP_NOP_LAST,
+    EMU_ALU_OPS(EMU_XOP_PAIR) EMU_TRAP_OPS(EMU_XOP_PAIR) EMU_STORE_OPS(EMU_XOP_PAIR2)
+        EMU_BRANCH_OPS(EMU_XOP_ONE) EMU_LOAD_OPS(EMU_XOP_LOAD) XOP_COUNT
+};
+#undef EMU_XOP_PAIR
+#undef EMU_XOP_PAIR2
+#undef EMU_XOP_ONE
+#undef EMU_XOP_LOAD
+
+// The form of the block word d (the next word: next, none when d is last).
+uint8_t block_xop(const Decoded& d, const Decoded* next) {
+    const bool last = next == nullptr;
+    const uint8_t regs = OP_REGISTERS.bits[d.op];
+    if ((regs & (WRITES_RD | WRITES_RT)) != 0 && written_register(d) == 0 && d.op != OP_ADD &&
+        d.op != OP_SUB && d.op != OP_ADDI && d.op != OP_JALR && block_load(d) == 0) {
+        return last ? XOP_NOP_LAST : XOP_NOP;
+    }
+    switch (d.op) {
+#define EMU_CASE_PAIR(op)                                                                          \
+    case op:                                                                                       \
+        return last ? X##op##_LAST : X##op;
+#define EMU_CASE_PAIR2(op, T) EMU_CASE_PAIR(op)
+#define EMU_CASE_ONE(op)                                                                           \
+    case op:                                                                                       \
+        return X##op;
+#define EMU_CASE_LOAD(op, T)                                                                       \
+    case op:                                                                                       \
+        return last ? X##op##_LAST                                                                 \
+               : d.rt != 0 && written_register(*next) != d.rt ? X##op                              \
+                                                               : X##op##_DROP;
+        EMU_ALU_OPS(EMU_CASE_PAIR)
+        EMU_TRAP_OPS(EMU_CASE_PAIR)
+        EMU_STORE_OPS(EMU_CASE_PAIR2)
+        EMU_BRANCH_OPS(EMU_CASE_ONE)
+        EMU_LOAD_OPS(EMU_CASE_LOAD)
+#undef EMU_CASE_PAIR
+#undef EMU_CASE_PAIR2
+#undef EMU_CASE_ONE
+#undef EMU_CASE_LOAD
+    default:
+        return XOP_NONE; // not reached: build_block takes only the above
+    }
+}
+
 // Builds the block that starts at off; returns its length (or NO_BLOCK).
 uint8_t build_block(Emu& e, uint32_t off) {
     Decoded* const b = &e.dcache[off >> 2];
@@ -780,9 +840,7 @@ uint8_t build_block(Emu& e, uint32_t off) {
         }
     }
     for (uint32_t i = 0; i < len; ++i) {
-        const uint32_t rt = block_load(b[i]);
-        b[i].dest = static_cast<uint8_t>(
-            i + 1 < len && written_register(b[i + 1]) != rt ? rt : 0);
+        b[i].xop = block_xop(b[i], i + 1 < len ? &b[i + 1] : nullptr);
     }
     b->len = len != 0 ? static_cast<uint8_t>(len) : NO_BLOCK;
     return b->len;
@@ -804,145 +862,219 @@ struct Pipeline {
 // a read of a load's register in its delay slot), possibly in a delay slot.
 // A store into the running block ends it after the store, so that patched
 // code is seen at once.
+//
+// Threaded code: each operation's handler ends in its own jump to the next
+// one's (labels as values, a GNU extension that GCC and Clang share), which
+// the host's branch predictor follows far better than one central switch.
+// Nothing in here calls out but build_block and the invalidation of code
+// written, so the state lives in locals.
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#endif
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wgnu-label-as-value"
+#endif
 void run_blocks(Emu& e, Pipeline& s) {
     Cpu& c = cpu();
     uint32_t* const r = c.r;
     uint8_t* const mem = ram();
-    uint32_t pc = s.pc;
+    Decoded* const dcache = e.dcache;
+    uint8_t* const stored = e.stored;
+    const uint8_t* const code_pages = e.code_pages.data();
+    const uint64_t limit = e.limit;
+    uint32_t pc = s.pc; // the running block's first word
     uint64_t n = s.n;
     uint32_t load_reg = s.load_reg;
     uint32_t load_value = s.load_value;
-    for (;;) {
-        const uint32_t off = pc - RAM_BASE;
-        if (off >= RAM_SIZE || (pc & 3) != 0) {
-            break;
-        }
-        const Decoded* const first = &e.dcache[off >> 2];
-        const uint32_t len = first->len != 0 ? first->len : build_block(e, off);
-        if (len == NO_BLOCK || n + len > e.limit) {
-            break;
-        }
+
+#define EMU_LABEL_PAIR(op) &&H##op, &&H##op##_LAST,
+#define EMU_LABEL_PAIR2(op, T) &&H##op, &&H##op##_LAST,
+#define EMU_LABEL_ONE(op) &&H##op,
+#define EMU_LABEL_LOAD(op, T) &&H##op, &&H##op##_DROP, &&H##op##_LAST,
+    static const void* const handlers[] = {
+        &&h_none, &&h_nop, &&h_nop_last,
+        EMU_ALU_OPS(EMU_LABEL_PAIR) EMU_TRAP_OPS(EMU_LABEL_PAIR) EMU_STORE_OPS(EMU_LABEL_PAIR2)
+            EMU_BRANCH_OPS(EMU_LABEL_ONE) EMU_LOAD_OPS(EMU_LABEL_LOAD)};
+    static_assert(sizeof handlers / sizeof handlers[0] == XOP_COUNT);
+#undef EMU_LABEL_PAIR
+#undef EMU_LABEL_PAIR2
+#undef EMU_LABEL_ONE
+#undef EMU_LABEL_LOAD
+
+    const Decoded* first = nullptr; // the running block
+    const Decoded* d = nullptr;     // its instruction at hand
+    uint32_t len = 0;
+    uint32_t after = 0;   // where the block goes on
+    uint32_t loaded = 0;  // the last load's value
+    uint32_t pending = 0; // a load that was on its way into the block
+    uint32_t saved = 0;   // its register's value before
+
+#define EMU_NEXT goto* handlers[(++d)->xop]
+
+next_block: {
+    const uint32_t off = pc - RAM_BASE;
+    if (off >= RAM_SIZE || (pc & 3) != 0) {
+        goto between;
+    }
+    first = &dcache[off >> 2];
+    len = first->len != 0 ? first->len : build_block(e, off);
+    if (len == NO_BLOCK || n + len > limit) {
+        goto between;
+    }
+    pending = load_reg;
+    if (pending != 0) {
         // a load on its way lands after the first instruction, which must
         // not read its register; unless that one writes it, it can land now
-        uint32_t saved = 0;
-        if (load_reg != 0) {
-            if (reads_register(*first, load_reg)) {
-                break;
-            }
-            saved = r[load_reg];
-            if (written_register(*first) != load_reg) {
-                r[load_reg] = load_value;
-            }
+        if (reads_register(*first, pending)) {
+            goto between;
         }
-        uint32_t after = pc + 4 * len; // where the block goes on
-        const uint32_t branch_at = after - 8;
-        const Decoded* end = first + len; // the block stops before `end`
-        const Decoded* d = first;
-        uint32_t loaded = 0; // the last load's value
-        do {
-            switch (d->op) {
-#define EMU_ALU(op)                                                                                \
-    case op:                                                                                       \
-        alu<op>(*d, r, c);                                                                         \
-        break;
-#define EMU_BRANCH(op)                                                                             \
-    case op:                                                                                       \
-        after = branch<op>(*d, r, branch_at, after);                                               \
-        break;
-#define EMU_LOAD(op, T)                                                                            \
-    case op:                                                                                       \
-        if (!ram_load<T>(mem, r[d->rs] + d->imm, loaded)) {                                        \
+        saved = r[pending];
+        if (written_register(*first) != pending) {
+            r[pending] = load_value;
+        }
+        load_reg = 0;
+    }
+    n += len;
+    after = pc + 4 * len;
+    d = first;
+    goto* handlers[d->xop];
+}
+
+block_end:
+    pc = after;
+    goto next_block;
+
+#define EMU_ALU_H(op)                                                                              \
+    H##op : alu<op>(*d, r, c);                                                                     \
+    EMU_NEXT;                                                                                      \
+    H##op##_LAST : alu<op>(*d, r, c);                                                              \
+    goto block_end;
+    EMU_ALU_OPS(EMU_ALU_H)
+#undef EMU_ALU_H
+
+h_nop:
+    EMU_NEXT;
+h_nop_last:
+    goto block_end;
+
+    // an overflow is for the single-step loop to raise
+#define EMU_TRAP_BODY(op)                                                                          \
+    {                                                                                              \
+        const uint32_t a = r[d->rs];                                                               \
+        const uint32_t b = op == OP_ADDI ? d->imm : r[d->rt];                                      \
+        const uint32_t v = op == OP_SUB ? a - b : a + b;                                           \
+        const bool over = op == OP_SUB ? (((a ^ b) & (a ^ v)) >> 31) != 0                          \
+                                       : (((a ^ v) & (b ^ v)) >> 31) != 0;                         \
+        if (over) {                                                                                \
             goto bail;                                                                             \
         }                                                                                          \
-        r[d->dest] = loaded;                                                                       \
-        break;
-#define EMU_STORE(op, T)                                                                           \
-    case op: {                                                                                     \
+        r[op == OP_ADDI ? d->rt : d->rd] = v;                                                      \
+        r[0] = 0;                                                                                  \
+    }
+#define EMU_TRAP_HANDLERS(op)                                                                      \
+    H##op : EMU_TRAP_BODY(op) EMU_NEXT;                                                            \
+    H##op##_LAST : EMU_TRAP_BODY(op) goto block_end;
+    EMU_TRAP_OPS(EMU_TRAP_HANDLERS)
+#undef EMU_TRAP_HANDLERS
+#undef EMU_TRAP_BODY
+
+    // a branch is never a block's last instruction: its delay slot follows
+#define EMU_BRANCH_H(op)                                                                           \
+    H##op : after = branch<op>(*d, r, after - 8, after);                                           \
+    if constexpr (op == OP_JALR) {                                                                 \
+        r[0] = 0;                                                                                  \
+    }                                                                                              \
+    EMU_NEXT;
+    EMU_BRANCH_OPS(EMU_BRANCH_H)
+#undef EMU_BRANCH_H
+
+#define EMU_LOAD_H(op, T)                                                                          \
+    H##op : if (!ram_load<T>(mem, r[d->rs] + d->imm, loaded)) {                                    \
+        goto bail;                                                                                 \
+    }                                                                                              \
+    r[d->rt] = loaded;                                                                             \
+    EMU_NEXT;                                                                                      \
+    H##op##_DROP : if (!ram_load<T>(mem, r[d->rs] + d->imm, loaded)) {                             \
+        goto bail;                                                                                 \
+    }                                                                                              \
+    EMU_NEXT;                                                                                      \
+    H##op##_LAST : if (!ram_load<T>(mem, r[d->rs] + d->imm, loaded)) {                             \
+        goto bail;                                                                                 \
+    }                                                                                              \
+    load_reg = d->rt;                                                                              \
+    load_value = loaded;                                                                           \
+    goto block_end;
+    EMU_LOAD_OPS(EMU_LOAD_H)
+#undef EMU_LOAD_H
+
+    // Stores. A store into a page that holds decoded words drops the forms
+    // it makes stale; one into the running block ends the block after it.
+#define EMU_STORE_BODY(T, into_block)                                                              \
+    {                                                                                              \
         const uint32_t a = r[d->rs] + d->imm;                                                      \
-        if (!ram_store<T>(e, mem, a, r[d->rt])) {                                                  \
+        const uint32_t off = a - RAM_BASE;                                                         \
+        if ((a & (sizeof(T) - 1)) != 0 || off >= RAM_SIZE) {                                       \
             goto bail;                                                                             \
         }                                                                                          \
-        if ((a & ~3u) - pc < 4 * len) {                                                            \
-            end = d + 1;                                                                           \
+        const uint32_t v = r[d->rt];                                                               \
+        if constexpr (sizeof(T) == 4) {                                                            \
+            st32(mem + off, v);                                                                    \
+        } else if constexpr (sizeof(T) == 2) {                                                     \
+            st16(mem + off, v);                                                                    \
+        } else {                                                                                   \
+            mem[off] = static_cast<uint8_t>(v);                                                    \
         }                                                                                          \
-        break;                                                                                     \
+        stored[off >> 2] = 1;                                                                      \
+        if (code_pages[off >> PAGE_SHIFT] != 0) {                                                  \
+            invalidate_word(e, off & ~3u);                                                         \
+            into_block                                                                             \
+        }                                                                                          \
     }
-                EMU_ALU_OPS(EMU_ALU)
-                EMU_BRANCH_OPS(EMU_BRANCH)
-                EMU_LOAD(OP_LB, int8_t)
-                EMU_LOAD(OP_LBU, uint8_t)
-                EMU_LOAD(OP_LH, int16_t)
-                EMU_LOAD(OP_LHU, uint16_t)
-                EMU_LOAD(OP_LW, uint32_t)
-                EMU_STORE(OP_SB, uint8_t)
-                EMU_STORE(OP_SH, uint16_t)
-                EMU_STORE(OP_SW, uint32_t)
-#undef EMU_ALU
-#undef EMU_BRANCH
-#undef EMU_LOAD
-#undef EMU_STORE
-            // an overflow is for the single-step loop to raise
-            case OP_ADD: {
-                const uint32_t a = r[d->rs];
-                const uint32_t b = r[d->rt];
-                const uint32_t sum = a + b;
-                if (((a ^ sum) & (b ^ sum)) >> 31) {
-                    goto bail;
-                }
-                r[d->rd] = sum;
-                break;
-            }
-            case OP_SUB: {
-                const uint32_t a = r[d->rs];
-                const uint32_t b = r[d->rt];
-                const uint32_t diff = a - b;
-                if (((a ^ b) & (a ^ diff)) >> 31) {
-                    goto bail;
-                }
-                r[d->rd] = diff;
-                break;
-            }
-            case OP_ADDI: {
-                const uint32_t a = r[d->rs];
-                const uint32_t sum = a + d->imm;
-                if (((a ^ sum) & (d->imm ^ sum)) >> 31) {
-                    goto bail;
-                }
-                r[d->rt] = sum;
-                break;
-            }
-            default:
-                __builtin_unreachable(); // build_block takes only the above
-            }
-            r[0] = 0; // an instruction that names r0 as its destination writes nothing
-        } while (++d != end);
-    bail: // before d (when d != end)
-        const auto done = static_cast<uint32_t>(d - first);
-        n += done;
-        if (done == 0) {
-            r[load_reg] = saved; // as it was: the single-step loop lands it
-            r[0] = 0;
-        } else {
-            // the load of the instruction before d, if any, is on its way: the
-            // instruction at d neither reads nor writes its register (or d is
-            // the block's end), so it may be there already
-            load_reg = block_load(first[done - 1]);
-            load_value = loaded;
-        }
-        if (done == len) {
-            pc = after;
-            continue;
-        }
-        pc += 4 * done;
-        // the delay slot of the block's branch
-        s.delay = len >= 2 && done == len - 1 && is_branch(first[len - 2].op);
-        s.npc = s.delay ? after : pc + 4;
-        s.pc = pc;
-        s.n = n;
-        s.load_reg = load_reg;
-        s.load_value = load_value;
-        return;
+#define EMU_STORE_INTO_BLOCK                                                                       \
+    if ((a & ~3u) - pc < 4 * len) {                                                                \
+        ++d;                                                                                       \
+        goto bail;                                                                                 \
     }
+#define EMU_STORE_H(op, T)                                                                         \
+    H##op : EMU_STORE_BODY(T, EMU_STORE_INTO_BLOCK) EMU_NEXT;                                      \
+    H##op##_LAST : EMU_STORE_BODY(T, ) goto block_end;
+    EMU_STORE_OPS(EMU_STORE_H)
+#undef EMU_STORE_H
+#undef EMU_STORE_INTO_BLOCK
+#undef EMU_STORE_BODY
+#undef EMU_NEXT
+
+h_none:
+    __builtin_unreachable(); // build_block gives every word of a block its form
+
+bail: { // before d, which is not the block's end
+    const auto done = static_cast<uint32_t>(d - first);
+    n -= len - done;
+    if (done == 0) {
+        if (pending != 0) {
+            r[pending] = saved; // as it was: the single-step loop lands it
+            load_reg = pending;
+        }
+    } else {
+        // the load of the instruction before d, if any, is on its way: the
+        // instruction at d neither reads nor writes its register (or d is
+        // the block's end), so it may be there already
+        load_reg = block_load(first[done - 1]);
+        load_value = loaded;
+    }
+    pc += 4 * done;
+    // the delay slot of the block's branch
+    s.delay = len >= 2 && done == len - 1 && is_branch(first[len - 2].op);
+    s.npc = s.delay ? after : pc + 4;
+    s.pc = pc;
+    s.n = n;
+    s.load_reg = load_reg;
+    s.load_value = load_value;
+    return;
+}
+
+between:
     s.pc = pc;
     s.npc = pc + 4;
     s.delay = false;
@@ -950,6 +1082,9 @@ void run_blocks(Emu& e, Pipeline& s) {
     s.load_reg = load_reg;
     s.load_value = load_value;
 }
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 
 } // namespace
 
