@@ -758,6 +758,10 @@ const Decoded& decoded(Emu& e, uint32_t off) {
 #define EMU_LOAD_OPS(X)                                                                            \
     X(OP_LB, int8_t) X(OP_LBU, uint8_t) X(OP_LH, int16_t) X(OP_LHU, uint16_t) X(OP_LW, uint32_t)
 #define EMU_TRAP_OPS(X) X(OP_ADD) X(OP_SUB) X(OP_ADDI)
+// Branches: a conditional one goes on in its block when not taken (a side
+// exit), the others end their block after the delay slot.
+#define EMU_COND_OPS(X) X(OP_BLTZ) X(OP_BGEZ) X(OP_BEQ) X(OP_BNE) X(OP_BLEZ) X(OP_BGTZ)
+#define EMU_JUMP_OPS(X) X(OP_JR) X(OP_JALR) X(OP_BLTZAL) X(OP_BGEZAL) X(OP_J) X(OP_JAL)
 #define EMU_XOP_PAIR(op) X##op, X##op##_LAST,
 #define EMU_XOP_PAIR2(op, T) X##op, X##op##_LAST,
 #define EMU_XOP_ONE(op) X##op,
@@ -767,8 +771,53 @@ enum Xop : uint8_t {
     XOP_NOP,
     XOP_NOP_LAST,
     EMU_ALU_OPS(EMU_XOP_PAIR) EMU_TRAP_OPS(EMU_XOP_PAIR) EMU_STORE_OPS(EMU_XOP_PAIR2)
-        EMU_BRANCH_OPS(EMU_XOP_ONE) EMU_LOAD_OPS(EMU_XOP_LOAD) XOP_COUNT
+        EMU_COND_OPS(EMU_XOP_ONE) EMU_JUMP_OPS(EMU_XOP_ONE) EMU_LOAD_OPS(EMU_XOP_LOAD) XOP_COUNT
 };
+// The form of the same operation as its block's last instruction: a taken
+// side exit runs its delay slot so.
+struct LastForms {
+    uint8_t x[XOP_COUNT] = {};
+    constexpr LastForms() {
+        for (unsigned i = 0; i < XOP_COUNT; ++i) {
+            x[i] = static_cast<uint8_t>(i);
+        }
+#define EMU_LAST_PAIR(op) x[X##op] = X##op##_LAST;
+#define EMU_LAST_PAIR2(op, T) x[X##op] = X##op##_LAST;
+#define EMU_LAST_LOAD(op, T) x[X##op] = x[X##op##_DROP] = X##op##_LAST;
+        x[XOP_NOP] = XOP_NOP_LAST;
+        EMU_ALU_OPS(EMU_LAST_PAIR)
+        EMU_TRAP_OPS(EMU_LAST_PAIR)
+        EMU_STORE_OPS(EMU_LAST_PAIR2)
+        EMU_LOAD_OPS(EMU_LAST_LOAD)
+#undef EMU_LAST_PAIR
+#undef EMU_LAST_PAIR2
+#undef EMU_LAST_LOAD
+    }
+};
+constexpr LastForms LAST_FORMS{};
+
+// Whether the conditional branch d is taken (registers as r has them).
+template <uint8_t Op> [[gnu::always_inline]] inline bool taken(const Decoded& d, const uint32_t* r) {
+    const auto v = static_cast<int32_t>(r[d.rs]);
+    if constexpr (Op == OP_BLTZ) {
+        return v < 0;
+    } else if constexpr (Op == OP_BGEZ) {
+        return v >= 0;
+    } else if constexpr (Op == OP_BEQ) {
+        return r[d.rs] == r[d.rt];
+    } else if constexpr (Op == OP_BNE) {
+        return r[d.rs] != r[d.rt];
+    } else if constexpr (Op == OP_BLEZ) {
+        return v <= 0;
+    } else {
+        static_assert(Op == OP_BGTZ);
+        return v > 0;
+    }
+}
+constexpr bool is_side_exit(uint8_t op) {
+    return op == OP_BLTZ || op == OP_BGEZ || op == OP_BEQ || op == OP_BNE || op == OP_BLEZ ||
+           op == OP_BGTZ;
+}
 #undef EMU_XOP_PAIR
 #undef EMU_XOP_PAIR2
 #undef EMU_XOP_ONE
@@ -798,7 +847,8 @@ uint8_t block_xop(const Decoded& d, const Decoded* next) {
         EMU_ALU_OPS(EMU_CASE_PAIR)
         EMU_TRAP_OPS(EMU_CASE_PAIR)
         EMU_STORE_OPS(EMU_CASE_PAIR2)
-        EMU_BRANCH_OPS(EMU_CASE_ONE)
+        EMU_COND_OPS(EMU_CASE_ONE)
+        EMU_JUMP_OPS(EMU_CASE_ONE)
         EMU_LOAD_OPS(EMU_CASE_LOAD)
 #undef EMU_CASE_PAIR
 #undef EMU_CASE_PAIR2
@@ -810,7 +860,7 @@ uint8_t block_xop(const Decoded& d, const Decoded* next) {
 }
 
 // Builds the block that starts at off; returns its length (or NO_BLOCK).
-uint8_t build_block(Emu& e, uint32_t off) {
+[[gnu::noinline]] uint8_t build_block(Emu& e, uint32_t off) {
     Decoded* const b = &e.dcache[off >> 2];
     const uint32_t chunk_end = (off | (CHUNK * 4 - 1)) + 1;
     uint32_t len = 0;
@@ -820,22 +870,30 @@ uint8_t build_block(Emu& e, uint32_t off) {
         b->len = NO_BLOCK;
         return NO_BLOCK;
     }
-    for (uint32_t o = off; o < chunk_end; o += 4) {
-        const Decoded& d = decoded(e, o);
-        if (!in_block(d.op)) {
+    for (uint32_t o = off; o < chunk_end;) {
+        const Decoded* d = &decoded(e, o);
+        if (!in_block(d->op)) {
             break;
         }
-        if (is_branch(d.op)) {
-            if (o + 4 < chunk_end) {
-                const uint8_t slot = decoded(e, o + 4).op;
-                if (in_block(slot) && !is_branch(slot)) {
-                    len += 2;
-                }
+        if (is_branch(d->op)) {
+            if (o + 4 >= chunk_end) {
+                break;
             }
-            break;
+            const uint8_t op = d->op;
+            d = &decoded(e, o + 4);
+            if (!in_block(d->op) || is_branch(d->op)) {
+                break;
+            }
+            len += 2;
+            o += 8;
+            if (!is_side_exit(op)) {
+                break;
+            }
+        } else {
+            ++len;
+            o += 4;
         }
-        ++len;
-        if (block_load(d) != 0 && o + 4 < chunk_end && reads_register(decoded(e, o + 4), d.rt)) {
+        if (block_load(*d) != 0 && o < chunk_end && reads_register(decoded(e, o), d->rt)) {
             break; // the next instruction must see the old value
         }
     }
@@ -844,6 +902,18 @@ uint8_t build_block(Emu& e, uint32_t off) {
     }
     b->len = len != 0 ? static_cast<uint8_t>(len) : NO_BLOCK;
     return b->len;
+}
+
+bool side_exit_taken(const Decoded& d, const uint32_t* r) {
+    switch (d.op) {
+#define EMU_TAKEN(op)                                                                              \
+    case op:                                                                                       \
+        return taken<op>(d, r);
+        EMU_COND_OPS(EMU_TAKEN)
+#undef EMU_TAKEN
+    default:
+        return false;
+    }
 }
 
 // The processor between instructions, as the loops hand it over.
@@ -884,7 +954,8 @@ void run_blocks(Emu& e, Pipeline& s) {
     const uint8_t* const code_pages = e.code_pages.data();
     const uint64_t limit = e.limit;
     uint32_t pc = s.pc; // the running block's first word
-    uint64_t n = s.n;
+    // the instructions left before the limit (the loop runs while s.n < limit)
+    uint64_t budget = limit - s.n;
     uint32_t load_reg = s.load_reg;
     uint32_t load_value = s.load_value;
 
@@ -895,7 +966,7 @@ void run_blocks(Emu& e, Pipeline& s) {
     static const void* const handlers[] = {
         &&h_none, &&h_nop, &&h_nop_last,
         EMU_ALU_OPS(EMU_LABEL_PAIR) EMU_TRAP_OPS(EMU_LABEL_PAIR) EMU_STORE_OPS(EMU_LABEL_PAIR2)
-            EMU_BRANCH_OPS(EMU_LABEL_ONE) EMU_LOAD_OPS(EMU_LABEL_LOAD)};
+            EMU_COND_OPS(EMU_LABEL_ONE) EMU_JUMP_OPS(EMU_LABEL_ONE) EMU_LOAD_OPS(EMU_LABEL_LOAD)};
     static_assert(sizeof handlers / sizeof handlers[0] == XOP_COUNT);
 #undef EMU_LABEL_PAIR
 #undef EMU_LABEL_PAIR2
@@ -918,8 +989,14 @@ next_block: {
         goto between;
     }
     first = &dcache[off >> 2];
-    len = first->len != 0 ? first->len : build_block(e, off);
-    if (len == NO_BLOCK || n + len > limit) {
+    len = first->len;
+    if (len - 1 >= NO_BLOCK - 1) { // 0 (not built yet) or NO_BLOCK
+        len = len == 0 ? build_block(e, off) : NO_BLOCK;
+        if (len == NO_BLOCK) {
+            goto between;
+        }
+    }
+    if (len > budget) {
         goto between;
     }
     pending = load_reg;
@@ -935,7 +1012,7 @@ next_block: {
         }
         load_reg = 0;
     }
-    n += len;
+    budget -= len;
     after = pc + 4 * len;
     d = first;
     goto* handlers[d->xop];
@@ -979,14 +1056,29 @@ h_nop_last:
 #undef EMU_TRAP_HANDLERS
 #undef EMU_TRAP_BODY
 
-    // a branch is never a block's last instruction: its delay slot follows
+    // A branch is never a block's last instruction: its delay slot follows.
+    // A taken side exit runs the delay slot as the block's last instruction:
+    // the block ends there, and the rest goes back to the budget.
+#define EMU_COND_H(op)                                                                             \
+    H##op : if (taken<op>(*d, r)) {                                                                \
+        const auto new_len = static_cast<uint32_t>(d - first) + 2;                                 \
+        budget += len - new_len;                                                                   \
+        len = new_len;                                                                             \
+        after = d->imm;                                                                            \
+        ++d;                                                                                       \
+        goto* handlers[LAST_FORMS.x[d->xop]];                                                      \
+    }                                                                                              \
+    EMU_NEXT;
+    EMU_COND_OPS(EMU_COND_H)
+#undef EMU_COND_H
+    // the others end their block
 #define EMU_BRANCH_H(op)                                                                           \
     H##op : after = branch<op>(*d, r, after - 8, after);                                           \
     if constexpr (op == OP_JALR) {                                                                 \
         r[0] = 0;                                                                                  \
     }                                                                                              \
     EMU_NEXT;
-    EMU_BRANCH_OPS(EMU_BRANCH_H)
+    EMU_JUMP_OPS(EMU_BRANCH_H)
 #undef EMU_BRANCH_H
 
 #define EMU_LOAD_H(op, T)                                                                          \
@@ -1050,7 +1142,7 @@ h_none:
 
 bail: { // before d, which is not the block's end
     const auto done = static_cast<uint32_t>(d - first);
-    n -= len - done;
+    budget += len - done;
     if (done == 0) {
         if (pending != 0) {
             r[pending] = saved; // as it was: the single-step loop lands it
@@ -1064,11 +1156,13 @@ bail: { // before d, which is not the block's end
         load_value = loaded;
     }
     pc += 4 * done;
-    // the delay slot of the block's branch
-    s.delay = len >= 2 && done == len - 1 && is_branch(first[len - 2].op);
-    s.npc = s.delay ? after : pc + 4;
+    // in a delay slot: where its branch goes (after, for a branch that
+    // ends the block; a side exit's registers are as the branch saw them)
+    const Decoded* const br = done != 0 ? &first[done - 1] : nullptr;
+    s.delay = br != nullptr && is_branch(br->op);
+    s.npc = s.delay && (!is_side_exit(br->op) || side_exit_taken(*br, r)) ? after : pc + 4;
     s.pc = pc;
-    s.n = n;
+    s.n = limit - budget;
     s.load_reg = load_reg;
     s.load_value = load_value;
     return;
@@ -1078,7 +1172,7 @@ between:
     s.pc = pc;
     s.npc = pc + 4;
     s.delay = false;
-    s.n = n;
+    s.n = limit - budget;
     s.load_reg = load_reg;
     s.load_value = load_value;
 }
