@@ -982,6 +982,28 @@ void run_blocks(Emu& e, Pipeline& s) {
     uint32_t saved = 0;   // its register's value before
 
 #define EMU_NEXT goto* handlers[(++d)->xop]
+// The end of a block: the next one starts here when it is built, fits the
+// budget and no load is on its way into it; otherwise next_block sees to it.
+// Each last instruction's handler has its own copy, and so its own jump into
+// the next block, which the host predicts per place (the blocks' chaining).
+#define EMU_BLOCK_END                                                                              \
+    {                                                                                              \
+        pc = after;                                                                                \
+        const uint32_t next_off = pc - RAM_BASE;                                                   \
+        if (next_off >= RAM_SIZE || (pc & 3) != 0) {                                               \
+            goto between;                                                                          \
+        }                                                                                          \
+        first = &dcache[next_off >> 2];                                                            \
+        len = first->len;                                                                          \
+        if (len - 1 >= NO_BLOCK - 1 || len > budget || load_reg != 0) {                            \
+            goto next_block;                                                                       \
+        }                                                                                          \
+        budget -= len;                                                                             \
+        after = pc + 4 * len;                                                                      \
+        pending = 0;                                                                               \
+        d = first;                                                                                 \
+        goto* handlers[d->xop];                                                                    \
+    }
 
 next_block: {
     const uint32_t off = pc - RAM_BASE;
@@ -1018,22 +1040,18 @@ next_block: {
     goto* handlers[d->xop];
 }
 
-block_end:
-    pc = after;
-    goto next_block;
-
 #define EMU_ALU_H(op)                                                                              \
     H##op : alu<op>(*d, r, c);                                                                     \
     EMU_NEXT;                                                                                      \
     H##op##_LAST : alu<op>(*d, r, c);                                                              \
-    goto block_end;
+    EMU_BLOCK_END
     EMU_ALU_OPS(EMU_ALU_H)
 #undef EMU_ALU_H
 
 h_nop:
     EMU_NEXT;
 h_nop_last:
-    goto block_end;
+    EMU_BLOCK_END
 
     // an overflow is for the single-step loop to raise
 #define EMU_TRAP_BODY(op)                                                                          \
@@ -1051,7 +1069,7 @@ h_nop_last:
     }
 #define EMU_TRAP_HANDLERS(op)                                                                      \
     H##op : EMU_TRAP_BODY(op) EMU_NEXT;                                                            \
-    H##op##_LAST : EMU_TRAP_BODY(op) goto block_end;
+    H##op##_LAST : EMU_TRAP_BODY(op) EMU_BLOCK_END
     EMU_TRAP_OPS(EMU_TRAP_HANDLERS)
 #undef EMU_TRAP_HANDLERS
 #undef EMU_TRAP_BODY
@@ -1096,7 +1114,7 @@ h_nop_last:
     }                                                                                              \
     load_reg = d->rt;                                                                              \
     load_value = loaded;                                                                           \
-    goto block_end;
+    EMU_BLOCK_END
     EMU_LOAD_OPS(EMU_LOAD_H)
 #undef EMU_LOAD_H
 
@@ -1130,12 +1148,13 @@ h_nop_last:
     }
 #define EMU_STORE_H(op, T)                                                                         \
     H##op : EMU_STORE_BODY(T, EMU_STORE_INTO_BLOCK) EMU_NEXT;                                      \
-    H##op##_LAST : EMU_STORE_BODY(T, ) goto block_end;
+    H##op##_LAST : EMU_STORE_BODY(T, ) EMU_BLOCK_END
     EMU_STORE_OPS(EMU_STORE_H)
 #undef EMU_STORE_H
 #undef EMU_STORE_INTO_BLOCK
 #undef EMU_STORE_BODY
 #undef EMU_NEXT
+#undef EMU_BLOCK_END
 
 h_none:
     __builtin_unreachable(); // build_block gives every word of a block its form
