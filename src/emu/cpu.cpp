@@ -762,16 +762,23 @@ const Decoded& decoded(Emu& e, uint32_t off) {
 // exit), the others end their block after the delay slot.
 #define EMU_COND_OPS(X) X(OP_BLTZ) X(OP_BGEZ) X(OP_BEQ) X(OP_BNE) X(OP_BLEZ) X(OP_BGTZ)
 #define EMU_JUMP_OPS(X) X(OP_JR) X(OP_JALR) X(OP_BLTZAL) X(OP_BGEZAL) X(OP_J) X(OP_JAL)
+// A compare and the beq or bne against r0 that tests its result, as one
+// handler (the usual form of a compiled condition).
+#define EMU_FUSED_OPS(X)                                                                           \
+    X(OP_SLT, OP_BEQ) X(OP_SLT, OP_BNE) X(OP_SLTU, OP_BEQ) X(OP_SLTU, OP_BNE) X(OP_SLTI, OP_BEQ)   \
+        X(OP_SLTI, OP_BNE) X(OP_SLTIU, OP_BEQ) X(OP_SLTIU, OP_BNE)
 #define EMU_XOP_PAIR(op) X##op, X##op##_LAST,
 #define EMU_XOP_PAIR2(op, T) X##op, X##op##_LAST,
 #define EMU_XOP_ONE(op) X##op,
 #define EMU_XOP_LOAD(op, T) X##op, X##op##_DROP, X##op##_LAST,
+#define EMU_XOP_FUSED(cmp, br) XF_##cmp##_##br,
 enum Xop : uint8_t {
     XOP_NONE, // not in a block
     XOP_NOP,
     XOP_NOP_LAST,
     EMU_ALU_OPS(EMU_XOP_PAIR) EMU_TRAP_OPS(EMU_XOP_PAIR) EMU_STORE_OPS(EMU_XOP_PAIR2)
-        EMU_COND_OPS(EMU_XOP_ONE) EMU_JUMP_OPS(EMU_XOP_ONE) EMU_LOAD_OPS(EMU_XOP_LOAD) XOP_COUNT
+        EMU_COND_OPS(EMU_XOP_ONE) EMU_JUMP_OPS(EMU_XOP_ONE) EMU_LOAD_OPS(EMU_XOP_LOAD)
+            EMU_FUSED_OPS(EMU_XOP_FUSED) XOP_COUNT
 };
 // The form of the same operation as its block's last instruction: a taken
 // side exit runs its delay slot so.
@@ -789,6 +796,10 @@ struct LastForms {
         EMU_TRAP_OPS(EMU_LAST_PAIR)
         EMU_STORE_OPS(EMU_LAST_PAIR2)
         EMU_LOAD_OPS(EMU_LAST_LOAD)
+        // a compare fused with the branch after it, in a delay slot
+#define EMU_LAST_FUSED(cmp, br) x[XF_##cmp##_##br] = X##cmp##_LAST;
+        EMU_FUSED_OPS(EMU_LAST_FUSED)
+#undef EMU_LAST_FUSED
 #undef EMU_LAST_PAIR
 #undef EMU_LAST_PAIR2
 #undef EMU_LAST_LOAD
@@ -814,6 +825,23 @@ template <uint8_t Op> [[gnu::always_inline]] inline bool taken(const Decoded& d,
         return v > 0;
     }
 }
+// The compare's result and the register it writes.
+template <uint8_t Op> [[gnu::always_inline]] inline bool compare(const Decoded& d, const uint32_t* r) {
+    if constexpr (Op == OP_SLT) {
+        return static_cast<int32_t>(r[d.rs]) < static_cast<int32_t>(r[d.rt]);
+    } else if constexpr (Op == OP_SLTU) {
+        return r[d.rs] < r[d.rt];
+    } else if constexpr (Op == OP_SLTI) {
+        return static_cast<int32_t>(r[d.rs]) < static_cast<int32_t>(d.imm);
+    } else {
+        static_assert(Op == OP_SLTIU);
+        return r[d.rs] < d.imm;
+    }
+}
+template <uint8_t Op> constexpr uint8_t compare_dest(const Decoded& d) {
+    return Op == OP_SLT || Op == OP_SLTU ? d.rd : d.rt;
+}
+
 constexpr bool is_side_exit(uint8_t op) {
     return op == OP_BLTZ || op == OP_BGEZ || op == OP_BEQ || op == OP_BNE || op == OP_BLEZ ||
            op == OP_BGTZ;
@@ -822,6 +850,7 @@ constexpr bool is_side_exit(uint8_t op) {
 #undef EMU_XOP_PAIR2
 #undef EMU_XOP_ONE
 #undef EMU_XOP_LOAD
+#undef EMU_XOP_FUSED
 
 // The form of the block word d (the next word: next, none when d is last).
 uint8_t block_xop(const Decoded& d, const Decoded* next) {
@@ -830,6 +859,21 @@ uint8_t block_xop(const Decoded& d, const Decoded* next) {
     if ((regs & (WRITES_RD | WRITES_RT)) != 0 && written_register(d) == 0 && d.op != OP_ADD &&
         d.op != OP_SUB && d.op != OP_ADDI && d.op != OP_JALR && block_load(d) == 0) {
         return last ? XOP_NOP_LAST : XOP_NOP;
+    }
+    if (!last && (next->op == OP_BEQ || next->op == OP_BNE) &&
+        (d.op == OP_SLT || d.op == OP_SLTU || d.op == OP_SLTI || d.op == OP_SLTIU)) {
+        const uint32_t w = written_register(d); // not r0: that is a nop
+        if ((next->rs == w && next->rt == 0) || (next->rt == w && next->rs == 0)) {
+            switch (d.op * 2 + (next->op == OP_BNE ? 1 : 0)) {
+#define EMU_CASE_FUSED(cmp, br)                                                                    \
+    case cmp * 2 + (br == OP_BNE ? 1 : 0):                                                         \
+        return XF_##cmp##_##br;
+                EMU_FUSED_OPS(EMU_CASE_FUSED)
+#undef EMU_CASE_FUSED
+            default:
+                break;
+            }
+        }
     }
     switch (d.op) {
 #define EMU_CASE_PAIR(op)                                                                          \
@@ -963,15 +1007,18 @@ void run_blocks(Emu& e, Pipeline& s) {
 #define EMU_LABEL_PAIR2(op, T) &&H##op, &&H##op##_LAST,
 #define EMU_LABEL_ONE(op) &&H##op,
 #define EMU_LABEL_LOAD(op, T) &&H##op, &&H##op##_DROP, &&H##op##_LAST,
+#define EMU_LABEL_FUSED(cmp, br) &&HF_##cmp##_##br,
     static const void* const handlers[] = {
         &&h_none, &&h_nop, &&h_nop_last,
         EMU_ALU_OPS(EMU_LABEL_PAIR) EMU_TRAP_OPS(EMU_LABEL_PAIR) EMU_STORE_OPS(EMU_LABEL_PAIR2)
-            EMU_COND_OPS(EMU_LABEL_ONE) EMU_JUMP_OPS(EMU_LABEL_ONE) EMU_LOAD_OPS(EMU_LABEL_LOAD)};
+            EMU_COND_OPS(EMU_LABEL_ONE) EMU_JUMP_OPS(EMU_LABEL_ONE) EMU_LOAD_OPS(EMU_LABEL_LOAD)
+                EMU_FUSED_OPS(EMU_LABEL_FUSED)};
     static_assert(sizeof handlers / sizeof handlers[0] == XOP_COUNT);
 #undef EMU_LABEL_PAIR
 #undef EMU_LABEL_PAIR2
 #undef EMU_LABEL_ONE
 #undef EMU_LABEL_LOAD
+#undef EMU_LABEL_FUSED
 
     const Decoded* first = nullptr; // the running block
     const Decoded* d = nullptr;     // its instruction at hand
@@ -1077,18 +1124,31 @@ h_nop_last:
     // A branch is never a block's last instruction: its delay slot follows.
     // A taken side exit runs the delay slot as the block's last instruction:
     // the block ends there, and the rest goes back to the budget.
-#define EMU_COND_H(op)                                                                             \
-    H##op : if (taken<op>(*d, r)) {                                                                \
+#define EMU_TAKEN_EXIT                                                                             \
+    {                                                                                              \
         const auto new_len = static_cast<uint32_t>(d - first) + 2;                                 \
         budget += len - new_len;                                                                   \
         len = new_len;                                                                             \
         after = d->imm;                                                                            \
         ++d;                                                                                       \
         goto* handlers[LAST_FORMS.x[d->xop]];                                                      \
-    }                                                                                              \
+    }
+#define EMU_COND_H(op)                                                                             \
+    H##op : if (taken<op>(*d, r)) EMU_TAKEN_EXIT                                                   \
     EMU_NEXT;
     EMU_COND_OPS(EMU_COND_H)
 #undef EMU_COND_H
+#define EMU_FUSED_H(cmp, br)                                                                       \
+    HF_##cmp##_##br : {                                                                            \
+        const bool v = compare<cmp>(*d, r);                                                        \
+        r[compare_dest<cmp>(*d)] = v ? 1 : 0;                                                      \
+        ++d;                                                                                       \
+        if (br == OP_BNE ? v : !v) EMU_TAKEN_EXIT                                                  \
+        EMU_NEXT;                                                                                  \
+    }
+    EMU_FUSED_OPS(EMU_FUSED_H)
+#undef EMU_FUSED_H
+#undef EMU_TAKEN_EXIT
     // the others end their block
 #define EMU_BRANCH_H(op)                                                                           \
     H##op : after = branch<op>(*d, r, after - 8, after);                                           \

@@ -1,6 +1,8 @@
 # The emulator's blocks of straight-line code: a store into the code just
 # ahead, loads in delay slots and before instructions that read, overwrite or
-# load their register again, a device load in the middle of a run.
+# load their register again, a device load in the middle of a run; branches
+# that are not taken inside a run, compares with the branch that tests them,
+# and device loads and compares in the delay slots of such branches.
 	.include "board.inc"
 
 	.text
@@ -60,6 +62,53 @@ patch:	addiu	$t2, $zero, 3
 	lw	$t3, 8($s0)
 	nop
 	RECORD	$t7, 0x6666666
+	# a compare and the branch that tests it, not taken and then taken;
+	# the delay slots run on both paths
+	li	$t3, 3
+	move	$t4, $zero
+	slti	$t5, $t3, 2
+	bne	$t5, $zero, 3f
+	addiu	$t4, $t4, 1
+	sltu	$t5, $zero, $t3
+	bne	$t5, $zero, 3f
+	addiu	$t4, $t4, 2
+	addiu	$t4, $t4, 100
+3:	RECORD	$t4, 3
+	RECORD	$t5, 1
+	# a compare in the delay slot of a taken branch: it runs, the branch
+	# after it that tests it does not
+	move	$t4, $zero
+	b	4f
+	sltiu	$t5, $t3, 10
+	bne	$t5, $zero, 4f
+	addiu	$t4, $t4, 100
+4:	RECORD	$t4, 0
+	RECORD	$t5, 1
+	# the same in the delay slot of a branch not taken
+	bne	$t3, $t3, 5f
+	slt	$t5, $t3, $zero
+	beq	$t5, $zero, 5f
+	addiu	$t4, $t4, 1
+	addiu	$t4, $t4, 100
+5:	RECORD	$t4, 1
+	# a device load in the delay slot of a branch not taken, then of one
+	# taken
+	li	$t4, 1
+	beq	$t4, $zero, 6f
+	lw	$t5, 4($s1)
+	addiu	$t4, $t4, 1
+	bne	$t4, $zero, 6f
+	lw	$t5, 4($s1)
+	addiu	$t4, $t4, 100
+6:	RECORD	$t4, 2
+	# a load in the delay slot of a branch not taken, read right after it
+	li	$t3, 9
+	beq	$t4, $zero, 7f
+	lw	$t3, 0($s0)
+	move	$t5, $t3
+7:	move	$t6, $t3
+	RECORD	$t5, 9
+	RECORD	$t6, 0x11111111
 	RESULTS_END
 	HALT	0
 
