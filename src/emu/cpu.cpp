@@ -102,9 +102,11 @@ enum Op : uint8_t {
 
 // rs, rt, rd are register numbers; imm is the sign- or zero-extended
 // immediate, the shift amount, or the absolute jump or branch target.
-// len and xop belong to the blocks (below): the length of the block that
-// starts at this word (0: not yet built, NO_BLOCK: none starts here), and
-// the word's form in the blocks that hold it.
+// len, xop, rest and exit_xop belong to the blocks (below): the length of
+// the block that starts at this word (0: not yet built, NO_BLOCK: none
+// starts here), the word's form in the blocks that hold it, and for a
+// conditional branch, the number of words its blocks hold after its delay
+// slot and the delay slot's form when the branch is taken.
 struct Decoded {
     uint8_t op;
     uint8_t rs;
@@ -113,6 +115,8 @@ struct Decoded {
     uint32_t imm;
     uint8_t len = 0;
     uint8_t xop = 0;
+    uint8_t rest = 0;
+    uint8_t exit_xop = 0;
 };
 static_assert(sizeof(Decoded) == 12);
 
@@ -944,6 +948,12 @@ uint8_t block_xop(const Decoded& d, const Decoded* next) {
     for (uint32_t i = 0; i < len; ++i) {
         b[i].xop = block_xop(b[i], i + 1 < len ? &b[i + 1] : nullptr);
     }
+    for (uint32_t i = 0; i + 1 < len; ++i) {
+        if (is_side_exit(b[i].op)) {
+            b[i].rest = static_cast<uint8_t>(len - i - 2);
+            b[i].exit_xop = LAST_FORMS.x[b[i + 1].xop];
+        }
+    }
     b->len = len != 0 ? static_cast<uint8_t>(len) : NO_BLOCK;
     return b->len;
 }
@@ -1126,12 +1136,12 @@ h_nop_last:
     // the block ends there, and the rest goes back to the budget.
 #define EMU_TAKEN_EXIT                                                                             \
     {                                                                                              \
-        const auto new_len = static_cast<uint32_t>(d - first) + 2;                                 \
-        budget += len - new_len;                                                                   \
-        len = new_len;                                                                             \
+        budget += d->rest;                                                                         \
+        len -= d->rest;                                                                            \
         after = d->imm;                                                                            \
+        const uint8_t slot = d->exit_xop;                                                          \
         ++d;                                                                                       \
-        goto* handlers[LAST_FORMS.x[d->xop]];                                                      \
+        goto* handlers[slot];                                                                      \
     }
 #define EMU_COND_H(op)                                                                             \
     H##op : if (taken<op>(*d, r)) EMU_TAKEN_EXIT                                                   \
