@@ -541,13 +541,20 @@ void code_written(uint32_t addr) {
     note_store(e, (addr & ~3u) - RAM_BASE);
 }
 
+// Whether a is a naturally aligned address in RAM for an access of `size`
+// bytes: one test, RAM being a power of two in size and aligned to it.
+static_assert((RAM_SIZE & (RAM_SIZE - 1)) == 0 && RAM_BASE % RAM_SIZE == 0);
+constexpr bool ram_aligned(uint32_t a, uint32_t size) {
+    return ((a - RAM_BASE) & (~(RAM_SIZE - 1) | (size - 1))) == 0;
+}
+
 // Board memory through one pair of templates: the fast path, a naturally
 // aligned access to RAM, is done here; false leaves the access (a device
 // register, a bus error, an address error) to the caller's slow path.
 // T's signedness gives the load's extension.
 template <typename T> inline bool ram_load(const uint8_t* mem, uint32_t a, uint32_t& v) {
     const uint32_t off = a - RAM_BASE;
-    if ((a & (sizeof(T) - 1)) != 0 || off >= RAM_SIZE) {
+    if (!ram_aligned(a, sizeof(T))) {
         return false;
     }
     if constexpr (sizeof(T) == 4) {
@@ -561,7 +568,7 @@ template <typename T> inline bool ram_load(const uint8_t* mem, uint32_t a, uint3
 }
 template <typename T> inline bool ram_store(Emu& e, uint8_t* mem, uint32_t a, uint32_t v) {
     const uint32_t off = a - RAM_BASE;
-    if ((a & (sizeof(T) - 1)) != 0 || off >= RAM_SIZE) {
+    if (!ram_aligned(a, sizeof(T))) {
         return false;
     }
     if constexpr (sizeof(T) == 4) {
@@ -1047,7 +1054,7 @@ void run_blocks(Emu& e, Pipeline& s) {
     {                                                                                              \
         pc = after;                                                                                \
         const uint32_t next_off = pc - RAM_BASE;                                                   \
-        if (next_off >= RAM_SIZE || (pc & 3) != 0) {                                               \
+        if (!ram_aligned(pc, 4)) {                                                                 \
             goto between;                                                                          \
         }                                                                                          \
         first = &dcache[next_off >> 2];                                                            \
@@ -1064,7 +1071,7 @@ void run_blocks(Emu& e, Pipeline& s) {
 
 next_block: {
     const uint32_t off = pc - RAM_BASE;
-    if (off >= RAM_SIZE || (pc & 3) != 0) {
+    if (!ram_aligned(pc, 4)) {
         goto between;
     }
     first = &dcache[off >> 2];
@@ -1194,7 +1201,7 @@ h_nop_last:
     {                                                                                              \
         const uint32_t a = r[d->rs] + d->imm;                                                      \
         const uint32_t off = a - RAM_BASE;                                                         \
-        if ((a & (sizeof(T) - 1)) != 0 || off >= RAM_SIZE) {                                       \
+        if (!ram_aligned(a, sizeof(T))) {                                                          \
             goto bail;                                                                             \
         }                                                                                          \
         const uint32_t v = r[d->rt];                                                               \
