@@ -106,7 +106,8 @@ enum Op : uint8_t {
 // the block that starts at this word (0: not yet built, NO_BLOCK: none
 // starts here), the word's form in the blocks that hold it, and for a
 // conditional branch, the number of words its blocks hold after its delay
-// slot and the delay slot's form when the branch is taken.
+// slot and the delay slot's form when the branch is taken; handler is the
+// address of xop's handler in the block loop.
 struct Decoded {
     uint8_t op;
     uint8_t rs;
@@ -117,8 +118,9 @@ struct Decoded {
     uint8_t xop = 0;
     uint8_t rest = 0;
     uint8_t exit_xop = 0;
+    const void* handler = nullptr;
 };
-static_assert(sizeof(Decoded) == 12);
+static_assert(sizeof(Decoded) == 24);
 
 // A block is a run of words within one aligned chunk of CHUNK words that the
 // fast loop executes without looking at the pc between them: plain
@@ -1006,6 +1008,13 @@ struct Pipeline {
 #if defined(__clang__)
 #pragma clang diagnostic ignored "-Wgnu-label-as-value"
 #endif
+// Handlers' addresses are kept in the decoded words, so there must be one
+// copy of this function.
+#if defined(__clang__)
+[[gnu::noinline]]
+#else
+[[gnu::noinline, gnu::noclone]]
+#endif
 void run_blocks(Emu& e, Pipeline& s) {
     Cpu& c = cpu();
     uint32_t* const r = c.r;
@@ -1045,7 +1054,7 @@ void run_blocks(Emu& e, Pipeline& s) {
     uint32_t pending = 0; // a load that was on its way into the block
     uint32_t saved = 0;   // its register's value before
 
-#define EMU_NEXT goto* handlers[(++d)->xop]
+#define EMU_NEXT goto*(++d)->handler
 // The end of a block: the next one starts here when it is built, fits the
 // budget and no load is on its way into it; otherwise next_block sees to it.
 // Each last instruction's handler has its own copy, and so its own jump into
@@ -1066,7 +1075,7 @@ void run_blocks(Emu& e, Pipeline& s) {
         after = pc + 4 * len;                                                                      \
         pending = 0;                                                                               \
         d = first;                                                                                 \
-        goto* handlers[d->xop];                                                                    \
+        goto* d->handler;                                                                          \
     }
 
 next_block: {
@@ -1077,7 +1086,14 @@ next_block: {
     first = &dcache[off >> 2];
     len = first->len;
     if (len - 1 >= NO_BLOCK - 1) { // 0 (not built yet) or NO_BLOCK
-        len = len == 0 ? build_block(e, off) : NO_BLOCK;
+        if (len == 0) {
+            len = build_block(e, off);
+            for (uint32_t i = 0; len != NO_BLOCK && i < len; ++i) {
+                dcache[(off >> 2) + i].handler = handlers[first[i].xop];
+            }
+        } else {
+            len = NO_BLOCK;
+        }
         if (len == NO_BLOCK) {
             goto between;
         }
@@ -1101,7 +1117,7 @@ next_block: {
     budget -= len;
     after = pc + 4 * len;
     d = first;
-    goto* handlers[d->xop];
+    goto* d->handler;
 }
 
 #define EMU_ALU_H(op)                                                                              \
