@@ -783,6 +783,9 @@ const Decoded& decoded(Emu& e, uint32_t off) {
 #define EMU_XOP_PAIR(op) X##op, X##op##_LAST,
 #define EMU_XOP_PAIR2(op, T) X##op, X##op##_LAST,
 #define EMU_XOP_ONE(op) X##op,
+// a conditional branch; with a nop in its delay slot (_NOP), which is also
+// the block's last (_NOPLAST): these skip the slot
+#define EMU_XOP_COND(op) X##op, X##op##_NOP, X##op##_NOPLAST,
 #define EMU_XOP_LOAD(op, T) X##op, X##op##_DROP, X##op##_LAST,
 #define EMU_XOP_FUSED(cmp, br) XF_##cmp##_##br,
 enum Xop : uint8_t {
@@ -790,7 +793,7 @@ enum Xop : uint8_t {
     XOP_NOP,
     XOP_NOP_LAST,
     EMU_ALU_OPS(EMU_XOP_PAIR) EMU_TRAP_OPS(EMU_XOP_PAIR) EMU_STORE_OPS(EMU_XOP_PAIR2)
-        EMU_COND_OPS(EMU_XOP_ONE) EMU_JUMP_OPS(EMU_XOP_ONE) EMU_LOAD_OPS(EMU_XOP_LOAD)
+        EMU_COND_OPS(EMU_XOP_COND) EMU_JUMP_OPS(EMU_XOP_ONE) EMU_LOAD_OPS(EMU_XOP_LOAD)
             EMU_FUSED_OPS(EMU_XOP_FUSED) XOP_COUNT
 };
 // The form of the same operation as its block's last instruction: a taken
@@ -862,6 +865,7 @@ constexpr bool is_side_exit(uint8_t op) {
 #undef EMU_XOP_PAIR
 #undef EMU_XOP_PAIR2
 #undef EMU_XOP_ONE
+#undef EMU_XOP_COND
 #undef EMU_XOP_LOAD
 #undef EMU_XOP_FUSED
 
@@ -961,6 +965,11 @@ uint8_t block_xop(const Decoded& d, const Decoded* next) {
         if (is_side_exit(b[i].op)) {
             b[i].rest = static_cast<uint8_t>(len - i - 2);
             b[i].exit_xop = LAST_FORMS.x[b[i + 1].xop];
+            // (xop is X##op, then X##op##_NOP and X##op##_NOPLAST)
+            const uint8_t slot = b[i + 1].xop;
+            if (slot == XOP_NOP || slot == XOP_NOP_LAST) {
+                b[i].xop = static_cast<uint8_t>(b[i].xop + (slot == XOP_NOP ? 1 : 2));
+            }
         }
     }
     b->len = len != 0 ? static_cast<uint8_t>(len) : NO_BLOCK;
@@ -1032,17 +1041,19 @@ void run_blocks(Emu& e, Pipeline& s) {
 #define EMU_LABEL_PAIR(op) &&H##op, &&H##op##_LAST,
 #define EMU_LABEL_PAIR2(op, T) &&H##op, &&H##op##_LAST,
 #define EMU_LABEL_ONE(op) &&H##op,
+#define EMU_LABEL_COND(op) &&H##op, &&H##op##_NOP, &&H##op##_NOPLAST,
 #define EMU_LABEL_LOAD(op, T) &&H##op, &&H##op##_DROP, &&H##op##_LAST,
 #define EMU_LABEL_FUSED(cmp, br) &&HF_##cmp##_##br,
     static const void* const handlers[] = {
         &&h_none, &&h_nop, &&h_nop_last,
         EMU_ALU_OPS(EMU_LABEL_PAIR) EMU_TRAP_OPS(EMU_LABEL_PAIR) EMU_STORE_OPS(EMU_LABEL_PAIR2)
-            EMU_COND_OPS(EMU_LABEL_ONE) EMU_JUMP_OPS(EMU_LABEL_ONE) EMU_LOAD_OPS(EMU_LABEL_LOAD)
+            EMU_COND_OPS(EMU_LABEL_COND) EMU_JUMP_OPS(EMU_LABEL_ONE) EMU_LOAD_OPS(EMU_LABEL_LOAD)
                 EMU_FUSED_OPS(EMU_LABEL_FUSED)};
     static_assert(sizeof handlers / sizeof handlers[0] == XOP_COUNT);
 #undef EMU_LABEL_PAIR
 #undef EMU_LABEL_PAIR2
 #undef EMU_LABEL_ONE
+#undef EMU_LABEL_COND
 #undef EMU_LABEL_LOAD
 #undef EMU_LABEL_FUSED
 
@@ -1171,6 +1182,20 @@ h_nop_last:
     EMU_NEXT;
     EMU_COND_OPS(EMU_COND_H)
 #undef EMU_COND_H
+#define EMU_COND_NOP_H(op)                                                                         \
+    H##op##_NOP : if (taken<op>(*d, r)) {                                                          \
+        budget += d->rest;                                                                         \
+        after = d->imm;                                                                            \
+        EMU_BLOCK_END                                                                              \
+    }                                                                                              \
+    d += 2;                                                                                        \
+    goto* d->handler;                                                                              \
+    H##op##_NOPLAST : if (taken<op>(*d, r)) {                                                      \
+        after = d->imm;                                                                            \
+    }                                                                                              \
+    EMU_BLOCK_END
+    EMU_COND_OPS(EMU_COND_NOP_H)
+#undef EMU_COND_NOP_H
 #define EMU_FUSED_H(cmp, br)                                                                       \
     HF_##cmp##_##br : {                                                                            \
         const bool v = compare<cmp>(*d, r);                                                        \

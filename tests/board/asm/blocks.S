@@ -109,6 +109,16 @@ patch:	addiu	$t2, $zero, 3
 7:	move	$t6, $t3
 	RECORD	$t5, 9
 	RECORD	$t6, 0x11111111
+	# branches with a nop in the delay slot inside a run: not taken, taken
+	li	$t3, 3
+	move	$t4, $zero
+	beq	$t3, $zero, 8f
+	nop
+	addiu	$t4, $t4, 1
+	bgtz	$t3, 8f
+	nop
+	addiu	$t4, $t4, 100
+8:	RECORD	$t4, 1
 	RESULTS_END
 	HALT	0
 
