@@ -777,6 +777,11 @@ const Decoded& decoded(Emu& e, uint32_t off) {
 #define EMU_JUMP_OPS(X) X(OP_JR) X(OP_JALR) X(OP_BLTZAL) X(OP_BGEZAL) X(OP_J) X(OP_JAL)
 // A compare and the beq or bne against r0 that tests its result, as one
 // handler (the usual form of a compiled condition).
+// Pairs of register operations that often follow each other in compiled
+// code, as one handler each (the second not the block's last).
+#define EMU_PAIR_OPS(X)                                                                            \
+    X(OP_SRL, OP_ANDI) X(OP_ANDI, OP_ADDIU) X(OP_OR, OP_OR) X(OP_OR, OP_SRL) X(OP_SLL, OP_SRL)     \
+        X(OP_SLL, OP_LUI) X(OP_SLL, OP_OR) X(OP_OR, OP_SLL)
 #define EMU_FUSED_OPS(X)                                                                           \
     X(OP_SLT, OP_BEQ) X(OP_SLT, OP_BNE) X(OP_SLTU, OP_BEQ) X(OP_SLTU, OP_BNE) X(OP_SLTI, OP_BEQ)   \
         X(OP_SLTI, OP_BNE) X(OP_SLTIU, OP_BEQ) X(OP_SLTIU, OP_BNE)
@@ -788,13 +793,14 @@ const Decoded& decoded(Emu& e, uint32_t off) {
 #define EMU_XOP_COND(op) X##op, X##op##_NOP, X##op##_NOPLAST,
 #define EMU_XOP_LOAD(op, T) X##op, X##op##_DROP, X##op##_LAST,
 #define EMU_XOP_FUSED(cmp, br) XF_##cmp##_##br,
+#define EMU_XOP_PAIRED(a, b) XP_##a##_##b,
 enum Xop : uint8_t {
     XOP_NONE, // not in a block
     XOP_NOP,
     XOP_NOP_LAST,
     EMU_ALU_OPS(EMU_XOP_PAIR) EMU_TRAP_OPS(EMU_XOP_PAIR) EMU_STORE_OPS(EMU_XOP_PAIR2)
         EMU_COND_OPS(EMU_XOP_COND) EMU_JUMP_OPS(EMU_XOP_ONE) EMU_LOAD_OPS(EMU_XOP_LOAD)
-            EMU_FUSED_OPS(EMU_XOP_FUSED) XOP_COUNT
+            EMU_FUSED_OPS(EMU_XOP_FUSED) EMU_PAIR_OPS(EMU_XOP_PAIRED) XOP_COUNT
 };
 // The form of the same operation as its block's last instruction: a taken
 // side exit runs its delay slot so.
@@ -815,6 +821,9 @@ struct LastForms {
         // a compare fused with the branch after it, in a delay slot
 #define EMU_LAST_FUSED(cmp, br) x[XF_##cmp##_##br] = X##cmp##_LAST;
         EMU_FUSED_OPS(EMU_LAST_FUSED)
+#define EMU_LAST_PAIRED(a, b) x[XP_##a##_##b] = X##a##_LAST;
+        EMU_PAIR_OPS(EMU_LAST_PAIRED)
+#undef EMU_LAST_PAIRED
 #undef EMU_LAST_FUSED
 #undef EMU_LAST_PAIR
 #undef EMU_LAST_PAIR2
@@ -868,6 +877,7 @@ constexpr bool is_side_exit(uint8_t op) {
 #undef EMU_XOP_COND
 #undef EMU_XOP_LOAD
 #undef EMU_XOP_FUSED
+#undef EMU_XOP_PAIRED
 
 // The form of the block word d (the next word: next, none when d is last).
 uint8_t block_xop(const Decoded& d, const Decoded* next) {
@@ -961,6 +971,18 @@ uint8_t block_xop(const Decoded& d, const Decoded* next) {
     for (uint32_t i = 0; i < len; ++i) {
         b[i].xop = block_xop(b[i], i + 1 < len ? &b[i + 1] : nullptr);
     }
+    for (uint32_t i = 0; i + 2 < len; ++i) {
+        switch (b[i].xop * 256 + b[i + 1].xop) {
+#define EMU_CASE_PAIRED(op1, op2)                                                                  \
+    case X##op1 * 256 + X##op2:                                                                    \
+        b[i].xop = XP_##op1##_##op2;                                                               \
+        break;
+            EMU_PAIR_OPS(EMU_CASE_PAIRED)
+#undef EMU_CASE_PAIRED
+        default:
+            break;
+        }
+    }
     for (uint32_t i = 0; i + 1 < len; ++i) {
         if (is_side_exit(b[i].op)) {
             b[i].rest = static_cast<uint8_t>(len - i - 2);
@@ -1044,11 +1066,12 @@ void run_blocks(Emu& e, Pipeline& s) {
 #define EMU_LABEL_COND(op) &&H##op, &&H##op##_NOP, &&H##op##_NOPLAST,
 #define EMU_LABEL_LOAD(op, T) &&H##op, &&H##op##_DROP, &&H##op##_LAST,
 #define EMU_LABEL_FUSED(cmp, br) &&HF_##cmp##_##br,
+#define EMU_LABEL_PAIRED(a, b) &&HP_##a##_##b,
     static const void* const handlers[] = {
         &&h_none, &&h_nop, &&h_nop_last,
         EMU_ALU_OPS(EMU_LABEL_PAIR) EMU_TRAP_OPS(EMU_LABEL_PAIR) EMU_STORE_OPS(EMU_LABEL_PAIR2)
             EMU_COND_OPS(EMU_LABEL_COND) EMU_JUMP_OPS(EMU_LABEL_ONE) EMU_LOAD_OPS(EMU_LABEL_LOAD)
-                EMU_FUSED_OPS(EMU_LABEL_FUSED)};
+                EMU_FUSED_OPS(EMU_LABEL_FUSED) EMU_PAIR_OPS(EMU_LABEL_PAIRED)};
     static_assert(sizeof handlers / sizeof handlers[0] == XOP_COUNT);
 #undef EMU_LABEL_PAIR
 #undef EMU_LABEL_PAIR2
@@ -1056,6 +1079,7 @@ void run_blocks(Emu& e, Pipeline& s) {
 #undef EMU_LABEL_COND
 #undef EMU_LABEL_LOAD
 #undef EMU_LABEL_FUSED
+#undef EMU_LABEL_PAIRED
 
     const Decoded* first = nullptr; // the running block
     const Decoded* d = nullptr;     // its instruction at hand
@@ -1206,6 +1230,13 @@ h_nop_last:
     }
     EMU_FUSED_OPS(EMU_FUSED_H)
 #undef EMU_FUSED_H
+#define EMU_PAIRED_H(a, b)                                                                         \
+    HP_##a##_##b : alu<a>(*d, r, c);                                                               \
+    alu<b>(d[1], r, c);                                                                            \
+    d += 2;                                                                                        \
+    goto* d->handler;
+    EMU_PAIR_OPS(EMU_PAIRED_H)
+#undef EMU_PAIRED_H
 #undef EMU_TAKEN_EXIT
     // the others end their block
 #define EMU_BRANCH_H(op)                                                                           \

@@ -2,7 +2,8 @@
 # ahead, loads in delay slots and before instructions that read, overwrite or
 # load their register again, a device load in the middle of a run; branches
 # that are not taken inside a run, compares with the branch that tests them,
-# and device loads and compares in the delay slots of such branches.
+# and device loads and compares in the delay slots of such branches; pairs
+# of register operations.
 	.include "board.inc"
 
 	.text
@@ -119,6 +120,27 @@ patch:	addiu	$t2, $zero, 3
 	nop
 	addiu	$t4, $t4, 100
 8:	RECORD	$t4, 1
+	# pairs of register operations that run as one, in overlapping chains
+	li	$t3, 0x12345678
+	srl	$t4, $t3, 4
+	andi	$t4, $t4, 0xff0
+	addiu	$t4, $t4, 1
+	or	$t5, $t4, $zero
+	or	$t6, $t5, $t3
+	srl	$t6, $t6, 8
+	sll	$t7, $t6, 2
+	srl	$t7, $t7, 1
+	sll	$v0, $t7, 3
+	lui	$v1, 0x1234
+	sll	$v0, $v0, 1
+	or	$v1, $v1, $v0
+	or	$v0, $v1, $zero
+	sll	$v0, $v0, 4
+	RECORD	$t4, 0x561
+	RECORD	$t6, 0x123457
+	RECORD	$t7, 0x2468ae
+	RECORD	$v1, 0x12768ae0
+	RECORD	$v0, 0x2768ae00
 	RESULTS_END
 	HALT	0
 
