@@ -122,8 +122,9 @@ struct Decoded {
 };
 static_assert(sizeof(Decoded) == 24);
 
-// A block is a run of words within one aligned chunk of CHUNK words that the
-// fast loop executes without looking at the pc between them: plain
+// A block is a run of words within one aligned chunk of CHUNK words (and the
+// delay slot of a branch at the chunk's end, the next chunk's first word)
+// that the fast loop executes without looking at the pc between them: plain
 // instructions (arithmetic, loads and stores, which leave an unusual case to
 // the single-step loop), ending at a branch with its delay slot folded in, or
 // before an instruction that needs the single-step loop. Where a block ends
@@ -338,14 +339,18 @@ bool in_image(const Emu& e, uint32_t addr) {
 }
 
 // The decoded form of the word at off is stale, and so is every block whose
-// shape it decides: those that start in its chunk up to the word after it.
+// shape it decides: those that start in its chunk up to the word after it
+// (and in the chunk before, for a chunk's first word).
 void invalidate_word(Emu& e, uint32_t off) {
     if (e.code_pages[off >> PAGE_SHIFT] != 0) {
         const uint32_t word = off >> 2;
         e.dcache[word].op = OP_UNDECODED;
+        // a chunk's first word may be the delay slot of the chunk before's
+        // last word, in the blocks that start there
         const uint32_t chunk = word & ~(CHUNK - 1);
-        const uint32_t last = std::min(word + 1, chunk + CHUNK - 1);
-        for (uint32_t w = chunk; w <= last; ++w) {
+        const uint32_t from = word == chunk && chunk != 0 ? chunk - CHUNK : chunk;
+        const uint32_t last = std::min(word + 1, RAM_SIZE / 4 - 1);
+        for (uint32_t w = from; w <= last; ++w) {
             e.dcache[w].len = 0;
         }
     }
@@ -935,9 +940,9 @@ uint8_t block_xop(const Decoded& d, const Decoded* next) {
     Decoded* const b = &e.dcache[off >> 2];
     const uint32_t chunk_end = (off | (CHUNK * 4 - 1)) + 1;
     uint32_t len = 0;
-    // a word after a branch in its chunk is that branch's delay slot in the
-    // blocks that hold the branch: none starts there
-    if ((off & (CHUNK * 4 - 1)) != 0 && is_branch(decoded(e, off - 4).op)) {
+    // a word after a branch is that branch's delay slot in the blocks that
+    // hold the branch: none starts there
+    if (off != 0 && is_branch(decoded(e, off - 4).op)) {
         b->len = NO_BLOCK;
         return NO_BLOCK;
     }
@@ -947,7 +952,7 @@ uint8_t block_xop(const Decoded& d, const Decoded* next) {
             break;
         }
         if (is_branch(d->op)) {
-            if (o + 4 >= chunk_end) {
+            if (o + 4 >= RAM_SIZE) {
                 break;
             }
             const uint8_t op = d->op;

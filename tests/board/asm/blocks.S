@@ -3,7 +3,7 @@
 # load their register again, a device load in the middle of a run; branches
 # that are not taken inside a run, compares with the branch that tests them,
 # and device loads and compares in the delay slots of such branches; pairs
-# of register operations.
+# of register operations; a delay slot in the next chunk of words.
 	.include "board.inc"
 
 	.text
@@ -141,6 +141,26 @@ patch:	addiu	$t2, $zero, 3
 	RECORD	$t7, 0x2468ae
 	RECORD	$v1, 0x12768ae0
 	RECORD	$v0, 0x2768ae00
+	# a branch at the end of a chunk of 64 words, its delay slot the next
+	# chunk's first word, which is patched after the first pass
+	li	$s3, 2
+	move	$t4, $zero
+	la	$s2, 12f
+	li	$t0, 0x258c000a		# addiu $t4, $t4, 10
+	b	10f
+	nop
+	.balign	256
+	.fill	60, 4, 0
+10:	addiu	$s3, $s3, -1
+	nop
+	nop
+	bne	$s3, $zero, 11f
+12:	addiu	$t4, $t4, 1
+	b	13f
+	nop
+11:	b	10b
+	sw	$t0, 0($s2)
+13:	RECORD	$t4, 11
 	RESULTS_END
 	HALT	0
 
