@@ -1095,8 +1095,9 @@ void run_blocks(Emu& e, Pipeline& s) {
     uint32_t saved = 0;   // its register's value before
 
 #define EMU_NEXT goto*(++d)->handler
-// The end of a block: the next one starts here when it is built, fits the
-// budget and no load is on its way into it; otherwise next_block sees to it.
+// The end of a block: the next one starts here when it is built and fits the
+// budget; otherwise next_block sees to it. (A block that ends with a load,
+// whose value is on its way into the next, goes to next_block.)
 // Each last instruction's handler has its own copy, and so its own jump into
 // the next block, which the host predicts per place (the blocks' chaining).
 #define EMU_BLOCK_END                                                                              \
@@ -1108,7 +1109,7 @@ void run_blocks(Emu& e, Pipeline& s) {
         }                                                                                          \
         first = &dcache[next_off >> 2];                                                            \
         len = first->len;                                                                          \
-        if (len - 1 >= NO_BLOCK - 1 || len > budget || load_reg != 0) {                            \
+        if (len - 1 >= NO_BLOCK - 1 || len > budget) {                                             \
             goto next_block;                                                                       \
         }                                                                                          \
         budget -= len;                                                                             \
@@ -1268,7 +1269,8 @@ h_nop_last:
     }                                                                                              \
     load_reg = d->rt;                                                                              \
     load_value = loaded;                                                                           \
-    EMU_BLOCK_END
+    pc = after;                                                                                    \
+    goto next_block;
     EMU_LOAD_OPS(EMU_LOAD_H)
 #undef EMU_LOAD_H
 
