@@ -649,6 +649,8 @@ const Decoded& decoded(Emu& e, uint32_t off) {
 // handler (the usual form of a compiled condition).
 // Pairs of register operations that often follow each other in compiled
 // code, as one handler each (the second not the block's last).
+// and two stores or two loads of words (each load writing its register at once)
+#define EMU_MEM_PAIR_OPS(X) X(OP_SW, OP_SW) X(OP_LW, OP_LW)
 #define EMU_PAIR_OPS(X)                                                                            \
     X(OP_SRL, OP_ANDI) X(OP_ANDI, OP_ADDIU) X(OP_OR, OP_OR) X(OP_OR, OP_SRL) X(OP_SLL, OP_SRL)     \
         X(OP_SLL, OP_LUI) X(OP_SLL, OP_OR) X(OP_OR, OP_SLL)
@@ -670,7 +672,8 @@ enum Xop : uint8_t {
     XOP_NOP_LAST,
     EMU_ALU_OPS(EMU_XOP_PAIR) EMU_TRAP_OPS(EMU_XOP_PAIR) EMU_STORE_OPS(EMU_XOP_PAIR2)
         EMU_COND_OPS(EMU_XOP_COND) EMU_JUMP_OPS(EMU_XOP_ONE) EMU_LOAD_OPS(EMU_XOP_LOAD)
-            EMU_FUSED_OPS(EMU_XOP_FUSED) EMU_PAIR_OPS(EMU_XOP_PAIRED) XOP_COUNT
+            EMU_FUSED_OPS(EMU_XOP_FUSED) EMU_PAIR_OPS(EMU_XOP_PAIRED)
+                EMU_MEM_PAIR_OPS(EMU_XOP_PAIRED) XOP_COUNT
 };
 // The form of the same operation as its block's last instruction: a taken
 // side exit runs its delay slot so.
@@ -693,6 +696,7 @@ struct LastForms {
         EMU_FUSED_OPS(EMU_LAST_FUSED)
 #define EMU_LAST_PAIRED(a, b) x[XP_##a##_##b] = X##a##_LAST;
         EMU_PAIR_OPS(EMU_LAST_PAIRED)
+        EMU_MEM_PAIR_OPS(EMU_LAST_PAIRED)
 #undef EMU_LAST_PAIRED
 #undef EMU_LAST_FUSED
 #undef EMU_LAST_PAIR
@@ -848,6 +852,7 @@ uint8_t block_xop(const Decoded& d, const Decoded* next) {
         b[i].xop = XP_##op1##_##op2;                                                               \
         break;
             EMU_PAIR_OPS(EMU_CASE_PAIRED)
+            EMU_MEM_PAIR_OPS(EMU_CASE_PAIRED)
 #undef EMU_CASE_PAIRED
         default:
             break;
@@ -941,7 +946,8 @@ void run_blocks(Emu& e, Pipeline& s) {
         &&h_none, &&h_nop, &&h_nop_last,
         EMU_ALU_OPS(EMU_LABEL_PAIR) EMU_TRAP_OPS(EMU_LABEL_PAIR) EMU_STORE_OPS(EMU_LABEL_PAIR2)
             EMU_COND_OPS(EMU_LABEL_COND) EMU_JUMP_OPS(EMU_LABEL_ONE) EMU_LOAD_OPS(EMU_LABEL_LOAD)
-                EMU_FUSED_OPS(EMU_LABEL_FUSED) EMU_PAIR_OPS(EMU_LABEL_PAIRED)};
+                EMU_FUSED_OPS(EMU_LABEL_FUSED) EMU_PAIR_OPS(EMU_LABEL_PAIRED)
+                    EMU_MEM_PAIR_OPS(EMU_LABEL_PAIRED)};
     static_assert(sizeof handlers / sizeof handlers[0] == XOP_COUNT);
 #undef EMU_LABEL_PAIR
 #undef EMU_LABEL_PAIR2
@@ -1171,6 +1177,20 @@ h_nop_last:
     H##op : EMU_STORE_BODY(T, EMU_STORE_INTO_BLOCK) EMU_NEXT;                                      \
     H##op##_LAST : EMU_STORE_BODY(T, ) EMU_BLOCK_END
     EMU_STORE_OPS(EMU_STORE_H)
+    // the pairs: the second may stop the block as the first does
+    HP_OP_SW_OP_SW : EMU_STORE_BODY(uint32_t, EMU_STORE_INTO_BLOCK)++ d;
+    EMU_STORE_BODY(uint32_t, EMU_STORE_INTO_BLOCK)
+    EMU_NEXT;
+    HP_OP_LW_OP_LW : if (!ram_load<uint32_t>(mem, r[d->rs] + d->imm, loaded)) {
+        goto bail;
+    }
+    r[d->rt] = loaded;
+    ++d;
+    if (!ram_load<uint32_t>(mem, r[d->rs] + d->imm, loaded)) {
+        goto bail;
+    }
+    r[d->rt] = loaded;
+    EMU_NEXT;
 #undef EMU_STORE_H
 #undef EMU_STORE_INTO_BLOCK
 #undef EMU_STORE_BODY

@@ -3,7 +3,8 @@
 # load their register again, a device load in the middle of a run; branches
 # that are not taken inside a run, compares with the branch that tests them,
 # and device loads and compares in the delay slots of such branches; pairs
-# of register operations; a delay slot in the next chunk of words.
+# of register operations, of stores and of loads; a delay slot in the next
+# chunk of words.
 	.include "board.inc"
 
 	.text
@@ -161,6 +162,23 @@ patch:	addiu	$t2, $zero, 3
 11:	b	10b
 	sw	$t0, 0($s2)
 13:	RECORD	$t4, 11
+	# two stores in a row, the second and then the first into the code
+	# just ahead
+	li	$t2, 0
+	la	$s2, 14f
+	li	$t0, 0x240a0005		# addiu $t2, $zero, 5
+	sw	$t0, 8($s0)
+	sw	$t0, 0($s2)
+	nop
+14:	addiu	$t2, $zero, 3
+	RECORD	$t2, 5
+	la	$s2, 15f
+	li	$t0, 0x240a0006		# addiu $t2, $zero, 6
+	sw	$t0, 0($s2)
+	sw	$t0, 8($s0)
+	nop
+15:	addiu	$t2, $zero, 3
+	RECORD	$t2, 6
 	RESULTS_END
 	HALT	0
 
