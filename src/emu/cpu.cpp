@@ -645,15 +645,15 @@ const Decoded& decoded(Emu& e, uint32_t off) {
 // exit), the others end their block after the delay slot.
 #define EMU_COND_OPS(X) X(OP_BLTZ) X(OP_BGEZ) X(OP_BEQ) X(OP_BNE) X(OP_BLEZ) X(OP_BGTZ)
 #define EMU_JUMP_OPS(X) X(OP_JR) X(OP_JALR) X(OP_BLTZAL) X(OP_BGEZAL) X(OP_J) X(OP_JAL)
-// A compare and the beq or bne against r0 that tests its result, as one
-// handler (the usual form of a compiled condition).
 // Pairs of register operations that often follow each other in compiled
-// code, as one handler each (the second not the block's last).
-// and two stores or two loads of words (each load writing its register at once)
-#define EMU_MEM_PAIR_OPS(X) X(OP_SW, OP_SW) X(OP_LW, OP_LW)
+// code, as one handler each (the second not the block's last), and two
+// stores or two loads of words (each load writing its register at once).
 #define EMU_PAIR_OPS(X)                                                                            \
     X(OP_SRL, OP_ANDI) X(OP_ANDI, OP_ADDIU) X(OP_OR, OP_OR) X(OP_OR, OP_SRL) X(OP_SLL, OP_SRL)     \
         X(OP_SLL, OP_LUI) X(OP_SLL, OP_OR) X(OP_OR, OP_SLL)
+#define EMU_MEM_PAIR_OPS(X) X(OP_SW, OP_SW) X(OP_LW, OP_LW)
+// A compare and the beq or bne against r0 that tests its result, as one
+// handler (the usual form of a compiled condition).
 #define EMU_FUSED_OPS(X)                                                                           \
     X(OP_SLT, OP_BEQ) X(OP_SLT, OP_BNE) X(OP_SLTU, OP_BEQ) X(OP_SLTU, OP_BNE) X(OP_SLTI, OP_BEQ)   \
         X(OP_SLTI, OP_BNE) X(OP_SLTIU, OP_BEQ) X(OP_SLTIU, OP_BNE)
