@@ -21,6 +21,7 @@
 #include "emu/elf.h"
 #include "emu/emu.h"
 #include "board/sim/sim.h"
+#include "goals.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ void BM_EmulatedLoop(benchmark::State& state) {
     benchmark::DoNotOptimize(sim::cpu().r[10]);
     state.counters["instructions_per_s"] =
         benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
+    state.SetLabel(goal_rate("instructions_per_s", 1e9));
     sim::reset();
 }
 BENCHMARK(BM_EmulatedLoop)->Arg(10000000)->Unit(benchmark::kMillisecond);
@@ -122,6 +124,7 @@ void BM_EmulatedBoardImage(benchmark::State& state) {
     }
     state.counters["instructions_per_s"] =
         benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
+    state.SetLabel(goal_rate("instructions_per_s", 600e6));
     sim::reset();
 }
 BENCHMARK(BM_EmulatedBoardImage)->Arg(100000000)->Unit(benchmark::kMillisecond);
@@ -228,6 +231,8 @@ void BM_EmulatedLoopVsQemu(benchmark::State& state) {
         state.counters["qemu_instructions_per_s"] = qemu_rate;
         state.counters["qemu_x"] = qemu_rate / emu_rate;
         state.counters["qemu_x_bare"] = qemu_rate / bare_rate;
+        state.SetLabel(goal_at_most("qemu_x", qemu_rate / emu_rate, 3.0) + ", " +
+                       goal_at_most("qemu_x_bare", qemu_rate / bare_rate, 3.0));
     }
     sim::reset();
 }
