@@ -6,6 +6,7 @@ get_filename_component(MICROREYES_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
 # the tracked allocator, containers, variables, the stopwatch and error reports
 set(MICROREYES_CORE_SOURCES
+    ${MICROREYES_ROOT}/src/core/alloc_fail.cpp
     ${MICROREYES_ROOT}/src/core/bintree.cpp
     ${MICROREYES_ROOT}/src/core/error.cpp
     ${MICROREYES_ROOT}/src/core/jmalloc.cpp
@@ -45,7 +46,8 @@ set(MICROREYES_SCENE_SOURCES
     ${MICROREYES_ROOT}/src/scene/dice.cpp
     ${MICROREYES_ROOT}/src/scene/object.cpp
     ${MICROREYES_ROOT}/src/scene/patchmesh.cpp
-    ${MICROREYES_ROOT}/src/scene/quadric.cpp)
+    ${MICROREYES_ROOT}/src/scene/quadric.cpp
+    ${MICROREYES_ROOT}/src/scene/scene.cpp)
 
 # grids, displacement, shading
 set(MICROREYES_GRID_SOURCES
@@ -102,7 +104,6 @@ set(MICROREYES_BOARD_SIM_SOURCES
     ${MICROREYES_ROOT}/src/board/sim/bus.cpp
     ${MICROREYES_ROOT}/src/board/sim/cpu.cpp
     ${MICROREYES_ROOT}/src/board/sim/exception.cpp
-    ${MICROREYES_ROOT}/src/board/sim/host_start.cpp
     ${MICROREYES_ROOT}/src/board/sim/hw_host.cpp
     ${MICROREYES_ROOT}/src/board/sim/memory.cpp
     ${MICROREYES_ROOT}/src/board/sim/ps2.cpp
@@ -122,6 +123,7 @@ set(MICROREYES_HOST_SOURCES
     ${MICROREYES_ROOT}/src/host/cli.cpp
     ${MICROREYES_ROOT}/src/host/frames.cpp
     ${MICROREYES_ROOT}/src/host/host_heap.cpp
+    ${MICROREYES_ROOT}/src/host/host_start.cpp
     ${MICROREYES_ROOT}/src/host/launch.cpp
     ${MICROREYES_ROOT}/src/host/launcher_options.cpp
     ${MICROREYES_ROOT}/src/host/png.cpp
