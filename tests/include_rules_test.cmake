@@ -104,6 +104,15 @@ include_case(upward FAIL
         src/board/hw.h "#pragma once\n"
         src/board/sim/exc.cpp "#include \"board/hw.h\"\n#include \"board/xcpt.h\"\n")
 
+# the simulated board is below the renderer, and still only the host's
+include_case(behind_the_door FAIL
+  EXPECT "src/image/i.cpp includes src/board/sim/sim.h: behind the door, only for src/board/sim/ src/host/ src/emu/"
+  FILES src/image/i.cpp "#include \"board/hw.h\"\n#include \"board/sim/sim.h\"\n"
+        src/board/hw.h "#pragma once\n"
+        src/board/sim/sim.h "#include \"board/hw.h\"\n"
+        src/host/h.cpp "#include \"board/sim/sim.h\"\n"
+        src/emu/e.cpp "#include \"board/sim/sim.h\"\n")
+
 # a folder the table does not name
 include_case(no_layer FAIL
   EXPECT "src/newpart/n.cpp: no layer (add its folder to LAYERS in tools/check_includes.cmake)"

@@ -1,7 +1,9 @@
 # The include rules of src/ (docs/architecture.md, "The layers"):
 # - no file includes a header of a higher layer;
 # - no circle between modules, a module being a header and its source file
-#   (src/a/x.h and src/a/x.cpp) taken as one.
+#   (src/a/x.h and src/a/x.cpp) taken as one;
+# - what lies behind the door (the simulated board) is included only by the
+#   host's own folders.
 # Reads every #include "..." of src/, prints each offender, fails when there
 # is one.
 #
@@ -42,6 +44,11 @@ set(LAYERS
   "0 src/board/regs.h"
   "0 src/board/platform.h"
   "0 src/board/xcpt_frame.h")
+
+# What lies behind the door is host-only and seen only by the host's own
+# folders, whatever their layer: "sealed prefix = folders that may include it".
+set(SEALED
+  "src/board/sim/ = src/board/sim/ src/host/ src/emu/")
 
 set(problems "")
 
@@ -106,6 +113,25 @@ foreach(f IN LISTS files)
     if(NOT lt STREQUAL "" AND lt GREATER lf)
       list(APPEND problems "${f} includes ${target}: layer ${lt} is above its layer ${lf}")
     endif()
+    foreach(rule IN LISTS SEALED)
+      string(REGEX MATCH "^([^ ]+) = (.*)$" _ "${rule}")
+      set(sealed "${CMAKE_MATCH_1}")
+      set(allowed "${CMAKE_MATCH_2}")
+      string(FIND "${target}" "${sealed}" at_sealed)
+      if(at_sealed EQUAL 0)
+        set(may FALSE)
+        string(REPLACE " " ";" allowed_list "${allowed}")
+        foreach(a IN LISTS allowed_list)
+          string(FIND "${f}" "${a}" at_a)
+          if(at_a EQUAL 0)
+            set(may TRUE)
+          endif()
+        endforeach()
+        if(NOT may)
+          list(APPEND problems "${f} includes ${target}: behind the door, only for ${allowed}")
+        endif()
+      endif()
+    endforeach()
     module_of("${target}" mt)
     if(NOT mt STREQUAL mf)
       list(APPEND OUT_${idf} "${mt}")
