@@ -30,7 +30,11 @@ for mode in outline filled; do
   # text (code and constants), data, bss as the cross size tool counts them
   read -r text data bss _ < <(mips-linux-gnu-size "$image" | tail -1)
   file_kb=$(( ($(stat -c %s "$image") + 1023) / 1024 ))
+  # the goals of one frame's mean, in emulated instructions
+  goal=20000000
+  [ "$mode" = filled ] && goal=60000000
   echo "$stats" | awk -v mode="$mode" -v secs="$seconds" -v text="$text" -v data="$data" \
+    -v goal="$goal" \
     -v bss="$bss" -v file_kb="$file_kb" '
     /before the first frame/ { start = $NF }
     /: frame [0-9]+:/ { n++; c = $(NF - 1); sum += c; f[n] = c
@@ -42,6 +46,8 @@ for mode in outline filled; do
       for (i = 1; i <= n; i++) printf "  frame %2d: %11d  %6.1f M\n", i - 1, f[i], f[i] / 1e6
       printf "  mean %.1f M, least %.1f M, most %.1f M over %d frames\n",
              sum / n / 1e6, lo / 1e6, hi / 1e6, n
+      printf "  goal: a mean of at most %.0f M (%s)\n", goal / 1e6,
+             sum / n <= goal ? "met" : "not met"
       printf "  start-up to the first frame %.2f M; in all %.3f G (%.1f s of board time)\n",
              start / 1e6, total / 1e9, total / 50e6
       printf "  the emulator took %s s\n", secs
