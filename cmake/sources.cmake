@@ -118,7 +118,8 @@ set(MICROREYES_EMU_SOURCES
     ${MICROREYES_ROOT}/src/emu/elf.cpp
     ${MICROREYES_ROOT}/src/emu/run.cpp)
 
-# host output and launch, the live window (host only)
+# host output and launch, the runtime's start-up on the simulated board, the
+# live window (host only)
 set(MICROREYES_HOST_SOURCES
     ${MICROREYES_ROOT}/src/host/cli.cpp
     ${MICROREYES_ROOT}/src/host/frames.cpp

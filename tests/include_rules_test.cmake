@@ -97,8 +97,10 @@ include_case(three_modules FAIL
 # into the runtime above its door
 include_case(upward FAIL
   EXPECT "src/core/a.cpp includes src/render/r.h: layer 4 is above its layer 3"
+         "src/core/b.cpp includes src/render/r.h: layer 4 is above its layer 3"
          "src/board/sim/exc.cpp includes src/board/xcpt.h: layer 2 is above its layer 1"
   FILES src/core/a.cpp "#include \"render/r.h\"\n"
+        src/core/b.cpp "#include <stdio.h>\n#include <render/r.h>\n"
         src/render/r.h "#pragma once\n"
         src/board/xcpt.h "#include \"board/hw.h\"\n"
         src/board/hw.h "#pragma once\n"

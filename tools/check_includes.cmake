@@ -4,8 +4,8 @@
 #   (src/a/x.h and src/a/x.cpp) taken as one;
 # - what lies behind the door (the simulated board) is included only by the
 #   host's own folders.
-# Reads every #include "..." of src/, prints each offender, fails when there
-# is one.
+# Reads every #include of src/ that names a file of the tree ("..." or
+# <...>), prints each offender, fails when there is one.
 #
 #   cmake -DROOT=<tree> -P tools/check_includes.cmake
 #
@@ -94,20 +94,24 @@ foreach(f IN LISTS files)
   string(MAKE_C_IDENTIFIER "${mf}" idf)
   list(APPEND modules "${mf}")
   get_filename_component(dir "${f}" DIRECTORY)
-  file(STRINGS "${ROOT}/${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  file(STRINGS "${ROOT}/${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
   foreach(line IN LISTS lines)
-    string(REGEX MATCH "\"([^\"]+)\"" _ "${line}")
-    set(name "${CMAKE_MATCH_1}")
-    # the include paths: src/, include/, then the file's own folder
+    string(REGEX MATCH "include[ \t]*([\"<])([^\">]+)[\">]" _ "${line}")
+    set(name "${CMAKE_MATCH_2}")
+    # the include paths: src/, include/, then (for "...") the file's own folder
+    set(candidates "src/${name}" "include/${name}")
+    if(CMAKE_MATCH_1 STREQUAL "\"")
+      list(APPEND candidates "${dir}/${name}")
+    endif()
     set(target "")
-    foreach(candidate "src/${name}" "include/${name}" "${dir}/${name}")
+    foreach(candidate IN LISTS candidates)
       if(target STREQUAL "" AND EXISTS "${ROOT}/${candidate}"
          AND NOT IS_DIRECTORY "${ROOT}/${candidate}")
         set(target "${candidate}")
       endif()
     endforeach()
     if(target STREQUAL "")
-      continue() # not a file of the tree (a system header written with quotes)
+      continue() # not a file of the tree (a system header)
     endif()
     layer_of("${target}" lt)
     if(NOT lt STREQUAL "" AND lt GREATER lf)
