@@ -211,10 +211,10 @@ double status_bytes(const char* field) {
     return bytes;
 }
 
-// The peak resident bytes one filled sphere frame adds, measured in a child
+// The peak resident bytes one filled frame adds, measured in a child
 // process whose free heap blocks are first handed back and whose peak is
 // reset, so that nothing earlier counts; 0 when it cannot be measured.
-double sphere_frame_peak_bytes(uint32_t grid) {
+double frame_peak_bytes(void (*frame)(bool, uint32_t), uint32_t grid) {
     const pid_t child = fork();
     if (child == 0) {
         malloc_trim(0);
@@ -223,7 +223,7 @@ double sphere_frame_peak_bytes(uint32_t grid) {
             _exit(0);
         }
         const double before = status_bytes("VmRSS:");
-        sphere_frame(true, grid);
+        frame(true, grid);
         const double peak = status_bytes("VmHWM:");
         if (before < 0.0 || peak < 0.0) {
             _exit(0);
@@ -253,13 +253,57 @@ void BM_SphereFrameParts(benchmark::State& state) {
     state.counters["micropolygons_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kSphereMicropolygons,
                            benchmark::Counter::kIsRate);
-    const double peak = sphere_frame_peak_bytes(grid);
+    const double peak = frame_peak_bytes(sphere_frame, grid);
     state.counters["peak_MiB"] = peak / 1048576.0;
     if (grid <= RENDER_GRID_DICE && !(peak > 0.0 && peak < 32.0 * 1048576.0)) {
         state.SkipWithError("peak memory of the frame not under 32 MiB");
     }
 }
 BENCHMARK(BM_SphereFrameParts)->Arg(1024)->Arg(128)->Arg(64)->Unit(benchmark::kMillisecond);
+
+// The quadrics' counterpart: a cylinder of radius 1 and height 2 upright in
+// the demo's view at shading rate 0.25, both counts held at 1024 as the
+// sphere's, so every frame renders 1024 x 1024 micropolygons in parts of
+// grid x grid.
+void cylinder_frame(bool filled, uint32_t grid) {
+    RtPoint from = {CameraFrom[0], CameraFrom[1], CameraFrom[2]};
+    RtPoint to = {CameraTo[0], CameraTo[1], CameraTo[2]};
+    RtColor colour = {Color[0], Color[1], Color[2]};
+    Render_set_filled(filled);
+    Render_set_max_dice(256);
+    Render_set_grid_dice(grid);
+    RiFrameBegin(0);
+    PlaceCamera(from, to, 0.0f);
+    RiWorldBegin();
+    RiShadingRate(0.25f);
+    RiColor(colour);
+    RiRotate(90.0f, 1.0f, 0.0f, 0.0f);
+    RiCylinder(1.0f, -1.0f, 1.0f, 360.0f, RI_NULL);
+    RiWorldEnd();
+    RiFrameEnd();
+    Render_set_max_dice(0);
+    Render_set_grid_dice(0);
+    Render_set_filled(false);
+}
+
+void BM_CylinderFrameParts(benchmark::State& state) {
+    const uint32_t grid = static_cast<uint32_t>(state.range(0));
+    QuietStdout quiet;
+    QuietStderr quiet_err;
+    DemoScene scene;
+    for (auto _ : state) {
+        cylinder_frame(true, grid);
+    }
+    state.counters["micropolygons_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kSphereMicropolygons,
+                           benchmark::Counter::kIsRate);
+    const double peak = frame_peak_bytes(cylinder_frame, grid);
+    state.counters["peak_MiB"] = peak / 1048576.0;
+    if (grid <= RENDER_GRID_DICE && !(peak > 0.0 && peak < 32.0 * 1048576.0)) {
+        state.SkipWithError("peak memory of the frame not under 32 MiB");
+    }
+}
+BENCHMARK(BM_CylinderFrameParts)->Arg(1024)->Arg(128)->Arg(64)->Unit(benchmark::kMillisecond);
 
 // Both modes on the same frames, alternating: the ratio is what to compare
 // across machines.

@@ -82,8 +82,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FILE* diag = fopen("/dev/null", "w");
     static SmallPictures ri;
-    // counts held at 1024, as cheap as a whole grid of the largest size
-    Render_set_max_dice(256);
+    // grids of at most 32 x 32 and counts held at 128: the split and every
+    // stage after it are the same code at any size, and a scene whose
+    // objects reach the clamp stays a fraction of a second under the
+    // sanitizers (at 1024 one such input took some 8 s)
+    Render_set_max_dice(32);
     RibReader_set_open(no_archive, nullptr);
     const char* text = reinterpret_cast<const char*>(data);
     RibReader_read_memory(text, size, "fuzz", diag, RibTarget_checker());

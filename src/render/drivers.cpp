@@ -1,6 +1,7 @@
 // Screen coverage and the primitive drivers.
 #include "render/drivers.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -29,21 +30,21 @@ uint32_t count_limit() {
 
 // One dicing count: below 1 (a count of 0, a negative or NaN quotient) gives
 // 1; above the maximum (an infinite or huge quotient) gives the maximum.
-uint32_t dice_count(double q, bool* clamped, uint32_t limit = count_limit()) {
+uint32_t dice_count(double q, bool* clamped) {
     if (!(q >= 1.0)) {
         return 1;
     }
-    if (q > static_cast<double>(limit)) {
+    if (q > static_cast<double>(count_limit())) {
         *clamped = true;
-        return limit;
+        return count_limit();
     }
     return static_cast<uint32_t>(q);
 }
 
-void report_clamp(const char* who, bool clamped, uint32_t limit = count_limit()) {
+void report_clamp(const char* who, bool clamped) {
     if (clamped) {
         Error_report(ERROR_LIMIT, ERROR_WARNING, "%s(): Dicing count clamped to %u!\n", who,
-                     static_cast<unsigned>(limit));
+                     static_cast<unsigned>(count_limit()));
     }
 }
 
@@ -170,28 +171,78 @@ void Render_sphere_counts(const char* who, float cover_x, float cover_y, float r
     report_clamp(who, clamped);
 }
 
-void Render_quadric_counts(const char* who, const Object* obj, float cover_x, float cover_y,
+namespace {
+
+// The steps of the lattice a quadric is measured on, each way.
+constexpr uint32_t kQuadricSteps = 16;
+
+// A lattice point on the screen: false when it lies at or behind the camera
+// plane.
+bool lattice_pixel(const RenderContext* ctx, const Matrix* M, const Object* obj, float u, float v,
+                   double* at) {
+    Point p;
+    Quadric_point(obj, u, v, &p);
+    Point camera;
+    MultiplyMatrixVector2(M, &p, &camera);
+    if (!(camera.z > 0.0f)) {
+        return false;
+    }
+    const float r = 1.0f / camera.z;
+    at[0] = Render_screen_x(ctx, camera.x, r);
+    at[1] = Render_screen_y(ctx, camera.y, r);
+    return true;
+}
+
+} // namespace
+
+void Render_quadric_counts(const char* who, const RenderContext* ctx, const Object* obj,
                            float rate, uint32_t* nu, uint32_t* nv) {
-    const float* b = obj->bound;
-    double side = static_cast<double>(b[BOUND_XMAX] - b[BOUND_XMIN]);
-    const double ys = static_cast<double>(b[BOUND_YMAX] - b[BOUND_YMIN]);
-    const double zs = static_cast<double>(b[BOUND_ZMAX] - b[BOUND_ZMIN]);
-    side = ys > side ? ys : side;
-    side = zs > side ? zs : side;
-    const double cover = static_cast<double>(cover_x > cover_y ? cover_x : cover_y);
-    // pixels per object-space unit; a bound of no size (or a NaN) has none and
-    // gives counts of 1
-    const double scale = side > 0.0 ? cover / side : 0.0;
-    float around = 0.0f;
-    float along = 0.0f;
-    Quadric_lengths(obj, &around, &along);
-    const double r = static_cast<double>(rate);
-    // the quadrics' dicer dices the whole range only, one grid of at most
-    // max_dice each way
+    Matrix M;
+    Render_camera_from_object(ctx, obj, &M);
+    constexpr uint32_t n = kQuadricSteps + 1;
+    // two rows of the lattice at a time: the one before and this one
+    double at[2][n][2];
+    bool seen[2][n];
+    // a sweep of more than a turn (or a torus's tube of more than one) goes
+    // over the same surface again: one turn of it is measured, and the count
+    // scaled to the whole
+    const QuadricData* q = static_cast<const QuadricData*>(obj->data);
+    const auto span = [](double angle) {
+        const double turn = 2.0 * 3.141592653589793;
+        return std::fabs(angle) > turn ? static_cast<float>(turn / std::fabs(angle)) : 1.0f;
+    };
+    const float u_span = span(static_cast<double>(q->thetamax));
+    const float v_span =
+        obj->type == OBJECT_TYPE_TORUS ? span(static_cast<double>(q->a[3] - q->a[2])) : 1.0f;
+    // the longest step each way; a NaN length is never the longest
+    double step_u = 0.0;
+    double step_v = 0.0;
+    const auto longest = [](const double* a, const double* b, double* best) {
+        const double len = std::hypot(b[0] - a[0], b[1] - a[1]);
+        *best = len > *best ? len : *best;
+    };
+    for (uint32_t j = 0; j < n; ++j) {
+        const float v = v_span * static_cast<float>(j) / static_cast<float>(kQuadricSteps);
+        double(*row)[2] = at[j & 1u];
+        bool* row_seen = seen[j & 1u];
+        const double(*before)[2] = at[(j + 1) & 1u];
+        const bool* before_seen = seen[(j + 1) & 1u];
+        for (uint32_t i = 0; i < n; ++i) {
+            const float u = u_span * static_cast<float>(i) / static_cast<float>(kQuadricSteps);
+            row_seen[i] = lattice_pixel(ctx, &M, obj, u, v, row[i]);
+            if (row_seen[i] && i > 0 && row_seen[i - 1]) {
+                longest(row[i - 1], row[i], &step_u);
+            }
+            if (row_seen[i] && j > 0 && before_seen[i]) {
+                longest(before[i], row[i], &step_v);
+            }
+        }
+    }
+    const double per_rate = static_cast<double>(kQuadricSteps) / static_cast<double>(rate);
     bool clamped = false;
-    *nu = dice_count(static_cast<double>(around) * scale / r, &clamped, max_dice);
-    *nv = dice_count(static_cast<double>(along) * scale / r, &clamped, max_dice);
-    report_clamp(who, clamped, max_dice);
+    *nu = dice_count(step_u * per_rate / static_cast<double>(u_span), &clamped);
+    *nv = dice_count(step_v * per_rate / static_cast<double>(v_span), &clamped);
+    report_clamp(who, clamped);
 }
 
 void Render_calc_pixel_coverage(const RenderContext* ctx, Object* obj, float* cover_x,
@@ -264,14 +315,10 @@ void Render_sphere(const RenderContext* ctx, Object* obj) {
 
 void Render_quadric(const RenderContext* ctx, Object* obj) {
     Quadric_bound_update(obj);
-    float cx = 0.0f;
-    float cy = 0.0f;
-    Render_calc_pixel_coverage(ctx, obj, &cx, &cy);
     uint32_t nu = 0;
     uint32_t nv = 0;
-    Render_quadric_counts("Render_quadric", obj, cx, cy, obj->attr->shading_rate, &nu, &nv);
-    Quadric_dice(obj, nu, nv);
-    rasterise(ctx, obj);
+    Render_quadric_counts("Render_quadric", ctx, obj, obj->attr->shading_rate, &nu, &nv);
+    Render_dice_and_draw(ctx, obj, nu, nv, Quadric_dice);
 }
 
 void Render_patchmesh(const RenderContext* ctx, Object* obj) {

@@ -52,10 +52,15 @@ void Render_patch_counts(const char* who, float cover_x, float cover_y, float ra
                          uint32_t* nv);
 void Render_sphere_counts(const char* who, float cover_x, float cover_y, float rate, uint32_t* nu,
                           uint32_t* nv);
-// A quadric's counts: its arc round the axis and its profile (object-space
-// lengths, Quadric_lengths) scaled to pixels by the coverage over the bound's
-// largest side, divided by the rate; in double precision.
-void Render_quadric_counts(const char* who, const Object* obj, float cover_x, float cover_y,
+// A quadric's counts from the surface itself on the screen: a lattice of
+// 16 x 16 steps over u and v is projected, and each direction's count is its
+// longest step in pixels times 16 over the rate, so that the micropolygons
+// where the surface is largest on the screen are of the rate's size, however
+// the surface is turned (a tube seen down its axis shows its length
+// foreshortened). A sweep beyond a turn (and a torus's tube beyond one) is
+// measured over one turn, its count scaled to the whole. Steps with an end at or behind the camera plane do not
+// count; in double precision.
+void Render_quadric_counts(const char* who, const RenderContext* ctx, const Object* obj,
                            float rate, uint32_t* nu, uint32_t* nv);
 
 // Off by default: the surface drivers draw outlines. On: they fill, light and

@@ -1,5 +1,5 @@
-// Dicing spheres and patches into grids: positions in object space, the
-// uniform colour, then derivatives and the geometric normal.
+// Dicing spheres, patches and the other quadrics into grids: positions in
+// object space, the uniform colour, then derivatives and the geometric normal.
 #include "scene/dice.h"
 
 #include <cmath>
@@ -325,7 +325,7 @@ void Quadric_dice(Object* obj, uint32_t nu, uint32_t nv) {
                                   : nullptr;
     // the angle of a column is that of its first row's u, and the profile
     // point of a row that of its first column's v: P follows the grid's own
-    // parameters
+    // parameters, over the part's window
     const bool have_uv = u != nullptr && v != nullptr;
     float* ct = have_uv ? static_cast<float*>(jmalloc(sizeof(float) * 2u * grid->nu)) : nullptr;
     if (ct == nullptr) {
@@ -333,16 +333,21 @@ void Quadric_dice(Object* obj, uint32_t nu, uint32_t nv) {
         dice_fail(obj, "Quadric_dice", nu, nv);
         return;
     }
+    float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
+    const bool part = Dice_window(obj, &u0, &u1, &v0, &v1);
     const QuadricData* q = static_cast<const QuadricData*>(obj->data);
     float* st = ct + grid->nu;
     for (uint32_t c = 0; c < grid->nu; ++c) {
-        const double theta = static_cast<double>(u[c] * q->thetamax);
+        // a part's last column lies exactly on its window's end, where the
+        // next part's first column starts
+        const float uc = part && c + 1 == grid->nu ? u1 : u[c];
+        const double theta = static_cast<double>(uc * q->thetamax);
         ct[c] = static_cast<float>(std::cos(theta));
         st[c] = static_cast<float>(std::sin(theta));
     }
     for (uint32_t r = 0; r < grid->nv; ++r) {
         Point profile;
-        Quadric_profile(obj, v[r * grid->nu], &profile);
+        Quadric_profile(obj, part && r + 1 == grid->nv ? v1 : v[r * grid->nu], &profile);
         Point* row = P + r * grid->nu;
         for (uint32_t c = 0; c < grid->nu; ++c) {
             row[c] = {profile.x * ct[c] - profile.y * st[c], profile.x * st[c] + profile.y * ct[c],

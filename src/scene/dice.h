@@ -8,7 +8,8 @@
 // nu, nv: micropolygons along u and v; the grid gets (nu+1) x (nv+1) vertices.
 void Sphere_dice(Object* obj, uint32_t nu, uint32_t nv);
 void Patch_dice(Object* obj, uint32_t nu, uint32_t nv);
-// Columns go round the z axis (u, theta), rows along the profile (v).
+// Columns go round the z axis (u, theta), rows along the profile (v); a
+// part of the range as the sphere's and the patch's, over the dice window.
 void Quadric_dice(Object* obj, uint32_t nu, uint32_t nv);
 
 // The parameter window of obj's next dice (Object::dice_window): false, with

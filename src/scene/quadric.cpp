@@ -1,5 +1,4 @@
-// The standard quadrics: records, profiles, bounds and the lengths the
-// dicing counts follow.
+// The standard quadrics: records, profiles, surface points and bounds.
 #include "scene/quadric.h"
 
 #include <math.h>
@@ -249,27 +248,14 @@ void Quadric_bound_update(Object* obj) {
     obj->bound[BOUND_ZMAX] = zmax;
 }
 
-void Quadric_lengths(const Object* obj, float* around, float* along) {
+void Quadric_point(const Object* obj, float u, float v, Point* out) {
     const QuadricData* q = static_cast<const QuadricData*>(obj->data);
-    // the profile as a line of 16 segments: straight profiles are measured
-    // exactly, the curved ones closely enough for a count
-    constexpr uint32_t kSegments = 16;
-    Point previous;
-    Quadric_profile(obj, 0.0f, &previous);
-    float rmax = distance_to_axis(previous);
-    double length = 0.0;
-    for (uint32_t i = 1; i <= kSegments; ++i) {
-        Point p;
-        Quadric_profile(obj, static_cast<float>(i) / static_cast<float>(kSegments), &p);
-        const double dx = static_cast<double>(p.x - previous.x);
-        const double dy = static_cast<double>(p.y - previous.y);
-        const double dz = static_cast<double>(p.z - previous.z);
-        length += sqrt(dx * dx + dy * dy + dz * dz);
-        rmax = fmax2(rmax, distance_to_axis(p));
-        previous = p;
-    }
-    *along = static_cast<float>(length);
-    *around = rmax * static_cast<float>(fabs(static_cast<double>(q->thetamax)));
+    const double theta = static_cast<double>(u * q->thetamax);
+    const float c = static_cast<float>(cos(theta));
+    const float s = static_cast<float>(sin(theta));
+    Point profile;
+    Quadric_profile(obj, v, &profile);
+    *out = {profile.x * c - profile.y * s, profile.x * s + profile.y * c, profile.z};
 }
 
 bool Quadric_reversed(const Object* obj) {

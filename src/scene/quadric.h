@@ -30,9 +30,9 @@ void Quadric_profile(const Object* obj, float v, Point* out);
 // The object-space bound of the swept surface.
 void Quadric_bound_update(Object* obj);
 
-// Object-space lengths for the dicing counts: the longest arc the sweep draws
-// (largest radius times |thetamax|) and the length of the profile.
-void Quadric_lengths(const Object* obj, float* around, float* along);
+// The surface point at (u, v): the profile point at v turned about the z axis
+// by u * thetamax, as the dicer forms it.
+void Quadric_point(const Object* obj, float u, float v, Point* out);
 
 // The sphere or one of the six above whose attributes' orientation is
 // "inside" or "rh": its normals are turned round after the transformation,

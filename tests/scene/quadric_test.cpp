@@ -2,6 +2,7 @@
 // parametric definitions, written out here on their own in double precision.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -236,22 +237,34 @@ TEST_P(QuadricCase, NormalIsDerivativeCrossProductWithTheExpectedSense) {
     }
 }
 
-TEST_P(QuadricCase, LengthsFollowTheSweepAndProfile) {
+// A part of the range (the dice window) is diced over its own u and v: its
+// vertices are the definition's there, and its corners are exactly the
+// surface points at the window's corners, which a neighbouring part shares.
+TEST_P(QuadricCase, PartFollowsTheDefinitionOverItsWindow) {
     const Case& c = GetParam();
-    float around = 0.0f, along = 0.0f;
-    Quadric_lengths(&obj, &around, &along);
-    // the farthest profile point's arc, and the profile's length from 64 steps
-    double rmax = 0.0, length = 0.0;
-    P3 prev = surface(c, 0.0, 0.0);
-    for (int i = 0; i <= 64; ++i) {
-        const P3 p = surface(c, 0.0, i / 64.0);
-        rmax = std::fmax(rmax, std::hypot(p.x, p.y));
-        length += std::sqrt((p.x - prev.x) * (p.x - prev.x) + (p.y - prev.y) * (p.y - prev.y) +
-                            (p.z - prev.z) * (p.z - prev.z));
-        prev = p;
+    const float w[4] = {0.25f, 0.6f, 0.3f, 1.0f};
+    std::copy(w, w + 4, obj.dice_window);
+    Quadric_dice(&obj, 7, 5);
+    ASSERT_NE(obj.grid, nullptr);
+    Grid* g = obj.grid;
+    const Point* P = var("P");
+    const float* u = static_cast<const float*>(VarGetByName(&g->vars, "u"));
+    const float* v = static_cast<const float*>(VarGetByName(&g->vars, "v"));
+    for (uint32_t i = 0; i < g->nverts; ++i) {
+        ASSERT_GE(u[i], w[0]);
+        ASSERT_LE(u[i], w[1] + 1e-6f);
+        const P3 want = surface(c, static_cast<double>(u[i]), static_cast<double>(v[i]));
+        ASSERT_NEAR(P[i].x, want.x, 2e-6) << c.name << " vertex " << i;
+        ASSERT_NEAR(P[i].y, want.y, 2e-6) << c.name << " vertex " << i;
+        ASSERT_NEAR(P[i].z, want.z, 2e-6) << c.name << " vertex " << i;
     }
-    EXPECT_NEAR(around, rmax * std::fabs(rad(c.thetamax)), 1e-4) << c.name;
-    EXPECT_NEAR(along, length, 0.01 * length + 1e-6) << c.name;
+    const uint32_t corners[4] = {0, g->nu - 1, g->nverts - g->nu, g->nverts - 1};
+    for (uint32_t k = 0; k < 4; ++k) {
+        Point at;
+        Quadric_point(&obj, w[k & 1u], w[2 + (k >> 1)], &at);
+        const Point& p = P[corners[k]];
+        EXPECT_TRUE(p.x == at.x && p.y == at.y && p.z == at.z) << c.name << " corner " << k;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Quadrics, QuadricCase, testing::ValuesIn(kCases),
