@@ -1,10 +1,11 @@
-// Post-link check of a board image: disassembles every word of the ELF
-// file's executable sections with the project's disassembler and fails when
-// one is outside MIPS-I (a MIPS II or later instruction, or an encoding the
-// MIPS-I processor does not have) or a floating-point (coprocessor 1)
-// instruction: the board has no floating-point unit. It fails as well on a
-// load-use hazard: an instruction that reads a register in the delay slot of
-// the load that writes it (the R3000 hands it the old value).
+// Post-link check of a board image: reads every word of the ELF file's
+// executable sections by the list of encodings of board/opcodes.h (shown
+// with the project's disassembler) and fails when one is outside MIPS-I (a
+// MIPS II or later instruction, or an encoding the MIPS-I processor does not
+// have) or a floating-point (coprocessor 1) instruction: the board has no
+// floating-point unit. It fails as well on a load-use hazard: an instruction
+// that reads a register in the delay slot of the load that writes it (the
+// R3000 hands it the old value).
 //
 // Exit status 0 when the image is clean, 1 with one line per offending
 // instruction (at most 20) otherwise, 2 when the file is no 32-bit
@@ -14,10 +15,10 @@
 
 #include <map>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "board/disasm.h"
+#include "board/opcodes.h"
 #include "host/cli.h"
 #include "host/tool.h"
 
@@ -30,31 +31,6 @@ uint16_t be16(const unsigned char* p) {
     return static_cast<uint16_t>(p[0] << 8 | p[1]);
 }
 
-// mnemonics the disassembler knows that MIPS-I does not have
-constexpr std::string_view later_isa[] = {
-    "beql",    "bnel", "blezl", "bgtzl", "b.N",   "bltzl", "bgezl", "bltzall",
-    "bgezall", "tgei", "tgeiu", "tlti",  "tltiu", "teqi",  "tnei",  "ld",
-    "sd",      "ldc0", "ldc2",  "ldc3",  "sdc0",  "sdc2",  "sdc3",  "vcall",
-};
-// coprocessor-1 transfers and loads
-constexpr std::string_view float_ops[] = {
-    "lwc1", "swc1", "ldc1", "sdc1", "mfc1", "mtc1", "cfc1", "ctc1",
-};
-// the board's own coprocessor-0 functions 0x20 to 0x23 (cache invalidation)
-constexpr std::string_view board_c0_ops[] = {"c0op32", "c0op33", "c0op34", "c0op35"};
-
-bool starts_with(std::string_view s, std::string_view prefix) {
-    return s.substr(0, prefix.size()) == prefix;
-}
-template <size_t N> bool one_of(std::string_view s, const std::string_view (&set)[N]) {
-    for (std::string_view x : set) {
-        if (s == x) {
-            return true;
-        }
-    }
-    return false;
-}
-
 uint32_t field_rs(uint32_t w) {
     return (w >> 21) & 31;
 }
@@ -62,70 +38,48 @@ uint32_t field_rt(uint32_t w) {
     return (w >> 16) & 31;
 }
 
-// The register a MIPS-I load (lb to lwr) or an mfc0 writes, which the next
-// instruction does not see yet; 0 for anything else.
-uint32_t loaded_register(uint32_t w) {
+// The entry of board/opcodes.h of a word, read as the disassembler reads it
+// (mips::OPCODE_COUNT when it has none). Coprocessor 0's transfers (rs 0, 2,
+// 4, 6) and branches (rs 8, 10: bc0f, bc0t) sit in its rs field, its other
+// words in the function field.
+uint16_t opcode_id(uint32_t w) {
     const uint32_t op = w >> 26;
-    const bool mfc0 = op == 0x10 && field_rs(w) == 0;
-    return (op >= 0x20 && op <= 0x26) || mfc0 ? field_rt(w) : 0;
+    const uint32_t rs = field_rs(w);
+    switch (op) {
+    case 0x00:
+        return mips::SPECIAL_IDS.id[w & 0x3f];
+    case 0x01:
+        return mips::REGIMM_IDS.id[field_rt(w)];
+    case 0x10:
+        if (rs == 8 || rs == 10) {
+            return mips::ID_BC0F;
+        }
+        return rs < 8 && (rs & 1) == 0 ? mips::COP0RS_IDS.id[rs] : mips::COP0FN_IDS.id[w & 0x3f];
+    default:
+        return mips::PRIMARY_IDS.id[op];
+    }
+}
+
+// The list's registers field of a word; an encoding outside the list may
+// read both its rs and its rt.
+uint32_t registers_of(uint32_t w) {
+    const uint16_t id = opcode_id(w);
+    return id == mips::OPCODE_COUNT ? MIPS_READS_RS | MIPS_READS_RT : mips::OPCODES[id].registers;
+}
+
+// The register a load or an mfc0 writes, which the next instruction does not
+// see yet; 0 for anything else.
+uint32_t loaded_register(uint32_t w) {
+    return (registers_of(w) & MIPS_LOADS_RT) != 0 ? field_rt(w) : 0;
 }
 
 // The general registers an instruction reads, one bit each. lwl and lwr
 // read their rt too, but the processor hands them a loaded value still on
-// its way, so that rt is left out.
+// its way, so that rt is left out (the list's registers field says so).
 uint32_t registers_read(uint32_t w) {
-    const uint32_t op = w >> 26;
-    const uint32_t rs = 1u << field_rs(w);
-    const uint32_t rt = 1u << field_rt(w);
-    uint32_t mask = 0;
-    switch (op) {
-    case 0x00:
-        switch (w & 0x3f) {
-        case 0x00:
-        case 0x02:
-        case 0x03:
-            mask = rt;
-            break;
-        case 0x08:
-        case 0x09:
-        case 0x11:
-        case 0x13:
-            mask = rs;
-            break;
-        case 0x0c:
-        case 0x0d:
-        case 0x10:
-        case 0x12:
-            break;
-        default:
-            mask = rs | rt;
-            break;
-        }
-        break;
-    case 0x01:
-    case 0x06:
-    case 0x07:
-        mask = rs;
-        break;
-    case 0x02:
-    case 0x03:
-    case 0x0f:
-        break;
-    case 0x04:
-    case 0x05:
-        mask = rs | rt;
-        break;
-    case 0x10:
-        mask = field_rs(w) == 4 ? rt : 0; // mtc0
-        break;
-    default:
-        if (op >= 0x28 && op <= 0x2e) {
-            mask = rs | rt; // stores
-        } else if (op >= 0x08 && op <= 0x26) {
-            mask = rs; // immediates and loads
-        }
-        break;
-    }
+    const uint32_t r = registers_of(w);
+    const uint32_t mask = ((r & MIPS_READS_RS) != 0 ? 1u << field_rs(w) : 0) |
+                          ((r & MIPS_READS_RT) != 0 ? 1u << field_rt(w) : 0);
     return mask & ~1u;
 }
 
@@ -133,33 +87,32 @@ uint32_t registers_read(uint32_t w) {
 // back (j, jal, jr, jalr, b, bal): a load in that delay slot is followed by
 // the target.
 bool always_jumps(uint32_t w) {
-    const uint32_t op = w >> 26;
-    if (op == 0x02 || op == 0x03) {
-        return true;
-    }
-    if (op == 0x00 && ((w & 0x3f) == 0x08 || (w & 0x3f) == 0x09)) {
-        return true;
-    }
-    if (op == 0x04 && field_rs(w) == field_rt(w)) {
-        return true; // beq x, x
-    }
-    return op == 0x01 && field_rs(w) == 0 && (field_rt(w) == 0x01 || field_rt(w) == 0x11);
+    const uint16_t id = opcode_id(w);
+    return id == mips::ID_J || id == mips::ID_JAL || id == mips::ID_JR || id == mips::ID_JALR ||
+           (id == mips::ID_BEQ && field_rs(w) == field_rt(w)) ||
+           ((id == mips::ID_BGEZ || id == mips::ID_BGEZAL) && field_rs(w) == 0);
 }
 
-// The target of a jump or branch with a fixed one, false for the others.
+// The target of a jump or branch with a fixed one (of MIPS-I), false for the
+// others.
 bool fixed_target(uint32_t pc, uint32_t w, uint32_t& target) {
-    const uint32_t op = w >> 26;
-    if (op == 0x02 || op == 0x03) {
+    const uint16_t id = opcode_id(w);
+    if (id == mips::OPCODE_COUNT || mips::OPCODES[id].isa != mips::CPU) {
+        return false;
+    }
+    switch (mips::OPCODES[id].format) {
+    case mips::JUMP:
         target = ((pc + 4) & 0xf0000000u) | ((w & 0x03ffffff) << 2);
         return true;
-    }
-    const bool regimm_branch = op == 0x01 && (field_rt(w) & 0x0e) == 0;
-    if (regimm_branch || (op >= 0x04 && op <= 0x07)) {
+    case mips::BRANCH1:
+    case mips::BRANCH2: {
         const auto offset = static_cast<int32_t>(static_cast<int16_t>(w & 0xffff));
         target = pc + 4 + static_cast<uint32_t>(offset) * 4;
         return true;
     }
-    return false;
+    default:
+        return false;
+    }
 }
 
 // Why the instruction cannot run on the board, or null when it can.
@@ -168,13 +121,6 @@ const char* reject_reason(uint32_t pc, uint32_t word, std::string& text) {
     tdisasm(buffer, pc, word, 0, nullptr, nullptr, nullptr);
     text = buffer;
     const uint32_t op = word >> 26;
-    // ll, sc and pref sit where MIPS-I has lwc0, swc0 and lwc3
-    if (op == 0x30 || op == 0x38 || op == 0x33) {
-        return "not MIPS-I";
-    }
-    if (op == 0x12 || op == 0x13 || op == 0x32 || op == 0x3a || op == 0x3b) {
-        return "no such coprocessor";
-    }
     // MIPS32's select field of mfc0 and mtc0, the hazard barrier of jr.hb
     // and jalr.hb: MIPS-I wants those bits zero
     if (op == 0x10 && (field_rs(word) & 0x1b) == 0 && (word & 0x7ff) != 0) {
@@ -184,28 +130,26 @@ const char* reject_reason(uint32_t pc, uint32_t word, std::string& text) {
                        ((word & 0x3f) == 0x09 && (word & 0x1f07c0) != 0))) {
         return "not MIPS-I";
     }
-    const std::string_view line = text;
-    const std::string_view mnemonic = line.substr(0, line.find('\t'));
-    const std::string_view operands =
-        mnemonic.size() < line.size() ? line.substr(mnemonic.size() + 1) : std::string_view{};
-    if (one_of(mnemonic, float_ops) || starts_with(mnemonic, "bc1")) {
+    // coprocessor 1 in all its forms: transfers, branches, arithmetic
+    if (op == 0x11) {
         return "floating point";
     }
-    // the arithmetic of coprocessor 1 carries its format: add.s, cvt.d.w
-    if (mnemonic.find('.') != std::string_view::npos && !starts_with(mnemonic, "b")) {
+    // the likely forms of coprocessor 0's branches (rt bit 1)
+    if (op == 0x10 && opcode_id(word) == mips::ID_BC0F && (field_rt(word) & 2) != 0) {
+        return "not MIPS-I";
+    }
+    const uint16_t id = opcode_id(word);
+    switch (id == mips::OPCODE_COUNT ? mips::LATER : mips::OPCODES[id].isa) {
+    case mips::CPU:
+    case mips::MIPS1:
+        return nullptr;
+    case mips::FPU:
         return "floating point";
-    }
-    // encodings the disassembler has no name for carry their table's name and
-    // number: spec05, op60, bcond04, c0op3
-    if (one_of(mnemonic, later_isa) || starts_with(mnemonic, "spec") ||
-        starts_with(mnemonic, "op") || starts_with(mnemonic, "bcond") ||
-        (starts_with(mnemonic, "bc") && mnemonic.ends_with(".N"))) {
+    case mips::NOCOP:
+        return "no such coprocessor";
+    default:
         return "not MIPS-I";
     }
-    if (mnemonic == "c0" && starts_with(operands, "c0op") && !one_of(operands, board_c0_ops)) {
-        return "not MIPS-I";
-    }
-    return nullptr;
 }
 
 } // namespace

@@ -14,6 +14,8 @@ set -euo pipefail
 prefix=${1:?usage: build-board-libs.sh PREFIX}
 mkdir -p "$prefix"
 prefix=$(cd "$prefix" && pwd)
+# the module's soft-float routines, one X(name, ...) line each
+routines_h=$(cd "$(dirname "$0")/.." && pwd)/src/board/softfloat/routines.h
 # the sources' paths (in newlib's assert strings) as the same wherever the
 # tree is checked out
 map_flags="-ffile-prefix-map=$prefix=/board-libs"
@@ -44,7 +46,7 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 # --- cache ------------------------------------------------------------------
-script_sum=$(sha256sum "$0" | cut -d' ' -f1)
+script_sum=$(cat "$0" "$routines_h" | sha256sum | cut -d' ' -f1)
 stamp_text="$script_sum $(stat -c %s-%Y "$newlib_tar" "$gcc_tar" | tr '\n' ' ') $($cross-gcc -dumpfullversion)"
 if [ -f "$prefix/stamp" ] && [ "$(cat "$prefix/stamp")" = "$stamp_text" ]; then
   exit 0
@@ -115,11 +117,15 @@ for f in _clz _muldi3 _negdi2 _lshrdi3 _ashldi3 _ashrdi3 _cmpdi2 _ucmpdi2 _clzsi
   $cross-gcc $cflags -DL$f -c "$lg/libgcc2.c" -o "$obj/$f.o"
   objs+=("$obj/$f.o")
 done
-# single and double precision soft float
-for f in addsf3 subsf3 mulsf3 divsf3 negsf2 eqsf2 lesf2 gesf2 unordsf2 fixsfsi fixunssfsi \
-  floatsisf floatunsisf fixsfdi fixunssfdi floatdisf floatundisf \
-  adddf3 subdf3 muldf3 divdf3 negdf2 eqdf2 ledf2 gedf2 unorddf2 fixdfsi fixunsdfsi \
-  floatsidf floatunsidf fixdfdi fixunsdfdi floatdidf floatundidf extendsfdf2 truncdfsf2; do
+# single and double precision soft float: the compiler's file of each routine
+# of the module (which the board links instead; these are for comparison
+# counts), where the routine has a file of its own (__nesf2 and __ltsf2 are
+# in eqsf2.c and lesf2.c, sqrtf is no libgcc routine), and the 64-bit
+# conversions the module leaves to libgcc
+module=$(sed -n 's/^ *X(\([a-z0-9_]*\), *SF_NAME,.*/\1/p' "$routines_h")
+[ -n "$module" ] || { echo "build-board-libs: no routine in $routines_h" >&2; exit 1; }
+for f in $module fixsfdi fixunssfdi floatundisf fixunsdfdi floatundidf; do
+  [ -f "$lg/soft-fp/$f.c" ] || continue
   $cross-gcc $cflags -Wno-missing-prototypes -c "$lg/soft-fp/$f.c" -o "$obj/$f.o"
   objs+=("$obj/$f.o")
 done

@@ -1,7 +1,9 @@
 // A bare MIPS-I program for counting the instructions of one soft-float
-// routine: it calls the routine selected by SF_ROUTINE over 1000 operands of
-// the renderer's usual kind (normal numbers of moderate exponent, small
-// integers) and exits. Built by softfloat_count.sh.
+// routine: it calls the routine SF_ROUTINE (its board name, __mulsf3) over
+// 1000 operands of the renderer's usual kind (normal numbers of moderate
+// exponent, small integers), chosen by the routine's parameter types, and
+// exits. Built by softfloat_count.sh for each routine of
+// src/board/softfloat/routines.h.
 #include <stdint.h>
 
 #include "board/softfloat/softfloat.h"
@@ -42,120 +44,51 @@ int32_t harness_typical_int() {
 
 volatile uint32_t sink;
 
+struct Operands {
+    float a, b;
+    double c, d;
+    int32_t n;
+};
+
+// the result's first word, so that the call is not optimised away
+template <class R> uint32_t harness_first_word(R x) {
+    uint32_t r;
+    __builtin_memcpy(&r, &x, 4);
+    return r;
+}
+template <class R> uint32_t harness_call(R (*f)(float, float), const Operands& o) {
+    return harness_first_word(f(o.a, o.b));
+}
+template <class R> uint32_t harness_call(R (*f)(double, double), const Operands& o) {
+    return harness_first_word(f(o.c, o.d));
+}
+template <class R> uint32_t harness_call(R (*f)(float), const Operands& o) {
+    return harness_first_word(f(o.a));
+}
+template <class R> uint32_t harness_call(R (*f)(double), const Operands& o) {
+    return harness_first_word(f(o.c));
+}
+template <class R> uint32_t harness_call(R (*f)(int32_t), const Operands& o) {
+    return harness_first_word(f(o.n));
+}
+template <class R> uint32_t harness_call(R (*f)(uint32_t), const Operands& o) {
+    return harness_first_word(f(static_cast<uint32_t>(o.n)));
+}
+template <class R> uint32_t harness_call(R (*f)(int64_t), const Operands& o) {
+    return harness_first_word(f(o.n));
+}
+
 } // namespace
 
 extern "C" [[noreturn]] void _start() {
     for (int i = 0; i < 1000; ++i) {
-        float a = harness_typical32(), b = harness_typical32();
-        double c = harness_typical64(), d = harness_typical64();
-        int32_t n = harness_typical_int();
-        uint32_t r = 0;
-        (void)a, (void)b, (void)c, (void)d, (void)n;
-// the result's first word, so that the call is not optimised away
-#define F(x) __builtin_memcpy(&r, &x, 4)
-        switch (SF_ROUTINE) {
-        case 1: {
-            float x = __mulsf3(a, b);
-            F(x);
-            break;
-        }
-        case 2: {
-            float x = __addsf3(a, b);
-            F(x);
-            break;
-        }
-        case 3: {
-            float x = __subsf3(a, b);
-            F(x);
-            break;
-        }
-        case 4: {
-            float x = __divsf3(a, b);
-            F(x);
-            break;
-        }
-        case 5: {
-            double x = __muldf3(c, d);
-            F(x);
-            break;
-        }
-        case 6: {
-            double x = __adddf3(c, d);
-            F(x);
-            break;
-        }
-        case 7: {
-            double x = __subdf3(c, d);
-            F(x);
-            break;
-        }
-        case 8: {
-            double x = __divdf3(c, d);
-            F(x);
-            break;
-        }
-        case 9:
-            r = static_cast<uint32_t>(__eqsf2(a, b));
-            break;
-        case 10:
-            r = static_cast<uint32_t>(__ltsf2(a, b));
-            break;
-        case 11:
-            r = static_cast<uint32_t>(__gtsf2(a, b));
-            break;
-        case 12:
-            r = static_cast<uint32_t>(__eqdf2(c, d));
-            break;
-        case 13:
-            r = static_cast<uint32_t>(__ltdf2(c, d));
-            break;
-        case 14:
-            r = static_cast<uint32_t>(__gtdf2(c, d));
-            break;
-        case 15: {
-            double x = __extendsfdf2(a);
-            F(x);
-            break;
-        }
-        case 16: {
-            float x = __truncdfsf2(c);
-            F(x);
-            break;
-        }
-        case 17:
-            r = static_cast<uint32_t>(__fixsfsi(a));
-            break;
-        case 18:
-            r = static_cast<uint32_t>(__fixdfsi(c));
-            break;
-        case 19: {
-            float x = __floatsisf(n);
-            F(x);
-            break;
-        }
-        case 20: {
-            double x = __floatsidf(n);
-            F(x);
-            break;
-        }
-        case 21:
-            r = __fixunssfsi(a);
-            break;
-        case 22:
-            r = __fixunsdfsi(c);
-            break;
-        case 23: {
-            float x = __floatunsisf(static_cast<uint32_t>(n));
-            F(x);
-            break;
-        }
-        case 24: {
-            double x = __floatunsidf(static_cast<uint32_t>(n));
-            F(x);
-            break;
-        }
-        }
-        sink = r;
+        Operands o;
+        o.a = harness_typical32();
+        o.b = harness_typical32();
+        o.c = harness_typical64();
+        o.d = harness_typical64();
+        o.n = harness_typical_int();
+        sink = harness_call(SF_ROUTINE, o);
     }
     // exit(0) through the o32 Linux system call, for the user-mode emulator
     asm volatile("li $2, 4001\n\tmove $4, $0\n\tsyscall" ::: "$2", "$4", "memory");

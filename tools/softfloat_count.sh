@@ -21,18 +21,22 @@ else
     objs+=("$out/$f.o")
   done
 fi
-names=(- mulsf3 addsf3 subsf3 divsf3 muldf3 adddf3 subdf3 divdf3 eqsf2 ltsf2 gtsf2
-       eqdf2 ltdf2 gtdf2 extendsfdf2 truncdfsf2 fixsfsi fixdfsi floatsisf floatsidf
-       fixunssfsi fixunsdfsi floatunsisf floatunsidf)
+# the routines' board names, from the list the code declares them by
+mapfile -t names < <(sed -n -e 's/^ *X(\([a-z0-9_]*\), *SF_NAME,.*/__\1/p' \
+  -e 's/^ *X(\([a-z0-9_]*\), *SF_LIBM_NAME,.*/\1/p' src/board/softfloat/routines.h)
+defined=$(mips-linux-gnu-nm --defined-only "${objs[@]}" 2>/dev/null | awk '{ print $NF }')
 count() {
   mips-linux-gnu-g++ $flags -DSF_ROUTINE="$1" -static -nostdlib -Wl,-e,_start -o "$out/prog$1" \
     tools/softfloat_count.cpp "${objs[@]}"
   qemu-mips -singlestep -d exec,nochain -D "$out/log$1" "$out/prog$1"
-  # every instruction executed outside the harness's own functions (routine
-  # numbers as in softfloat_count.cpp, from 1)
+  # every instruction executed outside the harness's own functions
   awk '/^Trace/ && $NF != "_start" && $NF !~ /harness_/ { n++ } END { print n + 0 }' "$out/log$1"
 }
-for i in $(seq 1 $((${#names[@]} - 1))); do
-  n=$(count "$i")
-  awk -v n="$n" -v name="${names[$i]}" 'BEGIN { printf "%-14s %6.1f\n", "__" name, n / 1000 }'
+for name in "${names[@]}"; do
+  if ! grep -qx -- "$name" <<<"$defined"; then
+    printf "%-14s %6s\n" "$name" "-" # not in the objects counted
+    continue
+  fi
+  n=$(count "$name")
+  awk -v n="$n" -v name="$name" 'BEGIN { printf "%-14s %6.1f\n", name, n / 1000 }'
 done

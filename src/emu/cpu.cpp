@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "board/opcodes.h"
 #include "board/sim/devices.h"
 #include "emu/cp0.h"
 #include "emu/emu.h"
@@ -29,76 +30,52 @@ constexpr uint32_t REG_A0 = 4;
 // instructions runs before the loop looks at its state again)
 constexpr uint64_t DEFAULT_STRETCH = uint64_t{1} << 20;
 
+// The operations: one for each instruction of board/opcodes.h the board
+// runs (OP_SLL ... OP_SWR, in the list's order), then the emulator's own.
+#define EMU_OP_CPU(id) OP_##id,
+#define EMU_OP_MIPS1(id)
+#define EMU_OP_LATER(id)
+#define EMU_OP_FPU(id)
+#define EMU_OP_NOCOP(id)
+#define EMU_OP_GROUP(id)
+#define EMU_OP(id, mnemonic, table, code, format, isa, registers) EMU_OP_##isa(id)
+// OP_CACHE's imm: the function code 0x20 to 0x23.
 enum Op : uint8_t {
-    OP_UNDECODED = 0, // zero-filled entries: decode on first execution
-    OP_SLL,
-    OP_SRL,
-    OP_SRA,
-    OP_SLLV,
-    OP_SRLV,
-    OP_SRAV,
-    OP_JR,
-    OP_JALR,
-    OP_SYSCALL,
-    OP_BREAK,
-    OP_MFHI,
-    OP_MTHI,
-    OP_MFLO,
-    OP_MTLO,
-    OP_MULT,
-    OP_MULTU,
-    OP_DIV,
-    OP_DIVU,
-    OP_ADD,
-    OP_ADDU,
-    OP_SUB,
-    OP_SUBU,
-    OP_AND,
-    OP_OR,
-    OP_XOR,
-    OP_NOR,
-    OP_SLT,
-    OP_SLTU,
-    OP_BLTZ,
-    OP_BGEZ,
-    OP_BLTZAL,
-    OP_BGEZAL,
-    OP_J,
-    OP_JAL,
-    OP_BEQ,
-    OP_BNE,
-    OP_BLEZ,
-    OP_BGTZ,
-    OP_ADDI,
-    OP_ADDIU,
-    OP_SLTI,
-    OP_SLTIU,
-    OP_ANDI,
-    OP_ORI,
-    OP_XORI,
-    OP_LUI,
-    OP_MFC0,
-    OP_MTC0,
-    OP_RFE,
-    OP_CACHE, // imm: the function code 0x20 to 0x23
-    OP_LB,
-    OP_LH,
-    OP_LWL,
-    OP_LW,
-    OP_LBU,
-    OP_LHU,
-    OP_LWR,
-    OP_SB,
-    OP_SH,
-    OP_SWL,
-    OP_SW,
-    OP_SWR,
+    OP_UNDECODED = 0,        // zero-filled entries: decode on first execution
+    MIPS_OPCODE_LIST(EMU_OP) // OP_SLL ... OP_SWR
     OP_RI,
     OP_CPU,   // rt: the coprocessor number
     OP_HALT,  // an unconditional jump to itself; imm: its target
     OP_ENDED, // a zero word outside the image
     OP_HOOK,  // a pc hook; imm: the word to execute after it
 };
+
+// The operation of each entry of the list (OP_RI for those the board does
+// not run).
+#define EMU_OP_OF_CPU(id) OP_##id,
+#define EMU_OP_OF_MIPS1(id) OP_RI,
+#define EMU_OP_OF_LATER(id) OP_RI,
+#define EMU_OP_OF_FPU(id) OP_RI,
+#define EMU_OP_OF_NOCOP(id) OP_RI,
+#define EMU_OP_OF_GROUP(id) OP_RI,
+#define EMU_OP_OF(id, mnemonic, table, code, format, isa, registers) EMU_OP_OF_##isa(id)
+constexpr Op OP_OF_OPCODE[mips::OPCODE_COUNT] = {MIPS_OPCODE_LIST(EMU_OP_OF)};
+
+// A decode table's operations by code, with the format of each.
+template <unsigned N> struct DecodeTable {
+    Op op[N];
+    mips::Format format[N];
+    constexpr explicit DecodeTable(const mips::ByCode<N>& ids) : op(), format() {
+        for (unsigned i = 0; i < N; ++i) {
+            const uint16_t id = ids.id[i];
+            op[i] = id == mips::OPCODE_COUNT ? OP_RI : OP_OF_OPCODE[id];
+            format[i] = op[i] == OP_RI ? mips::NONE : mips::OPCODES[id].format;
+        }
+    }
+};
+constexpr DecodeTable<64> PRIMARY_OPS{mips::PRIMARY_IDS};
+constexpr DecodeTable<64> SPECIAL_OPS{mips::SPECIAL_IDS};
+constexpr DecodeTable<32> REGIMM_OPS{mips::REGIMM_IDS};
 
 // rs, rt, rd are register numbers; imm is the sign- or zero-extended
 // immediate, the shift amount, or the absolute jump or branch target.
@@ -133,85 +110,26 @@ constexpr uint8_t NO_BLOCK = 0xff;
 
 // Which registers an operation reads and writes, for the load delay: a
 // loaded value reaches its register after the next instruction, unless that
-// instruction writes the register itself (its write is the later one).
-enum : uint8_t { READS_RS = 1, READS_RT = 2, WRITES_RD = 4, WRITES_RT = 8, WRITES_RA = 16 };
+// instruction writes the register itself (its write is the later one). From
+// the list's registers field.
+enum : uint8_t {
+    READS_RS = MIPS_READS_RS,
+    READS_RT = MIPS_READS_RT,
+    WRITES_RD = MIPS_WRITES_RD,
+    WRITES_RT = MIPS_WRITES_RT,
+    WRITES_RA = MIPS_WRITES_RA
+};
+#define EMU_REGISTERS_CPU(registers) static_cast<uint8_t>((registers) & ~MIPS_LOADS_RT),
+#define EMU_REGISTERS_MIPS1(registers)
+#define EMU_REGISTERS_LATER(registers)
+#define EMU_REGISTERS_FPU(registers)
+#define EMU_REGISTERS_NOCOP(registers)
+#define EMU_REGISTERS_GROUP(registers)
+#define EMU_REGISTERS(id, mnemonic, table, code, format, isa, registers)                           \
+    EMU_REGISTERS_##isa(registers)
+constexpr uint8_t OP_REGISTER_BITS[] = {0, MIPS_OPCODE_LIST(EMU_REGISTERS)};
 constexpr uint8_t op_registers(uint8_t op) {
-    switch (op) {
-    case OP_SLL:
-    case OP_SRL:
-    case OP_SRA:
-        return READS_RT | WRITES_RD;
-    case OP_SLLV:
-    case OP_SRLV:
-    case OP_SRAV:
-    case OP_ADD:
-    case OP_ADDU:
-    case OP_SUB:
-    case OP_SUBU:
-    case OP_AND:
-    case OP_OR:
-    case OP_XOR:
-    case OP_NOR:
-    case OP_SLT:
-    case OP_SLTU:
-        return READS_RS | READS_RT | WRITES_RD;
-    case OP_JR:
-    case OP_MTHI:
-    case OP_MTLO:
-    case OP_BLTZ:
-    case OP_BGEZ:
-    case OP_BLEZ:
-    case OP_BGTZ:
-        return READS_RS;
-    case OP_JALR:
-        return READS_RS | WRITES_RD;
-    case OP_MFHI:
-    case OP_MFLO:
-        return WRITES_RD;
-    case OP_MULT:
-    case OP_MULTU:
-    case OP_DIV:
-    case OP_DIVU:
-    case OP_BEQ:
-    case OP_BNE:
-        return READS_RS | READS_RT;
-    case OP_BLTZAL:
-    case OP_BGEZAL:
-        return READS_RS | WRITES_RA;
-    case OP_JAL:
-        return WRITES_RA;
-    case OP_ADDI:
-    case OP_ADDIU:
-    case OP_SLTI:
-    case OP_SLTIU:
-    case OP_ANDI:
-    case OP_ORI:
-    case OP_XORI:
-    case OP_LB:
-    case OP_LH:
-    case OP_LW:
-    case OP_LBU:
-    case OP_LHU:
-        return READS_RS | WRITES_RT;
-    // lwl and lwr merge into rt, but the R3000 hands them a value still on
-    // its way from a load before them, so that the pair needs no delay
-    case OP_LWL:
-    case OP_LWR:
-        return READS_RS | WRITES_RT;
-    case OP_LUI:
-    case OP_MFC0:
-        return WRITES_RT;
-    case OP_MTC0:
-        return READS_RT;
-    case OP_SB:
-    case OP_SH:
-    case OP_SWL:
-    case OP_SW:
-    case OP_SWR:
-        return READS_RS | READS_RT;
-    default:
-        return 0;
-    }
+    return op < sizeof OP_REGISTER_BITS ? OP_REGISTER_BITS[op] : 0;
 }
 struct OpRegisterTable {
     uint8_t bits[256] = {};
@@ -384,82 +302,34 @@ Decoded decode_word(uint32_t pc, uint32_t w) {
     const Decoded ri = make(OP_RI, 0);
 
     switch (opcode) {
-    case 0x00: {
-        static constexpr Op special[64] = {
-            OP_SLL,  OP_RI,    OP_SRL,  OP_SRA,  OP_SLLV,    OP_RI,    OP_SRLV, OP_SRAV,
-            OP_JR,   OP_JALR,  OP_RI,   OP_RI,   OP_SYSCALL, OP_BREAK, OP_RI,   OP_RI,
-            OP_MFHI, OP_MTHI,  OP_MFLO, OP_MTLO, OP_RI,      OP_RI,    OP_RI,   OP_RI,
-            OP_MULT, OP_MULTU, OP_DIV,  OP_DIVU, OP_RI,      OP_RI,    OP_RI,   OP_RI,
-            OP_ADD,  OP_ADDU,  OP_SUB,  OP_SUBU, OP_AND,     OP_OR,    OP_XOR,  OP_NOR,
-            OP_RI,   OP_RI,    OP_SLT,  OP_SLTU, OP_RI,      OP_RI,    OP_RI,   OP_RI,
-            OP_RI,   OP_RI,    OP_RI,   OP_RI,   OP_RI,      OP_RI,    OP_RI,   OP_RI,
-            OP_RI,   OP_RI,    OP_RI,   OP_RI,   OP_RI,      OP_RI,    OP_RI,   OP_RI,
-        };
-        return make(special[w & 0x3f], sa);
-    }
-    case 0x01:
-        switch (rt) {
-        case 0x00:
-            return make(OP_BLTZ, branch);
-        case 0x01:
-            return make(rs == 0 && branch == pc ? OP_HALT : OP_BGEZ, branch);
-        case 0x10:
-            return make(OP_BLTZAL, branch);
-        case 0x11:
-            return make(OP_BGEZAL, branch);
-        default:
+    case 0x00:
+        return make(SPECIAL_OPS.op[w & 0x3f], sa);
+    case 0x01: {
+        const Op op = REGIMM_OPS.op[rt];
+        if (op == OP_RI) {
             return ri; // the likely forms and the traps are not MIPS-I
         }
-    case 0x02:
-    case 0x03: {
-        const uint32_t target = ((pc + 4) & 0xf0000000u) | ((w & 0x03ffffff) << 2);
-        if (opcode == 0x02) {
-            return make(target == pc ? OP_HALT : OP_J, target);
-        }
-        return make(OP_JAL, target);
+        return make(op == OP_BGEZ && rs == 0 && branch == pc ? OP_HALT : op, branch);
     }
-    case 0x04:
-        return make(rs == rt && branch == pc ? OP_HALT : OP_BEQ, branch);
-    case 0x05:
-        return make(OP_BNE, branch);
-    case 0x06:
-        return make(OP_BLEZ, branch);
-    case 0x07:
-        return make(OP_BGTZ, branch);
-    case 0x08:
-        return make(OP_ADDI, simm);
-    case 0x09:
-        return make(OP_ADDIU, simm);
-    case 0x0a:
-        return make(OP_SLTI, simm);
-    case 0x0b:
-        return make(OP_SLTIU, simm);
-    case 0x0c:
-        return make(OP_ANDI, zimm);
-    case 0x0d:
-        return make(OP_ORI, zimm);
-    case 0x0e:
-        return make(OP_XORI, zimm);
-    case 0x0f:
-        return make(OP_LUI, zimm << 16);
     case 0x10:
         if ((w & 0x02000000) != 0) {
             const uint32_t fn = w & 0x3f;
             if ((w & 0x01ffffc0) != 0) {
                 return ri;
             }
-            if (fn == 0x10) {
+            const uint16_t function = mips::COP0FN_IDS.id[fn];
+            if (function == mips::ID_RFE) {
                 return make(OP_RFE, 0);
             }
-            if (fn >= 0x20 && fn <= 0x23) {
+            if (function == mips::ID_CACHE) {
                 return make(OP_CACHE, fn);
             }
             return ri; // no TLB on the board
         }
-        if (rs == 0x00 && (w & 0x7ff) == 0) {
+        if ((w & 0x7ff) == 0 && mips::COP0RS_IDS.id[rs] == mips::ID_MFC0) {
             return make(OP_MFC0, 0);
         }
-        if (rs == 0x04 && (w & 0x7ff) == 0) {
+        if ((w & 0x7ff) == 0 && mips::COP0RS_IDS.id[rs] == mips::ID_MTC0) {
             return make(OP_MTC0, 0);
         }
         return ri;
@@ -467,30 +337,6 @@ Decoded decode_word(uint32_t pc, uint32_t w) {
     case 0x12:
     case 0x13: // the coprocessors 1 to 3 are not there (no floating-point unit)
         return Decoded{OP_CPU, rs, static_cast<uint8_t>(opcode & 3), rd, 0};
-    case 0x20:
-        return make(OP_LB, simm);
-    case 0x21:
-        return make(OP_LH, simm);
-    case 0x22:
-        return make(OP_LWL, simm);
-    case 0x23:
-        return make(OP_LW, simm);
-    case 0x24:
-        return make(OP_LBU, simm);
-    case 0x25:
-        return make(OP_LHU, simm);
-    case 0x26:
-        return make(OP_LWR, simm);
-    case 0x28:
-        return make(OP_SB, simm);
-    case 0x29:
-        return make(OP_SH, simm);
-    case 0x2a:
-        return make(OP_SWL, simm);
-    case 0x2b:
-        return make(OP_SW, simm);
-    case 0x2e:
-        return make(OP_SWR, simm);
     case 0x31:
     case 0x32:
     case 0x33:
@@ -498,6 +344,25 @@ Decoded decode_word(uint32_t pc, uint32_t w) {
     case 0x3a:
     case 0x3b:
         return Decoded{OP_CPU, rs, static_cast<uint8_t>(opcode & 3), rd, 0};
+    default:
+        break;
+    }
+    const Op op = PRIMARY_OPS.op[opcode];
+    switch (PRIMARY_OPS.format[opcode]) {
+    case mips::JUMP: {
+        const uint32_t target = ((pc + 4) & 0xf0000000u) | ((w & 0x03ffffff) << 2);
+        return make(op == OP_J && target == pc ? OP_HALT : op, target);
+    }
+    case mips::BRANCH1:
+    case mips::BRANCH2:
+        return make(op == OP_BEQ && rs == rt && branch == pc ? OP_HALT : op, branch);
+    case mips::SIGNED:
+    case mips::MEM:
+        return make(op, simm);
+    case mips::UNSIGNED:
+        return make(op, zimm);
+    case mips::UPPER:
+        return make(op, zimm << 16);
     default:
         return ri; // branch-likely, ll/sc, special2 and the 64-bit forms
     }

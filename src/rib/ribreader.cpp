@@ -1141,6 +1141,46 @@ void rq_Perspective(Reader* r, Cursor& c) {
         T(r)->Perspective(f);
 }
 
+void rq_PixelSamples(Reader* r, Cursor& c) {
+    float f[2];
+    if (take_floats(c, f, 2, "x and y samples") && no_more(c))
+        T(r)->PixelSamples(f[0], f[1]);
+}
+
+// A filter by its standard name. The widths are bounded: each pixel gathers
+// the samples within them, so a wide filter costs its area in every pixel.
+void rq_PixelFilter(Reader* r, Cursor& c) {
+    struct Named {
+        const char* name;
+        RtFilterFunc filter;
+    };
+    const Named named[] = {{"box", RiBoxFilter},
+                           {"triangle", RiTriangleFilter},
+                           {"catmull-rom", RiCatmullRomFilter},
+                           {"gaussian", RiGaussianFilter},
+                           {"sinc", RiSincFilter}};
+    const Arg* a = at_end(c) ? nullptr : arg(c);
+    const char* name = nullptr;
+    float w[2];
+    if (!(take_string(c, &name, "a filter name") && take_floats(c, w, 2, "x and y widths") &&
+          no_more(c)))
+        return;
+    RtFilterFunc filter = nullptr;
+    for (const Named& n : named)
+        if (strcmp(n.name, name) == 0)
+            filter = n.filter;
+    if (filter == nullptr) {
+        RIB_ERROR_AT(r, a->line, a->col, "%s: unknown filter \"%s\"", keyword(r), name);
+        return;
+    }
+    if (w[0] > RIB_MAX_FILTER_WIDTH || w[1] > RIB_MAX_FILTER_WIDTH) {
+        RIB_ERROR(r, "%s: widths %g x %g beyond %g pixels", keyword(r), static_cast<double>(w[0]),
+                  static_cast<double>(w[1]), static_cast<double>(RIB_MAX_FILTER_WIDTH));
+        return;
+    }
+    T(r)->PixelFilter(filter, w[0], w[1]);
+}
+
 void rq_Projection(Reader* r, Cursor& c) {
     const char* name = nullptr;
     if (!take_string(c, &name, "a projection name"))
@@ -2172,6 +2212,8 @@ constexpr HandlerEntry handler_entries[] = {
     {RIB_CROPWINDOW, rq_CropWindow},
     {RIB_CLIPPING, rq_Clipping},
     {RIB_PERSPECTIVE, rq_Perspective},
+    {RIB_PIXELSAMPLES, rq_PixelSamples},
+    {RIB_PIXELFILTER, rq_PixelFilter},
     {RIB_PROJECTION, rq_Projection},
     {RIB_DISPLAY, rq_Display},
     {RIB_COLOR, rq_Color},

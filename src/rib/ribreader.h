@@ -22,6 +22,7 @@ inline constexpr uint32_t RIB_MAX_NESTING = 64;       // attribute blocks whose 
 inline constexpr uint32_t RIB_MAX_LIGHTS = 4096;      // light numbers in use
 inline constexpr uint32_t RIB_MAX_BASES = 1024;       // Basis requests with matrices
 inline constexpr int32_t RIB_MAX_RESOLUTION = 8192;   // Format, each direction
+inline constexpr float RIB_MAX_FILTER_WIDTH = 16.0f;  // PixelFilter, pixels each way
 inline constexpr uint32_t RIB_MAX_ARCHIVES = 32;      // archives read one inside another
 inline constexpr uint32_t RIB_MAX_OBJECTS = 1u << 16; // ObjectBegin handles
 inline constexpr uint32_t RIB_MAX_OBJECT_VALUES = 1u << 23; // numbers all objects keep

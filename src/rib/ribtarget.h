@@ -20,6 +20,8 @@ struct RibTarget {
     virtual void CropWindow(RtFloat, RtFloat, RtFloat, RtFloat) {}
     virtual void Clipping(RtFloat, RtFloat) {}
     virtual void Perspective(RtFloat) {}
+    virtual void PixelSamples(RtFloat, RtFloat) {}
+    virtual void PixelFilter(RtFilterFunc, RtFloat, RtFloat) {}
     virtual void Projection(RtToken, RtInt, RtToken[], RtPointer[]) {}
     virtual void Display(const char*, RtToken, RtToken, RtInt, RtToken[], RtPointer[]) {}
     virtual void Color(RtColor) {}
@@ -86,6 +88,12 @@ struct RibRiTarget : RibTarget {
     }
     void Clipping(RtFloat hither, RtFloat yon) override { RiClipping(hither, yon); }
     void Perspective(RtFloat fov) override { RiPerspective(fov); }
+    void PixelSamples(RtFloat xsamples, RtFloat ysamples) override {
+        RiPixelSamples(xsamples, ysamples);
+    }
+    void PixelFilter(RtFilterFunc filter, RtFloat xwidth, RtFloat ywidth) override {
+        RiPixelFilter(filter, xwidth, ywidth);
+    }
     void Projection(RtToken name, RtInt n, RtToken tokens[], RtPointer values[]) override {
         RiProjectionV(name, n, tokens, values);
     }

@@ -19,6 +19,7 @@
 
 #include "../optional_tools.h"
 #include "board/disasm.h"
+#include "board/opcodes.h"
 #include "../program_run.h"
 
 namespace {
@@ -204,6 +205,49 @@ TEST(Disasm, PlaceholderNames) {
     EXPECT_STREQ(tdis_reg_names[1][30], "s8.B");
     EXPECT_STREQ(tdis_reg_names[2][31], "r31");
     EXPECT_STREQ(tdis_reg_names[3][7], "$7");
+}
+
+// Every named entry of the opcode list, encoded where the list puts it, is
+// what the disassembler prints: a wrong table or code in the list, or a
+// layout of the disassembler that reads the encoding otherwise, fails here.
+TEST(Disasm, EveryEntryOfTheOpcodeListPrintsItsMnemonic) {
+    // rs 1, rt 2, rd 3: no alias (li, move, b) applies
+    constexpr uint32_t FIELDS = 1u << 21 | 2u << 16 | 3u << 11;
+    for (unsigned i = 0; i < mips::OPCODE_COUNT; ++i) {
+        const mips::Opcode& e = mips::OPCODES[i];
+        if (e.mnemonic == nullptr || e.isa == mips::GROUP) {
+            continue;
+        }
+        uint32_t word = 0;
+        std::string want = e.mnemonic;
+        switch (e.table) {
+        case mips::PRIMARY:
+            word = uint32_t{e.code} << 26 | FIELDS;
+            break;
+        case mips::SPECIAL:
+            word = FIELDS | e.code;
+            break;
+        case mips::REGIMM:
+            word = 1u << 26 | 1u << 21 | uint32_t{e.code} << 16;
+            break;
+        case mips::COP0RS:
+            // rt 0: the branch on a false condition, not its likely form
+            word = 0x10u << 26 | uint32_t{e.code} << 21 | 3u << 11;
+            want += e.format == mips::BRANCHC ? ".T" : "";
+            break;
+        case mips::COP0FN:
+            word = 0x10u << 26 | 0x10u << 21 | e.code;
+            want = "c0\t" + want;
+            break;
+        case mips::COP1FN:
+            word = 0x11u << 26 | 0x10u << 21 | e.code;
+            want += ".s";
+            break;
+        }
+        const std::string text = disasm(PC, word).text;
+        const std::string got = e.table == mips::COP0FN ? text : text.substr(0, text.find('\t'));
+        EXPECT_EQ(got, want) << "entry " << i << ", word " << std::hex << word;
+    }
 }
 
 uint32_t xorshift(uint32_t& state) {

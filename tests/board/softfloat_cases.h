@@ -300,7 +300,8 @@ template <class Fn> StreamDigest from64_stream(Fn fn, uint64_t seed, uint64_t n)
     return {e.h, r.h};
 }
 
-// Every routine's streams, in a fixed order, handed to emit(name, digest).
+// Every routine's streams, in a fixed order, handed to emit(name, digest):
+// one for each routine of board/softfloat/routines.h (softfloat_test checks).
 // R supplies the arithmetic (the board's routines or the host's hardware) as
 // static functions: add32 ... div64 on floats and doubles, the relations
 // eq32 ... unord64 as bool, and the conversions.

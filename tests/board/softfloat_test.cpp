@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -423,6 +424,34 @@ std::string from64_name(const ::testing::TestParamInfo<From64Case>& info) {
 }
 INSTANTIATE_TEST_SUITE_P(SoftFloat, From64, ::testing::ValuesIn(FROM64), from64_name);
 
+// Every routine of the list is held against the hardware here once, and has
+// one stream in the board's run: a routine added to the list without its
+// cases fails here.
+TEST(SoftFloat, EveryRoutineOfTheListHasItsCasesAndItsBoardStream) {
+    std::multiset<std::string> host;
+    for (const Binary32Case& c : BINARY32) {
+        host.insert(c.name);
+    }
+    for (const Binary64Case& c : BINARY64) {
+        host.insert(c.name);
+    }
+    for (const CompareCase& c : COMPARES) {
+        host.insert(std::string(c.name) + "sf2");
+        host.insert(std::string(c.name) + "df2");
+    }
+    for (const From32Case& c : FROM32) {
+        host.insert(c.name);
+    }
+    for (const From64Case& c : FROM64) {
+        host.insert(c.name);
+    }
+    std::multiset<std::string> board;
+    all_streams<Hardware>(0, [&board](const char* name, StreamDigest) { board.insert(name); });
+    const std::multiset<std::string> list{SOFTFLOAT_ROUTINE_LIST(SF_LIST_NAME)};
+    EXPECT_EQ(host, list);
+    EXPECT_EQ(board, list);
+}
+
 #else
 
 TEST(SoftFloat, NeedsAnX86Host) {
@@ -467,15 +496,7 @@ TEST(SoftFloatBoard, CompiledForTheBoardTheyCallNothingAndCarryTheSupportNames) 
     // jumps and calls to a support routine, defined here or not
     EXPECT_EQ(output_of(tools::mips_objdump + " -r" + objects + " | grep 'R_MIPS_26 *__'"), "");
     const std::string defined = output_of(tools::mips_nm + " --defined-only" + objects);
-    for (const char* name :
-         {"__mulsf3",      "__addsf3",      "__subsf3",      "__divsf3",     "__muldf3",
-          "__adddf3",      "__subdf3",      "__divdf3",      "__eqsf2",      "__nesf2",
-          "__ltsf2",       "__lesf2",       "__gtsf2",       "__gesf2",      "__unordsf2",
-          "__eqdf2",       "__nedf2",       "__ltdf2",       "__ledf2",      "__gtdf2",
-          "__gedf2",       "__unorddf2",    "__extendsfdf2", "__truncdfsf2", "__fixsfsi",
-          "__fixdfsi",     "__fixunssfsi",  "__fixunsdfsi",  "__floatsisf",  "__floatsidf",
-          "__floatunsisf", "__floatunsidf", "__negsf2",      "__negdf2",     "__fixdfdi",
-          "__floatdisf",   "__floatdidf",   "sqrtf"}) {
+    for (const char* name : {SOFTFLOAT_ROUTINE_LIST(SF_LIST_BOARD_NAME)}) {
         EXPECT_NE(defined.find(std::string(" T ") + name + "\n"), std::string::npos) << name;
     }
 }

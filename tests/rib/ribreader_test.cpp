@@ -413,6 +413,18 @@ TEST_F(RibReaderTest, ErrorsNameTheirPlaceAndReadingResumes) {
         {"FrameBegin 99999999999 Sides 1", "t.rib:1:12: FrameBegin: integer out of range\n"},
         {"Format 0 600 1 Sides 1", "t.rib:1:1: Format: resolution 0 x 600 outside 1 to 8192\n"},
         {"Patch \"trilinear\" Sides 1", "t.rib:1:7: Patch: unknown patch type \"trilinear\"\n"},
+        {"PixelSamples 4 Sides 1", "t.rib:1:1: PixelSamples: missing x and y samples\n"},
+        {"PixelSamples 4 \"4\" Sides 1", "t.rib:1:16: PixelSamples: expected x and y samples\n"},
+        {"PixelSamples 4 4 4 Sides 1", "t.rib:1:18: PixelSamples: too many arguments\n"},
+        {"PixelFilter 2 2 Sides 1", "t.rib:1:13: PixelFilter: expected a filter name\n"},
+        {"PixelFilter \"box\" 2 Sides 1", "t.rib:1:1: PixelFilter: missing x and y widths\n"},
+        {"PixelFilter \"box\" [1 1] 2 Sides 1", "t.rib:1:25: PixelFilter: too many arguments\n"},
+        {"PixelFilter \"mitchell\" 2 2 Sides 1",
+         "t.rib:1:13: PixelFilter: unknown filter \"mitchell\"\n"},
+        {"PixelFilter \"Gaussian\" 2 2 Sides 1",
+         "t.rib:1:13: PixelFilter: unknown filter \"Gaussian\"\n"},
+        {"PixelFilter \"sinc\" 4 17 Sides 1",
+         "t.rib:1:1: PixelFilter: widths 4 x 17 beyond 16 pixels\n"},
         {"Basis \"spiral\" 3 \"bezier\" 3 Sides 1", "t.rib:1:7: Basis: unknown basis \"spiral\"\n"},
         {"Illuminate 7 1 Sides 1", "t.rib:1:1: Illuminate: no light number 7\n"},
         {"Declare \"x\" \"bogus float\" Sides 1",
@@ -490,12 +502,12 @@ TEST_F(RibReaderTest, RequestsInTheWrongBlockAreLeftToTheRiCalls) {
 
 TEST_F(RibReaderTest, UnsupportedRequestsWarnOncePerName) {
     const Out o = Read("version 3.03\nOption \"limits\" \"bucketsize\" [16 16]\n"
-                       "PixelSamples 2 2\nOption \"x\" \"y\" [1]\nWorldBegin\n"
+                       "PixelVariance 0.1\nOption \"x\" \"y\" [1]\nWorldBegin\n"
                        "Matte 1 NuPatch 1 2 [0 0 1 1] 0 1\nMakeTexture \"a\"\n"
                        "Sides 2\n");
     // version is accepted without a word
     EXPECT_EQ(o.diag, "t.rib:2:1: warning: Option is not supported; skipped here and below\n"
-                      "t.rib:3:1: warning: PixelSamples is not supported; skipped here and "
+                      "t.rib:3:1: warning: PixelVariance is not supported; skipped here and "
                       "below\n"
                       "t.rib:6:1: warning: Matte is not supported; skipped here and below\n"
                       "t.rib:6:9: warning: NuPatch is not supported; skipped here and below\n"
@@ -504,6 +516,47 @@ TEST_F(RibReaderTest, UnsupportedRequestsWarnOncePerName) {
     EXPECT_EQ(o.result.errors, 0u);
     EXPECT_EQ(o.result.warnings, 5u);
     EXPECT_EQ(o.echo, "WorldBegin\nSides 2\n");
+}
+
+// Each standard filter name becomes its filter function; the samples and
+// widths reach the options as written, and the echo reads as the input.
+TEST_F(RibReaderTest, PixelSamplesAndFiltersSetTheOptions) {
+    struct Case {
+        const char* rib;
+        RtFilterFunc filter; // as the options keep it: the box is null
+        float xsamples, ysamples, xwidth, ywidth;
+    };
+    const Case cases[] = {
+        {"PixelSamples 4 4\nPixelFilter \"box\" 1 1\n", nullptr, 4, 4, 1, 1},
+        {"PixelSamples 2 3\nPixelFilter \"triangle\" 2 2\n", RiTriangleFilter, 2, 3, 2, 2},
+        {"PixelSamples 1 1\nPixelFilter \"catmull-rom\" 4 4\n", RiCatmullRomFilter, 1, 1, 4, 4},
+        {"PixelSamples 4 4\nPixelFilter \"gaussian\" 2 2.5\n", RiGaussianFilter, 4, 4, 2, 2.5f},
+        {"PixelSamples 8 0.5\nPixelFilter \"sinc\" 16 0\n", RiSincFilter, 8, 0.5f, 16, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rib);
+        Begin();
+        FILE* diag = std::tmpfile();
+        ASSERT_NE(diag, nullptr);
+        const std::string text = c.rib;
+        const RibReadResult result =
+            RibReader_read_memory(text.data(), text.size(), "t.rib", diag, RibTarget_ri());
+        EXPECT_EQ(std::ftell(diag), 0L);
+        std::fclose(diag);
+        EXPECT_EQ(result.errors, 0u);
+        const OptionRecord* o = pG->options;
+        EXPECT_EQ(o->pixel_filter, c.filter);
+        EXPECT_EQ(o->pixel_xsamples, c.xsamples);
+        EXPECT_EQ(o->pixel_ysamples, c.ysamples);
+        EXPECT_EQ(o->filter_xwidth, c.xwidth);
+        EXPECT_EQ(o->filter_ywidth, c.ywidth);
+        EXPECT_EQ(Rib(), text);
+        Reset();
+    }
+    // the checker takes them without a call
+    const Out o = Read("PixelSamples 4 4 PixelFilter \"gaussian\" 2 2", RibTarget_checker());
+    EXPECT_EQ(o.diag, "");
+    EXPECT_EQ(o.echo, "");
 }
 
 // A checking run makes no Ri call but finds the same problems.

@@ -12,21 +12,16 @@
 #include <vector>
 
 #include "board/image/emu_run.h"
+#include "board/softfloat/routines.h"
 
 namespace {
 
 const std::string kBoardDir = MICROREYES_BOARD_DIR;
 const char* const kPrograms[] = {"microreyes-board", "board-test", "board-debug"};
 
-const char* const kRoutines[] = {
-    "__mulsf3",     "__addsf3",    "__subsf3",      "__divsf3",      "__negsf2",
-    "__muldf3",     "__adddf3",    "__subdf3",      "__divdf3",      "__negdf2",
-    "__eqsf2",      "__nesf2",     "__ltsf2",       "__lesf2",       "__gtsf2",
-    "__gesf2",      "__unordsf2",  "__eqdf2",       "__nedf2",       "__ltdf2",
-    "__ledf2",      "__gtdf2",     "__gedf2",       "__unorddf2",    "__extendsfdf2",
-    "__truncdfsf2", "__fixsfsi",   "__fixdfsi",     "__fixunssfsi",  "__fixunsdfsi",
-    "__floatsisf",  "__floatsidf", "__floatunsisf", "__floatunsidf", "__fixdfdi",
-    "__floatdisf",  "__floatdidf"};
+// the module's routines under their board names (the square root's the C
+// library's)
+const char* const kRoutines[] = {SOFTFLOAT_ROUTINE_LIST(SF_LIST_BOARD_NAME)};
 
 std::string output_of(const std::string& cmd) {
     std::string text;

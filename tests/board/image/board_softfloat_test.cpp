@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "board/image/emu_run.h"
+#include "board/softfloat/routines.h"
 #include "board/softfloat_cases.h"
 
 namespace {
@@ -62,7 +64,8 @@ TEST(BoardSoftFloat, RoutinesOnTheEmulatorGiveTheHostsHardwareResults) {
                      static_cast<unsigned long long>(d.random));
             want.push_back(line);
         });
-    ASSERT_EQ(want.size(), 38u);
+    const char* const routines[] = {SOFTFLOAT_ROUTINE_LIST(SF_LIST_NAME)};
+    ASSERT_EQ(want.size(), std::size(routines));
 
     // the program's greeting, the case name and the count echoed, then the digests
     const std::vector<std::string> all = lines_without_cr(r.out);

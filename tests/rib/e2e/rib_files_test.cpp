@@ -87,7 +87,7 @@ const std::string kFaces = std::string("##RenderMan RIB-Structure 1.1\nversion 3
                            "  AttributeEnd\nWorldEnd\nFrameEnd\n";
 
 // Two instances of one object in their own colours and places.
-const std::string kInstances = std::string("Format 320 240 1\n") +
+const std::string kInstances = std::string("ShadingRate 1\nFormat 320 240 1\n") +
                                "Projection \"perspective\" \"fov\" [40]\nFrameBegin 1\n"
                                "Translate 0 0 6\nWorldBegin\n" +
                                kLight +
@@ -98,7 +98,7 @@ const std::string kInstances = std::string("Format 320 240 1\n") +
                                "    ObjectInstance \"ball\"\n  AttributeEnd\nWorldEnd\nFrameEnd\n";
 
 // An archive per object, one of them delayed.
-const std::string kArchives = std::string("Format 320 240 1\n") +
+const std::string kArchives = std::string("ShadingRate 1\nFormat 320 240 1\n") +
                               "Projection \"perspective\" \"fov\" [40]\nFrameBegin 1\n"
                               "Translate 0 0 6\nWorldBegin\n" +
                               kLight +
@@ -109,7 +109,7 @@ const std::string kArchives = std::string("Format 320 240 1\n") +
                               "[-1 1 -1 1 -1 1]\n  AttributeEnd\nWorldEnd\nFrameEnd\n";
 
 // A moving camera: the first sample puts the ball in the middle.
-const std::string kMotion = std::string("Format 160 120 1\n") +
+const std::string kMotion = std::string("ShadingRate 1\nFormat 160 120 1\n") +
                             "Projection \"perspective\" \"fov\" [40]\nFrameBegin 1\n"
                             "MotionBegin [0 1]\n  Translate 0 0 6\n  Translate 4 0 9\nMotionEnd\n"
                             "WorldBegin\n" +
@@ -163,6 +163,58 @@ TEST_F(RibFiles, ExporterScenesRenderAtTheirSizeWithTheirColours) {
     EXPECT_EQ(dominant(p, 150, 60), -1);
 }
 
+// A tilted square lit brighter than white, so its inside is all white: at one
+// sample a pixel is black or white (and an explicit 1 x 1 box changes
+// nothing); at 4 x 4 samples the pixels its edges cross turn grey, each next
+// to where the one-sample picture changes, and the inside stays white.
+TEST_F(RibFiles, PixelSamplesGreyTheEdges) {
+    const std::string square =
+        "Format 64 48 1  ShadingRate 1\nProjection \"perspective\" \"fov\" [40]\n"
+        "Translate 0 0 5\nWorldBegin\n"
+        "  LightSource \"distantlight\" 1 \"from\" [0 0 -5] \"to\" [0 0 0]\n"
+        "  Color [1.2 1.2 1.2]  Rotate 20 0 0 1\n"
+        "  Patch \"bilinear\" \"P\" [-1 1 0  1 1 0  -1 -1 0  1 -1 0]\nWorldEnd\n";
+    write_file(dir / "one.rib", square);
+    write_file(dir / "box.rib", "PixelSamples 1 1  PixelFilter \"box\" 1 1\n" + square);
+    write_file(dir / "four.rib", "PixelSamples 4 4\n" + square);
+    for (const char* scene : {"one", "box", "four"}) {
+        const RunResult r = render(dir, std::string(scene) + ".rib --filled --frames " + scene);
+        EXPECT_EQ(r.status, 0) << scene << ": " << r.err;
+    }
+    const PngReadBack one = read_png_rgb((dir / "one" / "frame-000.png").string());
+    const PngReadBack box = read_png_rgb((dir / "box" / "frame-000.png").string());
+    const PngReadBack four = read_png_rgb((dir / "four" / "frame-000.png").string());
+    ASSERT_TRUE(one.ok && box.ok && four.ok);
+    ASSERT_EQ(four.width, one.width);
+    ASSERT_EQ(four.height, one.height);
+    EXPECT_EQ(box.rgb, one.rgb);
+    const auto grey = [](const PngReadBack& p, uint32_t x, uint32_t y) {
+        const auto [r, g, b] = p.at(x, y);
+        return r + g + b > 0 && r + g + b < 3 * 255;
+    };
+    int white = 0, greys = 0, inside_greys = 0;
+    for (uint32_t y = 1; y + 1 < one.height; ++y)
+        for (uint32_t x = 1; x + 1 < one.width; ++x) {
+            EXPECT_FALSE(grey(one, x, y)) << x << "," << y;
+            white += std::get<0>(one.at(x, y)) == 255;
+            if (!grey(four, x, y))
+                continue;
+            ++greys;
+            // an edge pixel: the one-sample picture changes beside it
+            bool edge = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    edge = edge || one.at(x + static_cast<uint32_t>(dx),
+                                          y + static_cast<uint32_t>(dy)) != one.at(x, y);
+            inside_greys += !edge;
+        }
+    EXPECT_GT(white, 500);
+    EXPECT_GT(greys, 40);
+    EXPECT_EQ(inside_greys, 0);
+    EXPECT_EQ(four.at(32, 24), one.at(32, 24));
+    EXPECT_EQ(std::get<0>(four.at(32, 24)), 255);
+}
+
 // --display writes the file the Display request names, beside the frames.
 TEST_F(RibFiles, DisplayWritesItsFile) {
 #if !MICROREYES_HAVE_TIFF
@@ -208,14 +260,14 @@ TEST_F(RibFiles, TheEchoOfEverySceneReadsBack) {
     write_file(dir / "archives.rib", kArchives);
     write_file(dir / "parts" / "ball.rib", "Sphere 0.8 -0.8 0.8 360\n");
     write_file(dir / "motion.rib", kMotion);
-    write_file(
-        dir / "mixed.rib",
-        "FrameBegin 1 Format 64 48 1 WorldBegin Sphere 1 -1 1 360 \"varying float s\" [0 1 0 1] "
-        "WorldEnd FrameEnd\nFrameBegin 2 Format 32 32 1 WorldBegin Declare \"k\" \"float\" "
-        "Polygon \"P\" [0 0 0 1 0 0 0 1 0] \"k\" 1 \"constant color Cs\" [1 0 0] "
-        "Curves \"linear\" [2 2] \"nonperiodic\" \"P\" [0 0 0 1 0 0 0 1 0 1 1 0] "
-        "\"uniform float width\" [1 2] PointsPolygons [3] [0 1 2] \"P\" [0 0 0 1 0 0 0 1 0] "
-        "\"N\" [0 0 -1 0 0 -1 0 0 -1] WorldEnd FrameEnd\n");
+    write_file(dir / "mixed.rib",
+               "ShadingRate 1 FrameBegin 1 Format 64 48 1 WorldBegin Sphere 1 -1 1 360 "
+               "\"varying float s\" [0 1 0 1] "
+               "WorldEnd FrameEnd\nFrameBegin 2 Format 32 32 1 WorldBegin Declare \"k\" \"float\" "
+               "Polygon \"P\" [0 0 0 1 0 0 0 1 0] \"k\" 1 \"constant color Cs\" [1 0 0] "
+               "Curves \"linear\" [2 2] \"nonperiodic\" \"P\" [0 0 0 1 0 0 0 1 0 1 1 0] "
+               "\"uniform float width\" [1 2] PointsPolygons [3] [0 1 2] \"P\" [0 0 0 1 0 0 0 1 0] "
+               "\"N\" [0 0 -1 0 0 -1 0 0 -1] WorldEnd FrameEnd\n");
     for (const char* scene : {"faces", "instances", "archives", "motion", "mixed"}) {
         SCOPED_TRACE(scene);
         const std::string one = std::string(scene) + "-1.rib", two = std::string(scene) + "-2.rib";

@@ -162,6 +162,25 @@ TEST(RibRender, ReadmeExampleGivesItsPicture) {
               0);
 }
 
+// The README shows the quadrics' file as it is; the file reads and renders
+// without a message.
+TEST(RibRender, ReadmeShowsTheQuadricsFile) {
+    const fs::path docs = fs::path(MICROREYES_SOURCE_DIR) / "docs";
+    const std::string rib = read_file(docs / "quadrics.rib");
+    std::string indented;
+    std::istringstream lines(rib);
+    for (std::string line; std::getline(lines, line);)
+        indented += "    " + line + "\n";
+    EXPECT_GT(rib.size(), 500u);
+    EXPECT_NE(read_file(fs::path(MICROREYES_SOURCE_DIR) / "README.md").find(indented),
+              std::string::npos);
+    const RunResult r = render(RoundTrip::dir, shell_quoted((docs / "quadrics.rib").string()) +
+                                                   " --filled --frames quadrics");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(fs::exists(RoundTrip::dir / "quadrics" / frame_png(0)));
+}
+
 // ---- the command line
 
 TEST(RibRender, CommandLine) {
