@@ -111,6 +111,11 @@ set(MICROREYES_BOARD_SIM_SOURCES
     ${MICROREYES_ROOT}/src/board/sim/uart.cpp
     ${MICROREYES_ROOT}/src/board/sim/video.cpp)
 
+# the runtime's start-up and platform services on the simulated board (host
+# only)
+set(MICROREYES_BOARD_HOST_SOURCES
+    ${MICROREYES_ROOT}/src/board/host/host_start.cpp)
+
 # the board emulator (host only)
 set(MICROREYES_EMU_SOURCES
     ${MICROREYES_ROOT}/src/emu/cp0.cpp
@@ -118,13 +123,11 @@ set(MICROREYES_EMU_SOURCES
     ${MICROREYES_ROOT}/src/emu/elf.cpp
     ${MICROREYES_ROOT}/src/emu/run.cpp)
 
-# host output and launch, the runtime's start-up on the simulated board, the
-# live window (host only)
+# host output and launch, the live window (host only)
 set(MICROREYES_HOST_SOURCES
     ${MICROREYES_ROOT}/src/host/cli.cpp
     ${MICROREYES_ROOT}/src/host/frames.cpp
     ${MICROREYES_ROOT}/src/host/host_heap.cpp
-    ${MICROREYES_ROOT}/src/host/host_start.cpp
     ${MICROREYES_ROOT}/src/host/launch.cpp
     ${MICROREYES_ROOT}/src/host/launcher_options.cpp
     ${MICROREYES_ROOT}/src/host/png.cpp

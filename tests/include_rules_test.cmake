@@ -108,7 +108,7 @@ include_case(upward FAIL
 
 # the simulated board is below the renderer, and still only the host's
 include_case(behind_the_door FAIL
-  EXPECT "src/image/i.cpp includes src/board/sim/sim.h: behind the door, only for src/board/sim/ src/host/ src/emu/"
+  EXPECT "src/image/i.cpp includes src/board/sim/sim.h: behind the door, only for src/board/sim/ src/board/host/ src/host/ src/emu/"
   FILES src/image/i.cpp "#include \"board/hw.h\"\n#include \"board/sim/sim.h\"\n"
         src/board/hw.h "#pragma once\n"
         src/board/sim/sim.h "#include \"board/hw.h\"\n"

@@ -38,7 +38,7 @@ set(LAYERS
   "3 src/core/"                 # base
   "3 src/math/"
   "3 include/"
-  "2 src/board/"                # the board runtime
+  "2 src/board/"                # the board runtime, and host/ its start-up on the host
   "1 src/board/sim/"            # behind the door, on the host
   "0 src/board/hw.h"            # the door
   "0 src/board/regs.h"
@@ -48,7 +48,7 @@ set(LAYERS
 # What lies behind the door is host-only and seen only by the host's own
 # folders, whatever their layer: "sealed prefix = folders that may include it".
 set(SEALED
-  "src/board/sim/ = src/board/sim/ src/host/ src/emu/")
+  "src/board/sim/ = src/board/sim/ src/board/host/ src/host/ src/emu/")
 
 set(problems "")
 

@@ -1,6 +1,6 @@
 // The few things the runtime does differently on the board and on the host's
 // simulated board. The board's versions are in board/start/platform.cpp, the
-// host's in host/host_start.cpp.
+// host's in board/host/host_start.cpp.
 #pragma once
 
 #include <stdint.h>

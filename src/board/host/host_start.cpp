@@ -11,7 +11,7 @@
 #include "board/regs.h"
 #include "board/syscalls.h"
 #include "board/sim/sim.h"
-#include "host/host_start.h"
+#include "board/host/host_start.h"
 
 namespace board {
 namespace {
