@@ -60,30 +60,30 @@ int launch_board_main(const char* program, int (*main_fn)(int argc, char** argv)
     uint64_t frames_shown = 0;
     bool closed = false;
     if (frames_dir != nullptr || pictures.taken != nullptr || window)
-        video_set_release_hook(
-            [&sink, frames_dir, &pictures, window, &frames_shown, &closed](const Frame& shown) {
-                // the picture at its own size where the program says what it is
-                Frame picture;
-                uint32_t width = 0, height = 0;
-                const bool own = pictures.size != nullptr && pictures.size(&width, &height) &&
-                                 video_read_picture(video_store_address(), width, height, picture);
-                const Frame& frame = own ? picture : shown;
-                if (frames_dir != nullptr)
-                    sink.take(frame);
-                if (pictures.taken != nullptr && !pictures.taken(frame))
-                    sink.failed = true;
-                if (!window)
-                    return;
-                WindowStatus status;
-                status.frame = ++frames_shown;
-                status.board_time_us = timer_now_us();
-                window_refresh(status);
-                if (!window_poll()) {
-                    // the screen owns the frame's store by now: nothing is lost
-                    closed = true;
-                    halt(LAUNCH_EXIT_INTERRUPTED);
-                }
-            });
+        video_set_release_hook([&sink, frames_dir, &pictures, window, &frames_shown,
+                                &closed](const Frame& shown) {
+            // the picture at its own size where the program says what it is
+            Frame picture;
+            uint32_t width = 0, height = 0;
+            const bool own = pictures.size != nullptr && pictures.size(&width, &height) &&
+                             video_read_picture(video_store_address(), width, height, picture);
+            const Frame& frame = own ? picture : shown;
+            if (frames_dir != nullptr)
+                sink.take(frame);
+            if (pictures.taken != nullptr && !pictures.taken(frame))
+                sink.failed = true;
+            if (!window)
+                return;
+            WindowStatus status;
+            status.frame = ++frames_shown;
+            status.board_time_us = timer_now_us();
+            window_refresh(status);
+            if (!window_poll()) {
+                // the screen owns the frame's store by now: nothing is lost
+                closed = true;
+                halt(LAUNCH_EXIT_INTERRUPTED);
+            }
+        });
     // the error stream (the RIB echo) is buffered and written at the end of
     // each frame, when the screen's store is released, and at the end
     static char err_buffer[1 << 16];
