@@ -20,6 +20,7 @@ set(MICROREYES_MATH_SOURCES
     ${MICROREYES_ROOT}/src/math/aim.cpp
     ${MICROREYES_ROOT}/src/math/basis.cpp
     ${MICROREYES_ROOT}/src/math/matrix.cpp
+    ${MICROREYES_ROOT}/src/math/power.cpp
     ${MICROREYES_ROOT}/src/math/triangulate.cpp)
 
 # the Ri calls: engine record, graphics state, blocks, options, geometry,

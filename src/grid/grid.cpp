@@ -118,7 +118,7 @@ void dpdu_row(const Point* P, Point* dpdu, uint32_t nu, uint32_t r, float inv) {
     for (uint32_t c = 0; c + 1 < nu; ++c) {
         const Point& a = P[row + c];
         const Point& b = P[row + c + 1];
-        dpdu[row + c] = {(b.x - a.x) * inv, (b.y - a.y) * inv, (b.z - a.z) * inv};
+        dpdu[row + c] = {Product(b.x - a.x, inv), Product(b.y - a.y, inv), Product(b.z - a.z, inv)};
     }
     Point& last = dpdu[row + nu - 1];
     if (nu >= 3) {
@@ -141,7 +141,8 @@ void dpdv_row(const Point* P, Point* dpdv, uint32_t nu, uint32_t nv, uint32_t r,
         const Point* a = P + r * nu;
         const Point* b = P + (r + 1) * nu;
         for (uint32_t c = 0; c < nu; ++c) {
-            d[c] = {inv * (b[c].x - a[c].x), inv * (b[c].y - a[c].y), inv * (b[c].z - a[c].z)};
+            d[c] = {Product(inv, b[c].x - a[c].x), Product(inv, b[c].y - a[c].y),
+                    Product(inv, b[c].z - a[c].z)};
         }
         return;
     }
@@ -163,7 +164,8 @@ void normals(const Point* dpdu, const Point* dpdv, Point* N, uint32_t from, uint
         // copies first: N may be one of the two inputs
         const Point a = dpdu[i];
         const Point b = dpdv[i];
-        N[i] = {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+        N[i] = {DifferenceOfProducts(a.y, b.z, a.z, b.y), DifferenceOfProducts(a.z, b.x, a.x, b.z),
+                DifferenceOfProducts(a.x, b.y, a.y, b.x)};
     }
 }
 

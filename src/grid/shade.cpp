@@ -9,6 +9,7 @@
 
 #include "core/var.h"
 #include "math/matrix.h"
+#include "math/power.h"
 #include "scene/object.h"
 
 namespace {
@@ -78,11 +79,12 @@ float displacement_at(float u) {
 }
 
 // The displacement of one grid column: u is the same down a column of a
-// diced grid, so the value of the first row is kept and reused wherever a
-// vertex holds the very same u.
+// diced grid, so the value at the first row's u is made when a vertex first
+// needs it and reused wherever a vertex holds the very same u.
 struct ColumnDisplacement {
     uint32_t u_bits;
     float d;
+    bool known;
 };
 
 // Whether x + z is x for a zero z of either sign: every x but a zero (whose
@@ -91,6 +93,12 @@ bool keeps_zero_sum(float x) {
     const uint32_t u = std::bit_cast<uint32_t>(x);
     const bool signalling = (u & 0x7fc00000u) == 0x7f800000u && (u & 0x3fffffu) != 0;
     return u << 1 != 0 && !signalling;
+}
+
+// Whether x + z is x for every zero z: keeps_zero_sum, and +0 too (+0 + -0
+// is +0); only -0 and a signalling NaN change.
+bool keeps_any_zero_sum(float x) {
+    return std::bit_cast<uint32_t>(x) == 0 || keeps_zero_sum(x);
 }
 
 bool same_bits(const Point& a, const Point& b) {
@@ -113,21 +121,35 @@ void Grid_displace(Grid* grid) {
         }
         if (column != nullptr) {
             for (uint32_t c = 0; c < nu; ++c) {
-                column[c] = {std::bit_cast<uint32_t>(u[c]), displacement_at(u[c])};
+                column[c] = {std::bit_cast<uint32_t>(u[c]), 0.0f, false};
             }
         }
         for (uint32_t i = 0, c = 0; i < grid->nverts; ++i, c = c + 1 == nu ? 0 : c + 1) {
             if (!grid->faces[i].visible) {
                 continue;
             }
-            const float d = column != nullptr && std::bit_cast<uint32_t>(u[i]) == column[c].u_bits
-                                ? column[c].d
-                                : displacement_at(u[i]);
+            // with the zero amplitude a finite u gives a zero (cos is finite),
+            // which leaves these coordinates as they are whatever its sign
+            const bool finite_u = matrix_detail::is_finite(std::bit_cast<uint32_t>(u[i]));
+            if (kDisplaceAmplitude == 0.0f && finite_u && keeps_any_zero_sum(P[i].x) &&
+                keeps_any_zero_sum(P[i].y) && keeps_any_zero_sum(P[i].z)) {
+                continue;
+            }
+            float d;
+            if (column != nullptr && std::bit_cast<uint32_t>(u[i]) == column[c].u_bits) {
+                if (!column[c].known) {
+                    column[c].d = displacement_at(u[i]);
+                    column[c].known = true;
+                }
+                d = column[c].d;
+            } else {
+                d = displacement_at(u[i]);
+            }
             // a zero displacement adds a zero to each coordinate (the normal
             // is finite and its reciprocal length too wherever it is used),
             // which leaves these coordinates as they are
-            if (std::bit_cast<uint32_t>(d) << 1 == 0 && keeps_zero_sum(P[i].x) &&
-                keeps_zero_sum(P[i].y) && keeps_zero_sum(P[i].z)) {
+            if (std::bit_cast<uint32_t>(d) << 1 == 0 && keeps_any_zero_sum(P[i].x) &&
+                keeps_any_zero_sum(P[i].y) && keeps_any_zero_sum(P[i].z)) {
                 continue;
             }
             float inv = 0.0f;
@@ -188,15 +210,21 @@ float diffuse_weight(const Point& Ln, const Point& Nn) {
 // The highlight's weight of a light in unit direction Ln seen from unit
 // direction V on the unit normal Nn, exponent e; false when light and eye are
 // opposite (no highlight).
-bool specular_weight(const Point& Ln, const Point& V, const Point& Nn, double e, float* k) {
+bool specular_weight(const Point& Ln, const Point& V, const Point& Nn, const PowExponent& e,
+                     float* k) {
     const Point half = {Ln.x + V.x, Ln.y + V.y, Ln.z + V.z};
     Point H;
     if (!unit(&half, &H)) {
         return false;
     }
     const float c = ScalarProduct(&Nn.x, &H.x, 3);
-    const double base = c > 0.0f ? static_cast<double>(c) : 0.0;
-    *k = static_cast<float>(std::pow(base, e));
+    if constexpr (kSoftFloat) {
+        // the C library's pow takes some 8,000 instructions in routine calls
+        *k = PowToFloat(c > 0.0f ? c : 0.0f, e);
+    } else {
+        const double base = c > 0.0f ? static_cast<double>(c) : 0.0;
+        *k = static_cast<float>(std::pow(base, e.e));
+    }
     return true;
 }
 
@@ -205,7 +233,7 @@ bool specular_weight(const Point& Ln, const Point& V, const Point& Nn, double e,
 // same operations in the same order as the two functions do, so the sums are
 // the same bits.
 void diffuse_specular(const Light* lights, uint32_t nlights, const Point* N, const Point* P,
-                      const Point* I, double e, float* D, float* S) {
+                      const Point* I, const PowExponent& e, float* D, float* S) {
     D[0] = D[1] = D[2] = 0.0f;
     S[0] = S[1] = S[2] = 0.0f;
     Point Nn;
@@ -259,7 +287,7 @@ void Grid_shade(Grid* grid, LinkedList* lights) {
             ++used;
         }
     }
-    const double e = static_cast<double>(1.0f / kRoughness);
+    const PowExponent e = PowExponentOf(static_cast<double>(1.0f / kRoughness));
     for (uint32_t i = 0; i < grid->nverts; ++i) {
         if (!grid->faces[i].visible) {
             Ci[i] = {0.0f, 0.0f, 0.0f};
@@ -309,7 +337,7 @@ float* Specular(LinkedList* lights, const Point* N, const Point* P, const Point*
         return result;
     }
     const Point V = {-In.x, -In.y, -In.z};
-    const double e = static_cast<double>(1.0f / roughness);
+    const PowExponent e = PowExponentOf(static_cast<double>(1.0f / roughness));
     for (LinkedList* node = first_light(lights); node != nullptr; node = node->next) {
         Point pos;
         const float* colour = nullptr;

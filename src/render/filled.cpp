@@ -65,10 +65,13 @@ void build_edge(const ProjectedCorner& a, const ProjectedCorner& b, Edge* e) {
     e->z0 = a.z;
 }
 
+float edge_step(const Edge* e, int64_t y) {
+    return static_cast<float>(y - e->y0) * e->slope;
+}
+
 // x of edge e on row y, truncated toward zero.
 double edge_x(const Edge* e, int64_t y) {
-    const float step = static_cast<float>(y - e->y0) * e->slope;
-    return std::trunc(static_cast<double>(e->x0) + (static_cast<double>(step) + 0.5));
+    return std::trunc(static_cast<double>(e->x0) + (static_cast<double>(edge_step(e, y)) + 0.5));
 }
 
 } // namespace
@@ -149,13 +152,25 @@ void Render_fill_quad(const RenderContext* ctx, const ProjectedCorner* corners,
 
     for (int64_t y = ystart; y <= yend;) {
         if (y >= 0 && y < H) {
-            const double xa = edge_x(E1, y);
-            const double xb = edge_x(E2, y);
-            const double xl = xa < xb ? xa : xb;
-            const double xr = xa < xb ? xb : xa;
-            if (xl >= 0.0 && xr <= static_cast<double>(ctx->image->width) - 1.0) {
-                write_span(ctx, y, static_cast<int64_t>(xl), static_cast<int64_t>(xr), colour,
-                           E1->z0);
+            int64_t ia = 0;
+            int64_t ib = 0;
+            if (kSoftFloat && Render_edge_pixel(E1->x0, edge_step(E1, y), &ia) &&
+                Render_edge_pixel(E2->x0, edge_step(E2, y), &ib)) {
+                // edge_x's values without double routines
+                const int64_t xl = ia < ib ? ia : ib;
+                const int64_t xr = ia < ib ? ib : ia;
+                if (xl >= 0 && xr <= static_cast<int64_t>(ctx->image->width) - 1) {
+                    write_span(ctx, y, xl, xr, colour, E1->z0);
+                }
+            } else {
+                const double xa = edge_x(E1, y);
+                const double xb = edge_x(E2, y);
+                const double xl = xa < xb ? xa : xb;
+                const double xr = xa < xb ? xb : xa;
+                if (xl >= 0.0 && xr <= static_cast<double>(ctx->image->width) - 1.0) {
+                    write_span(ctx, y, static_cast<int64_t>(xl), static_cast<int64_t>(xr),
+                               colour, E1->z0);
+                }
             }
         }
         // edges change after the row on which a new one starts

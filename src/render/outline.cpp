@@ -169,9 +169,9 @@ void Render_grid_to_world(const RenderContext* ctx, Object* obj, Point* world_po
         if (world_positions != nullptr) {
             world_positions[i] = P[i];
         }
-        I[i].x = P[i].x - eye.x;
-        I[i].y = P[i].y - eye.y;
-        I[i].z = P[i].z - eye.z;
+        I[i].x = Difference(P[i].x, eye.x);
+        I[i].y = Difference(P[i].y, eye.y);
+        I[i].z = Difference(P[i].z, eye.z);
         if (Ng == nullptr) {
             continue;
         }
@@ -180,7 +180,7 @@ void Render_grid_to_world(const RenderContext* ctx, Object* obj, Point* world_po
             Ng[i] = {-Ng[i].x, -Ng[i].y, -Ng[i].z};
         }
         // "I" runs from the eye to the surface: a normal along it faces away
-        if (one_sided && ScalarProduct(&I[i].x, &Ng[i].x, 3) > 0.0f) {
+        if (one_sided && AboveZero(ScalarProduct(&I[i].x, &Ng[i].x, 3))) {
             grid->faces[i].visible = 0;
         }
     }
@@ -212,6 +212,34 @@ void Render_draw_line_word(Image* image, uint32_t word, const int32_t* p0, const
         return;
     }
     uint32_t* store = image->pPixelBuf;
+    const int64_t x1 = x0 + dx;
+    const int64_t y1 = y0 + dy;
+    if (x0 >= 0 && y0 >= 0 && x1 >= 0 && x1 < W && y1 >= 0 && y1 < H && W < (1u << 30) &&
+        H < (1u << 30)) {
+        // both ends on the image, and so every point between: the steps of
+        // line_steps as moves through the store, without a test per point
+        const auto adx = static_cast<int32_t>(magnitude(dx));
+        const auto ady = static_cast<int32_t>(magnitude(dy));
+        const int32_t row = sign_of(dy) * static_cast<int32_t>(W);
+        const int32_t diagonal = sign_of(dx) + row;
+        const bool along_x = ady < adx;
+        const int32_t major = along_x ? adx : ady;
+        const int32_t minor = along_x ? ady : adx;
+        const int32_t straight = along_x ? sign_of(dx) : row;
+        uint32_t* p = store + static_cast<size_t>(y0) * W + static_cast<size_t>(x0);
+        int32_t err = major >> 1;
+        for (int32_t i = 0; i < major; ++i) {
+            err -= minor;
+            if (err >= 0) {
+                p += straight;
+            } else {
+                p += diagonal;
+                err += major;
+            }
+            *p = word;
+        }
+        return;
+    }
     line_steps(x0, y0, dx, dy, [store, W, H, word](uint32_t, int32_t x, int32_t y) {
         const uint32_t ux = static_cast<uint32_t>(x);
         const uint32_t uy = static_cast<uint32_t>(y);

@@ -23,7 +23,7 @@ bool Render_depth_in_range(const Point* camera) {
 namespace {
 
 bool in_front_pixel(const RenderContext* ctx, const Point* camera, int32_t* px, int32_t* py) {
-    if (!(camera->z > 0.0f)) {
+    if (!AboveZero(camera->z)) {
         return false;
     }
     const float r = static_cast<float>(1.0 / static_cast<double>(camera->z));

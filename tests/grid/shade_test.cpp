@@ -191,8 +191,9 @@ TEST(Displace, PositionsStayAndNormalIsRecomputed) {
     Grid_free(&g);
 }
 
-// Coordinates that a zero sum keeps (non-zero numbers, infinities, quiet NaNs)
-// keep their bits; a signalling NaN comes back quiet, as the sum gives it.
+// Coordinates that a zero sum keeps (non-zero numbers, infinities, quiet NaNs,
+// +0, which either zero keeps) keep their bits; a signalling NaN comes back
+// quiet, as the sum gives it.
 TEST(Displace, ZeroDisplacementKeepsTheBitsASumKeeps) {
     struct Case {
         uint32_t in, out;
@@ -200,7 +201,7 @@ TEST(Displace, ZeroDisplacementKeepsTheBitsASumKeeps) {
     const Case cases[] = {
         {0x3f800000u, 0x3f800000u}, {0xbf800000u, 0xbf800000u}, {0x00000001u, 0x00000001u},
         {0x7f800000u, 0x7f800000u}, {0xff800000u, 0xff800000u}, {0x7fc00001u, 0x7fc00001u},
-        {0x7f800001u, 0x7fc00001u}, {0xff800002u, 0xffc00002u},
+        {0x7f800001u, 0x7fc00001u}, {0xff800002u, 0xffc00002u}, {0x00000000u, 0x00000000u},
     };
     Grid g{};
     Grid_create(&g, 2, 2);
@@ -353,3 +354,26 @@ TEST(VectorOps, NormalizeNegateMinMax) {
 }
 
 } // namespace
+
+// A u that is not finite makes the displacement a NaN (its cosine is one),
+// which reaches every coordinate, +0 ones too: only finite u give the zero.
+TEST(Displace, UThatIsNotFiniteDisplacesByANaN) {
+    Grid g{};
+    Grid_create(&g, 2, 2);
+    Grid_InitUV(&g);
+    auto* P = static_cast<Point*>(VarAlloc(VarListDeclare(&g.vars, "P", "varying", "point"), 9));
+    auto* Ng = static_cast<Point*>(VarAlloc(VarListDeclare(&g.vars, "Ng", "varying", "point"), 9));
+    auto* u = static_cast<float*>(VarGetByName(&g.vars, "u"));
+    for (uint32_t i = 0; i < 9; ++i) {
+        P[i] = {0.0f, 1.0f, 2.0f};
+        Ng[i] = {1.0f, 1.0f, 1.0f};
+        u[i] = i == 4 ? INFINITY : 0.5f;
+    }
+    Grid_displace(&g);
+    P = static_cast<Point*>(VarGetByName(&g.vars, "P"));
+    for (uint32_t i = 0; i < 9; ++i) {
+        EXPECT_EQ(std::isnan(P[i].x), i == 4) << i;
+        EXPECT_EQ(std::isnan(P[i].z), i == 4) << i;
+    }
+    Grid_free(&g);
+}

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -113,3 +114,54 @@ TEST(ScreenPixel, DepthRangeAsTheDoubleComparesIt) {
 }
 
 } // namespace
+
+// The filled rasteriser's edge position without doubles is the double
+// operations' for every start it takes: the range bounds either side, zeros,
+// halves, and random steps of every exponent with random starts; it takes
+// most of the steps within its range.
+TEST(ScreenPixel, EdgeWithoutDoublesAsTheDoubleOperations) {
+    std::vector<int32_t> starts = {0,        1,         -1,         2,          799,
+                                   -800,     (1 << 20) - 1, -(1 << 20) + 1, 1 << 20, -(1 << 20),
+                                   INT32_MAX, INT32_MIN};
+    std::vector<uint32_t> steps = {0x00000000u, 0x80000000u, 0x3f000000u, 0xbf000000u,
+                                   0x3b800000u, 0xbb800000u, 0x3b7fffffu, 0xbb7fffffu,
+                                   0x497fffffu, 0xc97fffffu, 0x49800000u, 0xc9800000u,
+                                   0x3effffffu, 0xbeffffffu, 0x3f000001u, 0xbf000001u,
+                                   0x7f800000u, 0x7fc00000u, 0x00000001u};
+    uint64_t state = 0x853c49e6748fea9bu;
+    for (int i = 0; i < 100000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        starts.push_back(static_cast<int32_t>(state >> 44) - (1 << 19));
+        const uint32_t field = 114 + static_cast<uint32_t>(state >> 20) % 38;
+        steps.push_back((static_cast<uint32_t>(state) & 0x807fffffu) | field << 23);
+    }
+    int mismatches = 0;
+    uint64_t taken = 0;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        for (size_t j : {i % starts.size(), (i * 7 + 3) % starts.size(), i % 12}) {
+            const int32_t x0 = starts[j];
+            const float step = std::bit_cast<float>(steps[i]);
+            int64_t got = 0;
+            if (!Render_edge_pixel(x0, step, &got)) {
+                continue;
+            }
+            ++taken;
+            const double want =
+                std::trunc(static_cast<double>(x0) + (static_cast<double>(step) + 0.5));
+            if (static_cast<double>(got) != want && ++mismatches < 5) {
+                ADD_FAILURE() << "x0 " << x0 << " step " << std::hex << steps[i] << std::dec
+                              << ": got " << got << ", want " << want;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(taken, steps.size());
+    int64_t x = 0;
+    EXPECT_FALSE(Render_edge_pixel(1 << 20, 1.0f, &x));
+    EXPECT_FALSE(Render_edge_pixel(0, 0x1p-9f, &x));
+    EXPECT_FALSE(Render_edge_pixel(0, 0x1p20f, &x));
+    ASSERT_TRUE(Render_edge_pixel(-3, -0.75f, &x));
+    EXPECT_EQ(x, -3); // -3.25 toward zero
+}
