@@ -8,7 +8,20 @@
 #include <vector>
 
 #include "image/image.h"
-#include "render/render.h"
+
+namespace {
+
+// The plain sample of five doubles, as the renderer once kept them: the
+// yardstick stays the same work whatever the renderer's samples become.
+struct PlainSample {
+    double r, g, b;
+    double a;
+    double depth;
+};
+
+constexpr double kEmptyDepth = static_cast<double>(1e38f);
+
+} // namespace
 
 int main() {
     constexpr uint32_t kWidth = 800;
@@ -18,19 +31,21 @@ int main() {
     Image image{kWidth, kHeight, kWidth * kHeight, 4, store.data()};
     size_t resolved = 0;
     for (int frame = 0; frame < kFrames; ++frame) {
-        Sample** samples = static_cast<Sample**>(std::malloc(sizeof(Sample*) * kWidth));
+        PlainSample** samples =
+            static_cast<PlainSample**>(std::malloc(sizeof(PlainSample*) * kWidth));
         for (uint32_t x = 0; x < kWidth; ++x) {
-            Sample* column = static_cast<Sample*>(std::malloc(sizeof(Sample) * kHeight));
-            std::memset(column, 0, sizeof(Sample) * kHeight);
+            PlainSample* column =
+                static_cast<PlainSample*>(std::malloc(sizeof(PlainSample) * kHeight));
+            std::memset(column, 0, sizeof(PlainSample) * kHeight);
             for (uint32_t y = 0; y < kHeight; ++y) {
-                column[y].depth = SAMPLE_EMPTY_DEPTH;
+                column[y].depth = kEmptyDepth;
             }
             samples[x] = column;
         }
         for (uint32_t x = 0; x < kWidth; ++x) {
             for (uint32_t y = 0; y < kHeight; ++y) {
-                const Sample& s = samples[x][y];
-                if (s.depth != SAMPLE_EMPTY_DEPTH) {
+                const PlainSample& s = samples[x][y];
+                if (s.depth != kEmptyDepth) {
                     const double colour[3] = {s.r, s.g, s.b};
                     ImageSetPixel(&image, x, y, colour);
                     ++resolved;

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "goals.h"
+
 #ifndef MICROREYES_DEMO_LAUNCHER
 #error "MICROREYES_DEMO_LAUNCHER must name the launcher program"
 #endif
@@ -84,6 +86,9 @@ void BM_DemoOverBufferBaseline(benchmark::State& state) {
         state.counters["demo_over_baseline"] = demo / baseline;
         state.counters["filled_over_baseline"] = filled / baseline;
         state.counters["frames_over_baseline"] = with_frames / baseline;
+        state.SetLabel(goal_at_most("demo", demo / baseline, 0.06) + ", " +
+                       goal_at_most("filled", filled / baseline, 0.12) + ", " +
+                       goal_at_most("frames", with_frames / baseline, 0.5));
     }
 }
 BENCHMARK(BM_DemoOverBufferBaseline)->Iterations(5)->Unit(benchmark::kMillisecond);

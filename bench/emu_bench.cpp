@@ -3,8 +3,9 @@
 // loop (a load, integer arithmetic, a compare and two branches with their
 // delay slots over an array) and for the board image itself (the demo's
 // start-up and first frames: the renderer's compiled code and its soft-float
-// calls); the same loop as a Linux program on qemu-mips beside it; and a
-// loop that invalidates the instruction cache at every turn.
+// calls); the same loop as a Linux program on qemu-mips beside it (and as a
+// bare board program on the emulator); and a loop that invalidates the
+// instruction cache at every turn.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -20,6 +21,7 @@
 #include "emu/elf.h"
 #include "emu/emu.h"
 #include "board/sim/sim.h"
+#include "goals.h"
 
 namespace {
 
@@ -58,6 +60,7 @@ void BM_EmulatedLoop(benchmark::State& state) {
     benchmark::DoNotOptimize(sim::cpu().r[10]);
     state.counters["instructions_per_s"] =
         benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
+    state.SetLabel(goal_rate("instructions_per_s", 1e9));
     sim::reset();
 }
 BENCHMARK(BM_EmulatedLoop)->Arg(10000000)->Unit(benchmark::kMillisecond);
@@ -121,6 +124,7 @@ void BM_EmulatedBoardImage(benchmark::State& state) {
     }
     state.counters["instructions_per_s"] =
         benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
+    state.SetLabel(goal_rate("instructions_per_s", 600e6));
     sim::reset();
 }
 BENCHMARK(BM_EmulatedBoardImage)->Arg(100000000)->Unit(benchmark::kMillisecond);
@@ -134,44 +138,74 @@ double seconds(const timeval& t) {
     return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
 }
 
+std::vector<uint8_t> read_file(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Runs an image on the board emulator to its end; the processor time, or a
+// negative value when it did not end as `bare` says (the halt loop, or
+// running off to the empty exception vector).
+double emu_seconds(const std::vector<uint8_t>& bytes, bool bare, uint64_t& instructions) {
+    sim::ElfImage image;
+    std::string error;
+    if (!sim::elf_parse(bytes, image, error)) {
+        return -1;
+    }
+    sim::emu_reset();
+    sim::elf_load(bytes, image);
+    sim::emu_set_pc(image.entry);
+    const double t0 = thread_seconds();
+    const sim::EmuStop stop = sim::emu_run(UINT64_MAX);
+    const double t = thread_seconds() - t0;
+    instructions = sim::emu_instructions();
+    const bool ok = stop == sim::EmuStop::Halted && sim::emu_ran_off_image() != bare &&
+                    sim::emu_halt_status() == 0;
+    return ok ? t : -1;
+}
+
 // The loop program (bench/qemu_loop.S, some 490 M instructions) on the board
 // emulator and on qemu-mips, each timed in its own processor time (the
-// machine may be busy); qemu_x is how many times faster qemu-mips is.
+// machine may be busy): as the Linux program on both, and as the bare board
+// program on the emulator (qemu-mips runs Linux programs only). qemu_x is how
+// many times faster qemu-mips is on the Linux program, qemu_x_bare the same
+// against the emulator on the bare program.
 void BM_EmulatedLoopVsQemu(benchmark::State& state) {
     const std::string qemu = MICROREYES_QEMU_MIPS;
     const std::string path = MICROREYES_QEMU_LOOP;
+    const std::string bare_path = MICROREYES_BARE_LOOP;
     if (qemu.empty()) {
         state.SkipWithError("qemu-mips is missing (Debian package qemu-user)");
         return;
     }
-    if (path.empty()) {
+    if (path.empty() || bare_path.empty()) {
         state.SkipWithError("the MIPS assembler is missing (Debian package binutils-mips-linux-gnu)");
         return;
     }
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file),
-                                     std::istreambuf_iterator<char>()};
-    sim::ElfImage image;
-    std::string error;
-    if (bytes.empty() || !sim::elf_parse(bytes, image, error)) {
-        state.SkipWithError((path + " is missing or refused").c_str());
+    const std::vector<uint8_t> bytes = read_file(path);
+    const std::vector<uint8_t> bare_bytes = read_file(bare_path);
+    if (bytes.empty() || bare_bytes.empty()) {
+        state.SkipWithError((path + " or " + bare_path + " is missing").c_str());
         return;
     }
     double emu_s = 0;
+    double bare_s = 0;
     double qemu_s = 0;
     uint64_t done = 0;
+    uint64_t bare_done = 0;
     for (auto _ : state) {
-        sim::emu_reset();
-        sim::elf_load(bytes, image);
-        sim::emu_set_pc(image.entry);
-        const double t0 = thread_seconds();
-        const sim::EmuStop stop = sim::emu_run(UINT64_MAX);
-        emu_s += thread_seconds() - t0;
-        if (stop != sim::EmuStop::Halted || !sim::emu_ran_off_image()) {
+        uint64_t n = 0;
+        const double t = emu_seconds(bytes, false, n);
+        uint64_t bare_n = 0;
+        const double bare_t = emu_seconds(bare_bytes, true, bare_n);
+        if (t < 0 || bare_t < 0) {
             state.SkipWithError("the loop did not end at its exit");
             break;
         }
-        done += sim::emu_instructions();
+        emu_s += t;
+        done += n;
+        bare_s += bare_t;
+        bare_done += bare_n;
 
         char* argv[] = {const_cast<char*>(qemu.c_str()), const_cast<char*>(path.c_str()), nullptr};
         pid_t pid = 0;
@@ -188,11 +222,17 @@ void BM_EmulatedLoopVsQemu(benchmark::State& state) {
         }
         qemu_s += seconds(usage.ru_utime) + seconds(usage.ru_stime);
     }
-    if (emu_s > 0 && qemu_s > 0) {
-        const auto n = static_cast<double>(done);
-        state.counters["emu_instructions_per_s"] = n / emu_s;
-        state.counters["qemu_instructions_per_s"] = n / qemu_s;
-        state.counters["qemu_x"] = emu_s / qemu_s;
+    if (emu_s > 0 && bare_s > 0 && qemu_s > 0) {
+        const double emu_rate = static_cast<double>(done) / emu_s;
+        const double bare_rate = static_cast<double>(bare_done) / bare_s;
+        const double qemu_rate = static_cast<double>(done) / qemu_s;
+        state.counters["emu_instructions_per_s"] = emu_rate;
+        state.counters["emu_bare_instructions_per_s"] = bare_rate;
+        state.counters["qemu_instructions_per_s"] = qemu_rate;
+        state.counters["qemu_x"] = qemu_rate / emu_rate;
+        state.counters["qemu_x_bare"] = qemu_rate / bare_rate;
+        state.SetLabel(goal_at_most("qemu_x", qemu_rate / emu_rate, 3.0) + ", " +
+                       goal_at_most("qemu_x_bare", qemu_rate / bare_rate, 3.0));
     }
     sim::reset();
 }

@@ -1,7 +1,9 @@
 # The emulated loop of BM_EmulatedLoop as a MIPS-I Linux program for
 # qemu-mips, run the same way on the board emulator: sums the words of
 # 0x40008000..0x40010000 OUTER times, then exits (on the board emulator the
-# syscall's exception vector holds nothing, which ends the run).
+# syscall's exception vector holds nothing, which ends the run). Assembled
+# with BARE defined it is a bare board program instead, which ends in the
+# board's halt loop.
     .set noreorder
     .set noat
     .text
@@ -23,8 +25,13 @@ inner:
     bne   $14, $0, outer
     nop
     ori   $4, $0, 0             # exit(0)
+.ifdef BARE
+1:  b     1b
+    nop
+.else
     ori   $2, $0, 4001
     syscall
+.endif
 
     .bss
     .space 0x8000

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "board/sim/sim.h"
+#include "goals.h"
 #include "core/var.h"
 #include "demo/demo.h"
 #include "host/host_heap.h"
@@ -188,6 +189,7 @@ void BM_SphereFrame(benchmark::State& state, bool filled) {
     state.counters["micropolygons_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kSphereMicropolygons,
                            benchmark::Counter::kIsRate);
+    state.SetLabel(goal_rate("micropolygons_per_s", filled ? 20e6 : 40e6));
 }
 BENCHMARK_CAPTURE(BM_SphereFrame, outline, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SphereFrame, filled, true)->Unit(benchmark::kMillisecond);

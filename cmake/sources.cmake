@@ -6,6 +6,7 @@ get_filename_component(MICROREYES_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
 # the tracked allocator, containers, variables, the stopwatch and error reports
 set(MICROREYES_CORE_SOURCES
+    ${MICROREYES_ROOT}/src/core/alloc_fail.cpp
     ${MICROREYES_ROOT}/src/core/bintree.cpp
     ${MICROREYES_ROOT}/src/core/error.cpp
     ${MICROREYES_ROOT}/src/core/jmalloc.cpp
@@ -19,6 +20,7 @@ set(MICROREYES_MATH_SOURCES
     ${MICROREYES_ROOT}/src/math/aim.cpp
     ${MICROREYES_ROOT}/src/math/basis.cpp
     ${MICROREYES_ROOT}/src/math/matrix.cpp
+    ${MICROREYES_ROOT}/src/math/power.cpp
     ${MICROREYES_ROOT}/src/math/triangulate.cpp)
 
 # the Ri calls: engine record, graphics state, blocks, options, geometry,
@@ -45,7 +47,8 @@ set(MICROREYES_SCENE_SOURCES
     ${MICROREYES_ROOT}/src/scene/dice.cpp
     ${MICROREYES_ROOT}/src/scene/object.cpp
     ${MICROREYES_ROOT}/src/scene/patchmesh.cpp
-    ${MICROREYES_ROOT}/src/scene/quadric.cpp)
+    ${MICROREYES_ROOT}/src/scene/quadric.cpp
+    ${MICROREYES_ROOT}/src/scene/scene.cpp)
 
 # grids, displacement, shading
 set(MICROREYES_GRID_SOURCES
@@ -102,13 +105,17 @@ set(MICROREYES_BOARD_SIM_SOURCES
     ${MICROREYES_ROOT}/src/board/sim/bus.cpp
     ${MICROREYES_ROOT}/src/board/sim/cpu.cpp
     ${MICROREYES_ROOT}/src/board/sim/exception.cpp
-    ${MICROREYES_ROOT}/src/board/sim/host_start.cpp
     ${MICROREYES_ROOT}/src/board/sim/hw_host.cpp
     ${MICROREYES_ROOT}/src/board/sim/memory.cpp
     ${MICROREYES_ROOT}/src/board/sim/ps2.cpp
     ${MICROREYES_ROOT}/src/board/sim/timer.cpp
     ${MICROREYES_ROOT}/src/board/sim/uart.cpp
     ${MICROREYES_ROOT}/src/board/sim/video.cpp)
+
+# the runtime's start-up and platform services on the simulated board (host
+# only)
+set(MICROREYES_BOARD_HOST_SOURCES
+    ${MICROREYES_ROOT}/src/board/host/host_start.cpp)
 
 # the board emulator (host only)
 set(MICROREYES_EMU_SOURCES

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -16,11 +17,27 @@ struct RunResult {
     std::string err;
 };
 
+// The bytes of a file, "" when it cannot be read.
 inline std::string read_file(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     std::ostringstream s;
     s << f.rdbuf();
     return s.str();
+}
+
+// Writes `bytes` as the whole file, making the folders it lies in.
+inline void write_file(const std::string& path, const std::string& bytes) {
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty())
+        std::filesystem::create_directories(parent);
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The exit status of `command` run by the shell, -1 when it did not end
+// normally.
+inline int shell_status(const std::string& command) {
+    const int rc = system(command.c_str());
+    return rc != -1 && WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
 // `s` as one word of the shell, whatever it holds.
@@ -46,10 +63,9 @@ inline std::string make_temp_dir() {
 // Runs `command` (already quoted) in `dir`, with its standard output and error
 // to files there (stdout.txt, stderr.txt).
 inline RunResult run_in(const std::string& dir, const std::string& command) {
-    const int rc = system(
-        ("cd " + shell_quoted(dir) + " && " + command + " > stdout.txt 2> stderr.txt").c_str());
     RunResult r;
-    r.status = rc != -1 && WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    r.status =
+        shell_status("cd " + shell_quoted(dir) + " && " + command + " > stdout.txt 2> stderr.txt");
     r.out = read_file(dir + "/stdout.txt");
     r.err = read_file(dir + "/stderr.txt");
     return r;

@@ -1,9 +1,10 @@
 // The few things the runtime does differently on the board and on the host's
 // simulated board. The board's versions are in board/start/platform.cpp, the
-// host's in board/sim/host_start.cpp.
+// host's in board/host/host_start.cpp.
 #pragma once
 
 #include <stdint.h>
+#include <stdio.h>
 
 namespace board {
 
@@ -13,6 +14,13 @@ char* platform_end();
 // the board emulator finds it); on the host the simulator's halted state with
 // the status recorded.
 [[noreturn]] void platform_halt(int status);
+// The end of _exit, also of an unhandled exception: the standard output and
+// the error stream flushed, then the halt.
+[[noreturn]] inline void platform_flush_and_halt(int status) {
+    fflush(stdout);
+    fflush(stderr);
+    platform_halt(status);
+}
 // The library's exit: exit handlers, then _exit. The host has no exit
 // handlers of the board program: _exit.
 [[noreturn]] void platform_exit(int status);

@@ -289,9 +289,7 @@ int unlink(const char*) {
 }
 
 void _exit(int status) {
-    fflush(stdout);
-    fflush(stderr);
-    platform_halt(status);
+    platform_flush_and_halt(status);
 }
 
 void exit(int status) {

@@ -65,7 +65,7 @@ int unlink(const char* name);
 
 // Zeroes the runtime's zero-initialised state as the board's start-up clears
 // its data, for a runtime that starts more than once in one process (the
-// host's start-up, board/sim/host_start.h).
+// host's start-up, board/host/host_start.h).
 void libsys_clear_state();
 
 } // namespace board

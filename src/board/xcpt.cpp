@@ -4,8 +4,8 @@
 
 #include "board/console.h"
 #include "board/hw.h"
+#include "board/platform.h"
 #include "board/regs.h"
-#include "board/syscalls.h"
 
 namespace board {
 
@@ -164,7 +164,7 @@ void _xcpt_deliver(xcpt_frame* frame) {
         return;
     }
     report(frame);
-    _exit(static_cast<int>(xcpt_code(frame)));
+    platform_flush_and_halt(static_cast<int>(xcpt_code(frame)));
 }
 
 } // namespace board

@@ -7,23 +7,6 @@
 int32_t nmallocs = 0;
 LinkedList* pMallocs = nullptr;
 
-namespace {
-int64_t fail_after = -1;
-} // namespace
-
-void jmalloc_fail_after(int64_t successes) {
-    fail_after = successes;
-}
-
-bool jmalloc_hook_fails() {
-    if (fail_after < 0)
-        return false;
-    if (fail_after == 0)
-        return true;
-    --fail_after;
-    return false;
-}
-
 void* jmalloc(size_t size) {
     if (jmalloc_hook_fails())
         return nullptr;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/alloc_fail.h"
 #include "core/linkedlist.h"
 
 // Tracked blocks allocated and not yet released.
@@ -15,12 +16,6 @@ extern LinkedList* pMallocs;
 
 // Null when the heap cannot supply the block; only blocks handed out are counted.
 void* jmalloc(size_t size);
-// Test side: after `successes` more allocations (tracked ones and list
-// nodes alike) every one fails, until the hook is set to -1 again. It stands
-// in for a heap that has run out, so every caller's check can be reached.
-void jmalloc_fail_after(int64_t successes);
-// True when the hook says the allocation about to be made fails.
-bool jmalloc_hook_fails();
 // Callers never pass null.
 void jfree(void* p);
 // The block goes to another owner, who releases it with free(): it is no

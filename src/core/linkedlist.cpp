@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/jmalloc.h"
+#include "core/alloc_fail.h"
 
 static_assert(offsetof(LinkedList, size) == 0);
 static_assert(offsetof(LinkedList, size) < offsetof(LinkedList, data));

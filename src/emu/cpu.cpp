@@ -79,10 +79,12 @@ constexpr DecodeTable<32> REGIMM_OPS{mips::REGIMM_IDS};
 
 // rs, rt, rd are register numbers; imm is the sign- or zero-extended
 // immediate, the shift amount, or the absolute jump or branch target.
-// len and dest belong to the blocks (below): the length of the block that
-// starts at this word (0: not yet built, NO_BLOCK: none starts here), and
-// for a load inside a block, the register it writes at once (0: none, the
-// value is dropped or left on its way at the block's end).
+// len, xop, rest and exit_xop belong to the blocks (below): the length of
+// the block that starts at this word (0: not yet built, NO_BLOCK: none
+// starts here), the word's form in the blocks that hold it, and for a
+// conditional branch, the number of words its blocks hold after its delay
+// slot and the delay slot's form when the branch is taken; handler is the
+// address of xop's handler in the block loop.
 struct Decoded {
     uint8_t op;
     uint8_t rs;
@@ -90,12 +92,16 @@ struct Decoded {
     uint8_t rd;
     uint32_t imm;
     uint8_t len = 0;
-    uint8_t dest = 0;
+    uint8_t xop = 0;
+    uint8_t rest = 0;
+    uint8_t exit_xop = 0;
+    const void* handler = nullptr;
 };
-static_assert(sizeof(Decoded) == 12);
+static_assert(sizeof(Decoded) == 24);
 
-// A block is a run of words within one aligned chunk of CHUNK words that the
-// fast loop executes without looking at the pc between them: plain
+// A block is a run of words within one aligned chunk of CHUNK words (and the
+// delay slot of a branch at the chunk's end, the next chunk's first word)
+// that the fast loop executes without looking at the pc between them: plain
 // instructions (arithmetic, loads and stores, which leave an unusual case to
 // the single-step loop), ending at a branch with its delay slot folded in, or
 // before an instruction that needs the single-step loop. Where a block ends
@@ -251,14 +257,18 @@ bool in_image(const Emu& e, uint32_t addr) {
 }
 
 // The decoded form of the word at off is stale, and so is every block whose
-// shape it decides: those that start in its chunk up to the word after it.
+// shape it decides: those that start in its chunk up to the word after it
+// (and in the chunk before, for a chunk's first word).
 void invalidate_word(Emu& e, uint32_t off) {
     if (e.code_pages[off >> PAGE_SHIFT] != 0) {
         const uint32_t word = off >> 2;
         e.dcache[word].op = OP_UNDECODED;
+        // a chunk's first word may be the delay slot of the chunk before's
+        // last word, in the blocks that start there
         const uint32_t chunk = word & ~(CHUNK - 1);
-        const uint32_t last = std::min(word + 1, chunk + CHUNK - 1);
-        for (uint32_t w = chunk; w <= last; ++w) {
+        const uint32_t from = word == chunk && chunk != 0 ? chunk - CHUNK : chunk;
+        const uint32_t last = std::min(word + 1, RAM_SIZE / 4 - 1);
+        for (uint32_t w = from; w <= last; ++w) {
             e.dcache[w].len = 0;
         }
     }
@@ -403,13 +413,20 @@ void code_written(uint32_t addr) {
     note_store(e, (addr & ~3u) - RAM_BASE);
 }
 
+// Whether a is a naturally aligned address in RAM for an access of `size`
+// bytes: one test, RAM being a power of two in size and aligned to it.
+static_assert((RAM_SIZE & (RAM_SIZE - 1)) == 0 && RAM_BASE % RAM_SIZE == 0);
+constexpr bool ram_aligned(uint32_t a, uint32_t size) {
+    return ((a - RAM_BASE) & (~(RAM_SIZE - 1) | (size - 1))) == 0;
+}
+
 // Board memory through one pair of templates: the fast path, a naturally
 // aligned access to RAM, is done here; false leaves the access (a device
 // register, a bus error, an address error) to the caller's slow path.
 // T's signedness gives the load's extension.
 template <typename T> inline bool ram_load(const uint8_t* mem, uint32_t a, uint32_t& v) {
     const uint32_t off = a - RAM_BASE;
-    if ((a & (sizeof(T) - 1)) != 0 || off >= RAM_SIZE) {
+    if (!ram_aligned(a, sizeof(T))) {
         return false;
     }
     if constexpr (sizeof(T) == 4) {
@@ -423,7 +440,7 @@ template <typename T> inline bool ram_load(const uint8_t* mem, uint32_t a, uint3
 }
 template <typename T> inline bool ram_store(Emu& e, uint8_t* mem, uint32_t a, uint32_t v) {
     const uint32_t off = a - RAM_BASE;
-    if ((a & (sizeof(T) - 1)) != 0 || off >= RAM_SIZE) {
+    if (!ram_aligned(a, sizeof(T))) {
         return false;
     }
     if constexpr (sizeof(T) == 4) {
@@ -614,43 +631,258 @@ const Decoded& decoded(Emu& e, uint32_t off) {
     return d.op == OP_UNDECODED ? *decode_at(e, off) : d;
 }
 
+// The block loop's operations: each operation a block may hold, in the
+// forms its place in the block asks for. _LAST is the block's last
+// instruction (after it the loop goes on at the next block); a load's plain
+// form writes its register at once, _DROP drops the value (the next
+// instruction writes the register, or it is r0), _LAST leaves it on its way.
+// An operation that writes only r0 is XOP_NOP.
+#define EMU_STORE_OPS(X) X(OP_SB, uint8_t) X(OP_SH, uint16_t) X(OP_SW, uint32_t)
+#define EMU_LOAD_OPS(X)                                                                            \
+    X(OP_LB, int8_t) X(OP_LBU, uint8_t) X(OP_LH, int16_t) X(OP_LHU, uint16_t) X(OP_LW, uint32_t)
+#define EMU_TRAP_OPS(X) X(OP_ADD) X(OP_SUB) X(OP_ADDI)
+// Branches: a conditional one goes on in its block when not taken (a side
+// exit), the others end their block after the delay slot.
+#define EMU_COND_OPS(X) X(OP_BLTZ) X(OP_BGEZ) X(OP_BEQ) X(OP_BNE) X(OP_BLEZ) X(OP_BGTZ)
+#define EMU_JUMP_OPS(X) X(OP_JR) X(OP_JALR) X(OP_BLTZAL) X(OP_BGEZAL) X(OP_J) X(OP_JAL)
+// Pairs of register operations that often follow each other in compiled
+// code, as one handler each (the second not the block's last), and two
+// stores or two loads of words (each load writing its register at once).
+#define EMU_PAIR_OPS(X)                                                                            \
+    X(OP_SRL, OP_ANDI) X(OP_ANDI, OP_ADDIU) X(OP_OR, OP_OR) X(OP_OR, OP_SRL) X(OP_SLL, OP_SRL)     \
+        X(OP_SLL, OP_LUI) X(OP_SLL, OP_OR) X(OP_OR, OP_SLL)
+#define EMU_MEM_PAIR_OPS(X) X(OP_SW, OP_SW) X(OP_LW, OP_LW)
+// A compare and the beq or bne against r0 that tests its result, as one
+// handler (the usual form of a compiled condition).
+#define EMU_FUSED_OPS(X)                                                                           \
+    X(OP_SLT, OP_BEQ) X(OP_SLT, OP_BNE) X(OP_SLTU, OP_BEQ) X(OP_SLTU, OP_BNE) X(OP_SLTI, OP_BEQ)   \
+        X(OP_SLTI, OP_BNE) X(OP_SLTIU, OP_BEQ) X(OP_SLTIU, OP_BNE)
+#define EMU_XOP_PAIR(op) X##op, X##op##_LAST,
+#define EMU_XOP_PAIR2(op, T) X##op, X##op##_LAST,
+#define EMU_XOP_ONE(op) X##op,
+// a conditional branch; with a nop in its delay slot (_NOP), which is also
+// the block's last (_NOPLAST): these skip the slot
+#define EMU_XOP_COND(op) X##op, X##op##_NOP, X##op##_NOPLAST,
+#define EMU_XOP_LOAD(op, T) X##op, X##op##_DROP, X##op##_LAST,
+#define EMU_XOP_FUSED(cmp, br) XF_##cmp##_##br,
+#define EMU_XOP_PAIRED(a, b) XP_##a##_##b,
+enum Xop : uint8_t {
+    XOP_NONE, // not in a block
+    XOP_NOP,
+    XOP_NOP_LAST,
+    EMU_ALU_OPS(EMU_XOP_PAIR) EMU_TRAP_OPS(EMU_XOP_PAIR) EMU_STORE_OPS(EMU_XOP_PAIR2)
+        EMU_COND_OPS(EMU_XOP_COND) EMU_JUMP_OPS(EMU_XOP_ONE) EMU_LOAD_OPS(EMU_XOP_LOAD)
+            EMU_FUSED_OPS(EMU_XOP_FUSED) EMU_PAIR_OPS(EMU_XOP_PAIRED)
+                EMU_MEM_PAIR_OPS(EMU_XOP_PAIRED) XOP_COUNT
+};
+// The form of the same operation as its block's last instruction: a taken
+// side exit runs its delay slot so.
+struct LastForms {
+    uint8_t x[XOP_COUNT] = {};
+    constexpr LastForms() {
+        for (unsigned i = 0; i < XOP_COUNT; ++i) {
+            x[i] = static_cast<uint8_t>(i);
+        }
+#define EMU_LAST_PAIR(op) x[X##op] = X##op##_LAST;
+#define EMU_LAST_PAIR2(op, T) x[X##op] = X##op##_LAST;
+#define EMU_LAST_LOAD(op, T) x[X##op] = x[X##op##_DROP] = X##op##_LAST;
+        x[XOP_NOP] = XOP_NOP_LAST;
+        EMU_ALU_OPS(EMU_LAST_PAIR)
+        EMU_TRAP_OPS(EMU_LAST_PAIR)
+        EMU_STORE_OPS(EMU_LAST_PAIR2)
+        EMU_LOAD_OPS(EMU_LAST_LOAD)
+        // a compare fused with the branch after it, in a delay slot
+#define EMU_LAST_FUSED(cmp, br) x[XF_##cmp##_##br] = X##cmp##_LAST;
+        EMU_FUSED_OPS(EMU_LAST_FUSED)
+#define EMU_LAST_PAIRED(a, b) x[XP_##a##_##b] = X##a##_LAST;
+        EMU_PAIR_OPS(EMU_LAST_PAIRED)
+        EMU_MEM_PAIR_OPS(EMU_LAST_PAIRED)
+#undef EMU_LAST_PAIRED
+#undef EMU_LAST_FUSED
+#undef EMU_LAST_PAIR
+#undef EMU_LAST_PAIR2
+#undef EMU_LAST_LOAD
+    }
+};
+constexpr LastForms LAST_FORMS{};
+
+// Whether the conditional branch d is taken (registers as r has them).
+template <uint8_t Op> [[gnu::always_inline]] inline bool taken(const Decoded& d, const uint32_t* r) {
+    const auto v = static_cast<int32_t>(r[d.rs]);
+    if constexpr (Op == OP_BLTZ) {
+        return v < 0;
+    } else if constexpr (Op == OP_BGEZ) {
+        return v >= 0;
+    } else if constexpr (Op == OP_BEQ) {
+        return r[d.rs] == r[d.rt];
+    } else if constexpr (Op == OP_BNE) {
+        return r[d.rs] != r[d.rt];
+    } else if constexpr (Op == OP_BLEZ) {
+        return v <= 0;
+    } else {
+        static_assert(Op == OP_BGTZ);
+        return v > 0;
+    }
+}
+// The compare's result and the register it writes.
+template <uint8_t Op> [[gnu::always_inline]] inline bool compare(const Decoded& d, const uint32_t* r) {
+    if constexpr (Op == OP_SLT) {
+        return static_cast<int32_t>(r[d.rs]) < static_cast<int32_t>(r[d.rt]);
+    } else if constexpr (Op == OP_SLTU) {
+        return r[d.rs] < r[d.rt];
+    } else if constexpr (Op == OP_SLTI) {
+        return static_cast<int32_t>(r[d.rs]) < static_cast<int32_t>(d.imm);
+    } else {
+        static_assert(Op == OP_SLTIU);
+        return r[d.rs] < d.imm;
+    }
+}
+template <uint8_t Op> constexpr uint8_t compare_dest(const Decoded& d) {
+    return Op == OP_SLT || Op == OP_SLTU ? d.rd : d.rt;
+}
+
+constexpr bool is_side_exit(uint8_t op) {
+    return op == OP_BLTZ || op == OP_BGEZ || op == OP_BEQ || op == OP_BNE || op == OP_BLEZ ||
+           op == OP_BGTZ;
+}
+#undef EMU_XOP_PAIR
+#undef EMU_XOP_PAIR2
+#undef EMU_XOP_ONE
+#undef EMU_XOP_COND
+#undef EMU_XOP_LOAD
+#undef EMU_XOP_FUSED
+#undef EMU_XOP_PAIRED
+
+// The form of the block word d (the next word: next, none when d is last).
+uint8_t block_xop(const Decoded& d, const Decoded* next) {
+    const bool last = next == nullptr;
+    const uint8_t regs = OP_REGISTERS.bits[d.op];
+    if ((regs & (WRITES_RD | WRITES_RT)) != 0 && written_register(d) == 0 && d.op != OP_ADD &&
+        d.op != OP_SUB && d.op != OP_ADDI && d.op != OP_JALR && block_load(d) == 0) {
+        return last ? XOP_NOP_LAST : XOP_NOP;
+    }
+    if (!last && (next->op == OP_BEQ || next->op == OP_BNE) &&
+        (d.op == OP_SLT || d.op == OP_SLTU || d.op == OP_SLTI || d.op == OP_SLTIU)) {
+        const uint32_t w = written_register(d); // not r0: that is a nop
+        if ((next->rs == w && next->rt == 0) || (next->rt == w && next->rs == 0)) {
+            switch (d.op * 2 + (next->op == OP_BNE ? 1 : 0)) {
+#define EMU_CASE_FUSED(cmp, br)                                                                    \
+    case cmp * 2 + (br == OP_BNE ? 1 : 0):                                                         \
+        return XF_##cmp##_##br;
+                EMU_FUSED_OPS(EMU_CASE_FUSED)
+#undef EMU_CASE_FUSED
+            default:
+                break;
+            }
+        }
+    }
+    switch (d.op) {
+#define EMU_CASE_PAIR(op)                                                                          \
+    case op:                                                                                       \
+        return last ? X##op##_LAST : X##op;
+#define EMU_CASE_PAIR2(op, T) EMU_CASE_PAIR(op)
+#define EMU_CASE_ONE(op)                                                                           \
+    case op:                                                                                       \
+        return X##op;
+#define EMU_CASE_LOAD(op, T)                                                                       \
+    case op:                                                                                       \
+        return last ? X##op##_LAST                                                                 \
+               : d.rt != 0 && written_register(*next) != d.rt ? X##op                              \
+                                                               : X##op##_DROP;
+        EMU_ALU_OPS(EMU_CASE_PAIR)
+        EMU_TRAP_OPS(EMU_CASE_PAIR)
+        EMU_STORE_OPS(EMU_CASE_PAIR2)
+        EMU_COND_OPS(EMU_CASE_ONE)
+        EMU_JUMP_OPS(EMU_CASE_ONE)
+        EMU_LOAD_OPS(EMU_CASE_LOAD)
+#undef EMU_CASE_PAIR
+#undef EMU_CASE_PAIR2
+#undef EMU_CASE_ONE
+#undef EMU_CASE_LOAD
+    default:
+        return XOP_NONE; // not reached: build_block takes only the above
+    }
+}
+
 // Builds the block that starts at off; returns its length (or NO_BLOCK).
-uint8_t build_block(Emu& e, uint32_t off) {
+[[gnu::noinline]] uint8_t build_block(Emu& e, uint32_t off) {
     Decoded* const b = &e.dcache[off >> 2];
     const uint32_t chunk_end = (off | (CHUNK * 4 - 1)) + 1;
     uint32_t len = 0;
-    // a word after a branch in its chunk is that branch's delay slot in the
-    // blocks that hold the branch: none starts there
-    if ((off & (CHUNK * 4 - 1)) != 0 && is_branch(decoded(e, off - 4).op)) {
+    // a word after a branch is that branch's delay slot in the blocks that
+    // hold the branch: none starts there
+    if (off != 0 && is_branch(decoded(e, off - 4).op)) {
         b->len = NO_BLOCK;
         return NO_BLOCK;
     }
-    for (uint32_t o = off; o < chunk_end; o += 4) {
-        const Decoded& d = decoded(e, o);
-        if (!in_block(d.op)) {
+    for (uint32_t o = off; o < chunk_end;) {
+        const Decoded* d = &decoded(e, o);
+        if (!in_block(d->op)) {
             break;
         }
-        if (is_branch(d.op)) {
-            if (o + 4 < chunk_end) {
-                const uint8_t slot = decoded(e, o + 4).op;
-                if (in_block(slot) && !is_branch(slot)) {
-                    len += 2;
-                }
+        if (is_branch(d->op)) {
+            if (o + 4 >= RAM_SIZE) {
+                break;
             }
-            break;
+            const uint8_t op = d->op;
+            d = &decoded(e, o + 4);
+            if (!in_block(d->op) || is_branch(d->op)) {
+                break;
+            }
+            len += 2;
+            o += 8;
+            if (!is_side_exit(op)) {
+                break;
+            }
+        } else {
+            ++len;
+            o += 4;
         }
-        ++len;
-        if (block_load(d) != 0 && o + 4 < chunk_end && reads_register(decoded(e, o + 4), d.rt)) {
+        if (block_load(*d) != 0 && o < chunk_end && reads_register(decoded(e, o), d->rt)) {
             break; // the next instruction must see the old value
         }
     }
     for (uint32_t i = 0; i < len; ++i) {
-        const uint32_t rt = block_load(b[i]);
-        b[i].dest = static_cast<uint8_t>(
-            i + 1 < len && written_register(b[i + 1]) != rt ? rt : 0);
+        b[i].xop = block_xop(b[i], i + 1 < len ? &b[i + 1] : nullptr);
+    }
+    for (uint32_t i = 0; i + 2 < len; ++i) {
+        switch (b[i].xop * 256 + b[i + 1].xop) {
+#define EMU_CASE_PAIRED(op1, op2)                                                                  \
+    case X##op1 * 256 + X##op2:                                                                    \
+        b[i].xop = XP_##op1##_##op2;                                                               \
+        break;
+            EMU_PAIR_OPS(EMU_CASE_PAIRED)
+            EMU_MEM_PAIR_OPS(EMU_CASE_PAIRED)
+#undef EMU_CASE_PAIRED
+        default:
+            break;
+        }
+    }
+    for (uint32_t i = 0; i + 1 < len; ++i) {
+        if (is_side_exit(b[i].op)) {
+            b[i].rest = static_cast<uint8_t>(len - i - 2);
+            b[i].exit_xop = LAST_FORMS.x[b[i + 1].xop];
+            // (xop is X##op, then X##op##_NOP and X##op##_NOPLAST)
+            const uint8_t slot = b[i + 1].xop;
+            if (slot == XOP_NOP || slot == XOP_NOP_LAST) {
+                b[i].xop = static_cast<uint8_t>(b[i].xop + (slot == XOP_NOP ? 1 : 2));
+            }
+        }
     }
     b->len = len != 0 ? static_cast<uint8_t>(len) : NO_BLOCK;
     return b->len;
+}
+
+bool side_exit_taken(const Decoded& d, const uint32_t* r) {
+    switch (d.op) {
+#define EMU_TAKEN(op)                                                                              \
+    case op:                                                                                       \
+        return taken<op>(d, r);
+        EMU_COND_OPS(EMU_TAKEN)
+#undef EMU_TAKEN
+    default:
+        return false;
+    }
 }
 
 // The processor between instructions, as the loops hand it over.
@@ -669,152 +901,344 @@ struct Pipeline {
 // a read of a load's register in its delay slot), possibly in a delay slot.
 // A store into the running block ends it after the store, so that patched
 // code is seen at once.
+//
+// Threaded code: each operation's handler ends in its own jump to the next
+// one's (labels as values, a GNU extension that GCC and Clang share), which
+// the host's branch predictor follows far better than one central switch.
+// Nothing in here calls out but build_block and the invalidation of code
+// written, so the state lives in locals.
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#endif
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wgnu-label-as-value"
+#endif
+// Handlers' addresses are kept in the decoded words, so there must be one
+// copy of this function.
+#if defined(__clang__)
+[[gnu::noinline]]
+#else
+[[gnu::noinline, gnu::noclone]]
+#endif
 void run_blocks(Emu& e, Pipeline& s) {
     Cpu& c = cpu();
     uint32_t* const r = c.r;
     uint8_t* const mem = ram();
-    uint32_t pc = s.pc;
-    uint64_t n = s.n;
+    Decoded* const dcache = e.dcache;
+    uint8_t* const stored = e.stored;
+    const uint8_t* const code_pages = e.code_pages.data();
+    const uint64_t limit = e.limit;
+    uint32_t pc = s.pc; // the running block's first word
+    // the instructions left before the limit (the loop runs while s.n < limit)
+    uint64_t budget = limit - s.n;
     uint32_t load_reg = s.load_reg;
     uint32_t load_value = s.load_value;
-    for (;;) {
-        const uint32_t off = pc - RAM_BASE;
-        if (off >= RAM_SIZE || (pc & 3) != 0) {
-            break;
+
+#define EMU_LABEL_PAIR(op) &&H##op, &&H##op##_LAST,
+#define EMU_LABEL_PAIR2(op, T) &&H##op, &&H##op##_LAST,
+#define EMU_LABEL_ONE(op) &&H##op,
+#define EMU_LABEL_COND(op) &&H##op, &&H##op##_NOP, &&H##op##_NOPLAST,
+#define EMU_LABEL_LOAD(op, T) &&H##op, &&H##op##_DROP, &&H##op##_LAST,
+#define EMU_LABEL_FUSED(cmp, br) &&HF_##cmp##_##br,
+#define EMU_LABEL_PAIRED(a, b) &&HP_##a##_##b,
+    static const void* const handlers[] = {
+        &&h_none, &&h_nop, &&h_nop_last,
+        EMU_ALU_OPS(EMU_LABEL_PAIR) EMU_TRAP_OPS(EMU_LABEL_PAIR) EMU_STORE_OPS(EMU_LABEL_PAIR2)
+            EMU_COND_OPS(EMU_LABEL_COND) EMU_JUMP_OPS(EMU_LABEL_ONE) EMU_LOAD_OPS(EMU_LABEL_LOAD)
+                EMU_FUSED_OPS(EMU_LABEL_FUSED) EMU_PAIR_OPS(EMU_LABEL_PAIRED)
+                    EMU_MEM_PAIR_OPS(EMU_LABEL_PAIRED)};
+    static_assert(sizeof handlers / sizeof handlers[0] == XOP_COUNT);
+#undef EMU_LABEL_PAIR
+#undef EMU_LABEL_PAIR2
+#undef EMU_LABEL_ONE
+#undef EMU_LABEL_COND
+#undef EMU_LABEL_LOAD
+#undef EMU_LABEL_FUSED
+#undef EMU_LABEL_PAIRED
+
+    const Decoded* first = nullptr; // the running block
+    const Decoded* d = nullptr;     // its instruction at hand
+    uint32_t len = 0;
+    uint32_t after = 0;   // where the block goes on
+    uint32_t loaded = 0;  // the last load's value
+    uint32_t pending = 0; // a load that was on its way into the block
+    uint32_t saved = 0;   // its register's value before
+
+#define EMU_NEXT goto*(++d)->handler
+// The end of a block: the next one starts here when it is built and fits the
+// budget; otherwise next_block sees to it. (A block that ends with a load,
+// whose value is on its way into the next, goes to next_block.)
+// Each last instruction's handler has its own copy, and so its own jump into
+// the next block, which the host predicts per place (the blocks' chaining).
+#define EMU_BLOCK_END                                                                              \
+    {                                                                                              \
+        pc = after;                                                                                \
+        const uint32_t next_off = pc - RAM_BASE;                                                   \
+        if (!ram_aligned(pc, 4)) {                                                                 \
+            goto between;                                                                          \
+        }                                                                                          \
+        first = &dcache[next_off >> 2];                                                            \
+        len = first->len;                                                                          \
+        if (len - 1 >= NO_BLOCK - 1 || len > budget) {                                             \
+            goto next_block;                                                                       \
+        }                                                                                          \
+        budget -= len;                                                                             \
+        after = pc + 4 * len;                                                                      \
+        pending = 0;                                                                               \
+        d = first;                                                                                 \
+        goto* d->handler;                                                                          \
+    }
+
+next_block: {
+    const uint32_t off = pc - RAM_BASE;
+    if (!ram_aligned(pc, 4)) {
+        goto between;
+    }
+    first = &dcache[off >> 2];
+    len = first->len;
+    if (len - 1 >= NO_BLOCK - 1) { // 0 (not built yet) or NO_BLOCK
+        if (len == 0) {
+            len = build_block(e, off);
+            for (uint32_t i = 0; len != NO_BLOCK && i < len; ++i) {
+                dcache[(off >> 2) + i].handler = handlers[first[i].xop];
+            }
+        } else {
+            len = NO_BLOCK;
         }
-        const Decoded* const first = &e.dcache[off >> 2];
-        const uint32_t len = first->len != 0 ? first->len : build_block(e, off);
-        if (len == NO_BLOCK || n + len > e.limit) {
-            break;
+        if (len == NO_BLOCK) {
+            goto between;
         }
+    }
+    if (len > budget) {
+        goto between;
+    }
+    pending = load_reg;
+    if (pending != 0) {
         // a load on its way lands after the first instruction, which must
         // not read its register; unless that one writes it, it can land now
-        uint32_t saved = 0;
-        if (load_reg != 0) {
-            if (reads_register(*first, load_reg)) {
-                break;
-            }
-            saved = r[load_reg];
-            if (written_register(*first) != load_reg) {
-                r[load_reg] = load_value;
-            }
+        if (reads_register(*first, pending)) {
+            goto between;
         }
-        uint32_t after = pc + 4 * len; // where the block goes on
-        const uint32_t branch_at = after - 8;
-        const Decoded* end = first + len; // the block stops before `end`
-        const Decoded* d = first;
-        uint32_t loaded = 0; // the last load's value
-        do {
-            switch (d->op) {
-#define EMU_ALU(op)                                                                                \
-    case op:                                                                                       \
-        alu<op>(*d, r, c);                                                                         \
-        break;
-#define EMU_BRANCH(op)                                                                             \
-    case op:                                                                                       \
-        after = branch<op>(*d, r, branch_at, after);                                               \
-        break;
-#define EMU_LOAD(op, T)                                                                            \
-    case op:                                                                                       \
-        if (!ram_load<T>(mem, r[d->rs] + d->imm, loaded)) {                                        \
+        saved = r[pending];
+        if (written_register(*first) != pending) {
+            r[pending] = load_value;
+        }
+        load_reg = 0;
+    }
+    budget -= len;
+    after = pc + 4 * len;
+    d = first;
+    goto* d->handler;
+}
+
+#define EMU_ALU_H(op)                                                                              \
+    H##op : alu<op>(*d, r, c);                                                                     \
+    EMU_NEXT;                                                                                      \
+    H##op##_LAST : alu<op>(*d, r, c);                                                              \
+    EMU_BLOCK_END
+    EMU_ALU_OPS(EMU_ALU_H)
+#undef EMU_ALU_H
+
+h_nop:
+    EMU_NEXT;
+h_nop_last:
+    EMU_BLOCK_END
+
+    // an overflow is for the single-step loop to raise
+#define EMU_TRAP_BODY(op)                                                                          \
+    {                                                                                              \
+        const uint32_t a = r[d->rs];                                                               \
+        const uint32_t b = op == OP_ADDI ? d->imm : r[d->rt];                                      \
+        const uint32_t v = op == OP_SUB ? a - b : a + b;                                           \
+        const bool over = op == OP_SUB ? (((a ^ b) & (a ^ v)) >> 31) != 0                          \
+                                       : (((a ^ v) & (b ^ v)) >> 31) != 0;                         \
+        if (over) {                                                                                \
             goto bail;                                                                             \
         }                                                                                          \
-        r[d->dest] = loaded;                                                                       \
-        break;
-#define EMU_STORE(op, T)                                                                           \
-    case op: {                                                                                     \
+        r[op == OP_ADDI ? d->rt : d->rd] = v;                                                      \
+        r[0] = 0;                                                                                  \
+    }
+#define EMU_TRAP_HANDLERS(op)                                                                      \
+    H##op : EMU_TRAP_BODY(op) EMU_NEXT;                                                            \
+    H##op##_LAST : EMU_TRAP_BODY(op) EMU_BLOCK_END
+    EMU_TRAP_OPS(EMU_TRAP_HANDLERS)
+#undef EMU_TRAP_HANDLERS
+#undef EMU_TRAP_BODY
+
+    // A branch is never a block's last instruction: its delay slot follows.
+    // A taken side exit runs the delay slot as the block's last instruction:
+    // the block ends there, and the rest goes back to the budget.
+#define EMU_TAKEN_EXIT                                                                             \
+    {                                                                                              \
+        budget += d->rest;                                                                         \
+        len -= d->rest;                                                                            \
+        after = d->imm;                                                                            \
+        const uint8_t slot = d->exit_xop;                                                          \
+        ++d;                                                                                       \
+        goto* handlers[slot];                                                                      \
+    }
+#define EMU_COND_H(op)                                                                             \
+    H##op : if (taken<op>(*d, r)) EMU_TAKEN_EXIT                                                   \
+    EMU_NEXT;
+    EMU_COND_OPS(EMU_COND_H)
+#undef EMU_COND_H
+#define EMU_COND_NOP_H(op)                                                                         \
+    H##op##_NOP : if (taken<op>(*d, r)) {                                                          \
+        budget += d->rest;                                                                         \
+        after = d->imm;                                                                            \
+        EMU_BLOCK_END                                                                              \
+    }                                                                                              \
+    d += 2;                                                                                        \
+    goto* d->handler;                                                                              \
+    H##op##_NOPLAST : if (taken<op>(*d, r)) {                                                      \
+        after = d->imm;                                                                            \
+    }                                                                                              \
+    EMU_BLOCK_END
+    EMU_COND_OPS(EMU_COND_NOP_H)
+#undef EMU_COND_NOP_H
+#define EMU_FUSED_H(cmp, br)                                                                       \
+    HF_##cmp##_##br : {                                                                            \
+        const bool v = compare<cmp>(*d, r);                                                        \
+        r[compare_dest<cmp>(*d)] = v ? 1 : 0;                                                      \
+        ++d;                                                                                       \
+        if (br == OP_BNE ? v : !v) EMU_TAKEN_EXIT                                                  \
+        EMU_NEXT;                                                                                  \
+    }
+    EMU_FUSED_OPS(EMU_FUSED_H)
+#undef EMU_FUSED_H
+#define EMU_PAIRED_H(a, b)                                                                         \
+    HP_##a##_##b : alu<a>(*d, r, c);                                                               \
+    alu<b>(d[1], r, c);                                                                            \
+    d += 2;                                                                                        \
+    goto* d->handler;
+    EMU_PAIR_OPS(EMU_PAIRED_H)
+#undef EMU_PAIRED_H
+#undef EMU_TAKEN_EXIT
+    // the others end their block
+#define EMU_BRANCH_H(op)                                                                           \
+    H##op : after = branch<op>(*d, r, after - 8, after);                                           \
+    if constexpr (op == OP_JALR) {                                                                 \
+        r[0] = 0;                                                                                  \
+    }                                                                                              \
+    EMU_NEXT;
+    EMU_JUMP_OPS(EMU_BRANCH_H)
+#undef EMU_BRANCH_H
+
+#define EMU_LOAD_H(op, T)                                                                          \
+    H##op : if (!ram_load<T>(mem, r[d->rs] + d->imm, loaded)) {                                    \
+        goto bail;                                                                                 \
+    }                                                                                              \
+    r[d->rt] = loaded;                                                                             \
+    EMU_NEXT;                                                                                      \
+    H##op##_DROP : if (!ram_load<T>(mem, r[d->rs] + d->imm, loaded)) {                             \
+        goto bail;                                                                                 \
+    }                                                                                              \
+    EMU_NEXT;                                                                                      \
+    H##op##_LAST : if (!ram_load<T>(mem, r[d->rs] + d->imm, loaded)) {                             \
+        goto bail;                                                                                 \
+    }                                                                                              \
+    load_reg = d->rt;                                                                              \
+    load_value = loaded;                                                                           \
+    pc = after;                                                                                    \
+    goto next_block;
+    EMU_LOAD_OPS(EMU_LOAD_H)
+#undef EMU_LOAD_H
+
+    // Stores. A store into a page that holds decoded words drops the forms
+    // it makes stale; one into the running block ends the block after it.
+#define EMU_STORE_BODY(T, into_block)                                                              \
+    {                                                                                              \
         const uint32_t a = r[d->rs] + d->imm;                                                      \
-        if (!ram_store<T>(e, mem, a, r[d->rt])) {                                                  \
+        const uint32_t off = a - RAM_BASE;                                                         \
+        if (!ram_aligned(a, sizeof(T))) {                                                          \
             goto bail;                                                                             \
         }                                                                                          \
-        if ((a & ~3u) - pc < 4 * len) {                                                            \
-            end = d + 1;                                                                           \
+        const uint32_t v = r[d->rt];                                                               \
+        if constexpr (sizeof(T) == 4) {                                                            \
+            st32(mem + off, v);                                                                    \
+        } else if constexpr (sizeof(T) == 2) {                                                     \
+            st16(mem + off, v);                                                                    \
+        } else {                                                                                   \
+            mem[off] = static_cast<uint8_t>(v);                                                    \
         }                                                                                          \
-        break;                                                                                     \
+        stored[off >> 2] = 1;                                                                      \
+        if (code_pages[off >> PAGE_SHIFT] != 0) {                                                  \
+            invalidate_word(e, off & ~3u);                                                         \
+            into_block                                                                             \
+        }                                                                                          \
     }
-                EMU_ALU_OPS(EMU_ALU)
-                EMU_BRANCH_OPS(EMU_BRANCH)
-                EMU_LOAD(OP_LB, int8_t)
-                EMU_LOAD(OP_LBU, uint8_t)
-                EMU_LOAD(OP_LH, int16_t)
-                EMU_LOAD(OP_LHU, uint16_t)
-                EMU_LOAD(OP_LW, uint32_t)
-                EMU_STORE(OP_SB, uint8_t)
-                EMU_STORE(OP_SH, uint16_t)
-                EMU_STORE(OP_SW, uint32_t)
-#undef EMU_ALU
-#undef EMU_BRANCH
-#undef EMU_LOAD
-#undef EMU_STORE
-            // an overflow is for the single-step loop to raise
-            case OP_ADD: {
-                const uint32_t a = r[d->rs];
-                const uint32_t b = r[d->rt];
-                const uint32_t sum = a + b;
-                if (((a ^ sum) & (b ^ sum)) >> 31) {
-                    goto bail;
-                }
-                r[d->rd] = sum;
-                break;
-            }
-            case OP_SUB: {
-                const uint32_t a = r[d->rs];
-                const uint32_t b = r[d->rt];
-                const uint32_t diff = a - b;
-                if (((a ^ b) & (a ^ diff)) >> 31) {
-                    goto bail;
-                }
-                r[d->rd] = diff;
-                break;
-            }
-            case OP_ADDI: {
-                const uint32_t a = r[d->rs];
-                const uint32_t sum = a + d->imm;
-                if (((a ^ sum) & (d->imm ^ sum)) >> 31) {
-                    goto bail;
-                }
-                r[d->rt] = sum;
-                break;
-            }
-            default:
-                __builtin_unreachable(); // build_block takes only the above
-            }
-            r[0] = 0; // an instruction that names r0 as its destination writes nothing
-        } while (++d != end);
-    bail: // before d (when d != end)
-        const auto done = static_cast<uint32_t>(d - first);
-        n += done;
-        if (done == 0) {
-            r[load_reg] = saved; // as it was: the single-step loop lands it
-            r[0] = 0;
-        } else {
-            // the load of the instruction before d, if any, is on its way: the
-            // instruction at d neither reads nor writes its register (or d is
-            // the block's end), so it may be there already
-            load_reg = block_load(first[done - 1]);
-            load_value = loaded;
-        }
-        if (done == len) {
-            pc = after;
-            continue;
-        }
-        pc += 4 * done;
-        // the delay slot of the block's branch
-        s.delay = len >= 2 && done == len - 1 && is_branch(first[len - 2].op);
-        s.npc = s.delay ? after : pc + 4;
-        s.pc = pc;
-        s.n = n;
-        s.load_reg = load_reg;
-        s.load_value = load_value;
-        return;
+#define EMU_STORE_INTO_BLOCK                                                                       \
+    if ((a & ~3u) - pc < 4 * len) {                                                                \
+        ++d;                                                                                       \
+        goto bail;                                                                                 \
     }
+#define EMU_STORE_H(op, T)                                                                         \
+    H##op : EMU_STORE_BODY(T, EMU_STORE_INTO_BLOCK) EMU_NEXT;                                      \
+    H##op##_LAST : EMU_STORE_BODY(T, ) EMU_BLOCK_END
+    EMU_STORE_OPS(EMU_STORE_H)
+    // the pairs: the second may stop the block as the first does
+    HP_OP_SW_OP_SW : EMU_STORE_BODY(uint32_t, EMU_STORE_INTO_BLOCK)++ d;
+    EMU_STORE_BODY(uint32_t, EMU_STORE_INTO_BLOCK)
+    EMU_NEXT;
+    HP_OP_LW_OP_LW : if (!ram_load<uint32_t>(mem, r[d->rs] + d->imm, loaded)) {
+        goto bail;
+    }
+    r[d->rt] = loaded;
+    ++d;
+    if (!ram_load<uint32_t>(mem, r[d->rs] + d->imm, loaded)) {
+        goto bail;
+    }
+    r[d->rt] = loaded;
+    EMU_NEXT;
+#undef EMU_STORE_H
+#undef EMU_STORE_INTO_BLOCK
+#undef EMU_STORE_BODY
+#undef EMU_NEXT
+#undef EMU_BLOCK_END
+
+h_none:
+    __builtin_unreachable(); // build_block gives every word of a block its form
+
+bail: { // before d, which is not the block's end
+    const auto done = static_cast<uint32_t>(d - first);
+    budget += len - done;
+    if (done == 0) {
+        if (pending != 0) {
+            r[pending] = saved; // as it was: the single-step loop lands it
+            load_reg = pending;
+        }
+    } else {
+        // the load of the instruction before d, if any, is on its way: the
+        // instruction at d neither reads nor writes its register (or d is
+        // the block's end), so it may be there already
+        load_reg = block_load(first[done - 1]);
+        load_value = loaded;
+    }
+    pc += 4 * done;
+    // in a delay slot: where its branch goes (after, for a branch that
+    // ends the block; a side exit's registers are as the branch saw them)
+    const Decoded* const br = done != 0 ? &first[done - 1] : nullptr;
+    s.delay = br != nullptr && is_branch(br->op);
+    s.npc = s.delay && (!is_side_exit(br->op) || side_exit_taken(*br, r)) ? after : pc + 4;
+    s.pc = pc;
+    s.n = limit - budget;
+    s.load_reg = load_reg;
+    s.load_value = load_value;
+    return;
+}
+
+between:
     s.pc = pc;
     s.npc = pc + 4;
     s.delay = false;
-    s.n = n;
+    s.n = limit - budget;
     s.load_reg = load_reg;
     s.load_value = load_value;
 }
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 
 } // namespace
 

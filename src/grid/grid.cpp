@@ -11,6 +11,7 @@
 #include "core/error.h"
 #include "core/jmalloc.h"
 #include "math/matrix.h"
+#include "math/vertex4.h"
 
 // Variable `name` of the grid sized to nverts points, declared varying point if
 // absent. An existing variable of another size per value (a float such as "u")
@@ -94,14 +95,20 @@ void Grid_InitUV(Grid* grid) {
     if (u == nullptr || v == nullptr)
         return;
 
+    // every row's u is the first row's: the same sums, made once and copied
+    float uval = 0.0f;
+    for (uint32_t c = 0; c < grid->nu; ++c) {
+        u[c] = uval;
+        uval += du;
+    }
     float vval = 0.0f;
     for (uint32_t r = 0; r < grid->nv; ++r) {
-        float uval = 0.0f;
+        const size_t row = size_t{r} * grid->nu;
+        if (r > 0) {
+            std::memcpy(u + row, u, sizeof(float) * grid->nu);
+        }
         for (uint32_t c = 0; c < grid->nu; ++c) {
-            uint32_t i = r * grid->nu + c;
-            u[i] = uval;
-            v[i] = vval;
-            uval += du;
+            v[row + c] = vval;
         }
         vval += dv;
     }
@@ -118,7 +125,7 @@ void dpdu_row(const Point* P, Point* dpdu, uint32_t nu, uint32_t r, float inv) {
     for (uint32_t c = 0; c + 1 < nu; ++c) {
         const Point& a = P[row + c];
         const Point& b = P[row + c + 1];
-        dpdu[row + c] = {(b.x - a.x) * inv, (b.y - a.y) * inv, (b.z - a.z) * inv};
+        dpdu[row + c] = {Product(b.x - a.x, inv), Product(b.y - a.y, inv), Product(b.z - a.z, inv)};
     }
     Point& last = dpdu[row + nu - 1];
     if (nu >= 3) {
@@ -141,7 +148,8 @@ void dpdv_row(const Point* P, Point* dpdv, uint32_t nu, uint32_t nv, uint32_t r,
         const Point* a = P + r * nu;
         const Point* b = P + (r + 1) * nu;
         for (uint32_t c = 0; c < nu; ++c) {
-            d[c] = {inv * (b[c].x - a[c].x), inv * (b[c].y - a[c].y), inv * (b[c].z - a[c].z)};
+            d[c] = {Product(inv, b[c].x - a[c].x), Product(inv, b[c].y - a[c].y),
+                    Product(inv, b[c].z - a[c].z)};
         }
         return;
     }
@@ -163,7 +171,8 @@ void normals(const Point* dpdu, const Point* dpdv, Point* N, uint32_t from, uint
         // copies first: N may be one of the two inputs
         const Point a = dpdu[i];
         const Point b = dpdv[i];
-        N[i] = {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+        N[i] = {DifferenceOfProducts(a.y, b.z, a.z, b.y), DifferenceOfProducts(a.z, b.x, a.x, b.z),
+                DifferenceOfProducts(a.x, b.y, a.y, b.x)};
     }
 }
 
@@ -171,19 +180,37 @@ bool no_direction(const Point& n) {
     return n.x * n.x + n.y * n.y + n.z * n.z == 0.0f;
 }
 
+// Whether a vertex from..to-1 has no normal direction.
+bool any_without_direction(const Point* N, uint32_t from, uint32_t to) {
+    bool any = false;
+    for (uint32_t i = from; i < to; ++i) {
+        any = no_direction(N[i]) || any;
+    }
+    return any;
+}
+
 // A row that closes to a point (a sphere's pole, a patch edge drawn together)
 // has no dpdu and so no normal: its vertices take the normal of the same
 // column in the neighbouring row, the next one for every row but the last.
-void fill_pole_normals(Point* N, uint32_t nu, uint32_t nv) {
+// Rows whose flag in `flagged` (when not null) is clear have a direction at
+// every vertex: a row's own values decide, and only that row's fill changes
+// them, so they are passed over.
+void fill_pole_normals(Point* N, uint32_t nu, uint32_t nv, const bool* flagged = nullptr) {
     if (nv < 2) {
         return;
     }
     for (uint32_t r = nv - 1; r-- > 0;) {
+        if (flagged != nullptr && !flagged[r]) {
+            continue;
+        }
         for (uint32_t c = 0; c < nu; ++c) {
             if (no_direction(N[r * nu + c])) {
                 N[r * nu + c] = N[(r + 1) * nu + c];
             }
         }
+    }
+    if (flagged != nullptr && !flagged[nv - 1]) {
+        return;
     }
     const uint32_t last = (nv - 1) * nu;
     for (uint32_t c = 0; c < nu; ++c) {
@@ -192,6 +219,47 @@ void fill_pole_normals(Point* N, uint32_t nu, uint32_t nv) {
         }
     }
 }
+
+#if defined(MICROREYES_VERTEX4)
+// Row r (not the last) of dpdu, dpdv and the normal for the columns c with
+// c + 4 < nu, four at a time by dpdu_row's, dpdv_row's and normals()'
+// operations lane by lane; sets flagged[r] (when given) for those columns.
+// Returns the first column not done (0 when none was).
+uint32_t derivs4(const Point* P, Point* dpdu, Point* dpdv, Point* N, uint32_t nu, uint32_t r,
+                 float inv_u, float inv_v, bool* flagged) {
+    const uint32_t row = r * nu;
+    const __m128 iu = _mm_set1_ps(inv_u);
+    const __m128 iv = _mm_set1_ps(inv_v);
+    const __m128 zero = _mm_setzero_ps();
+    __m128 none = _mm_setzero_ps();
+    uint32_t c = 0;
+    for (; c + 4 < nu; c += 4) {
+        const Vertex4 a = Vertex4_load(&P[row + c]);
+        const Vertex4 right = Vertex4_load(&P[row + c + 1]);
+        const Vertex4 below = Vertex4_load(&P[row + nu + c]);
+        const Vertex4 u = {_mm_mul_ps(_mm_sub_ps(right.x, a.x), iu),
+                           _mm_mul_ps(_mm_sub_ps(right.y, a.y), iu),
+                           _mm_mul_ps(_mm_sub_ps(right.z, a.z), iu)};
+        const Vertex4 v = {_mm_mul_ps(iv, _mm_sub_ps(below.x, a.x)),
+                           _mm_mul_ps(iv, _mm_sub_ps(below.y, a.y)),
+                           _mm_mul_ps(iv, _mm_sub_ps(below.z, a.z))};
+        const Vertex4 n = {_mm_sub_ps(_mm_mul_ps(u.y, v.z), _mm_mul_ps(u.z, v.y)),
+                           _mm_sub_ps(_mm_mul_ps(u.z, v.x), _mm_mul_ps(u.x, v.z)),
+                           _mm_sub_ps(_mm_mul_ps(u.x, v.y), _mm_mul_ps(u.y, v.x))};
+        Vertex4_store(u, &dpdu[row + c]);
+        Vertex4_store(v, &dpdv[row + c]);
+        Vertex4_store(n, &N[row + c]);
+        // no_direction: (x x + y y) + z z == 0
+        const __m128 sq = _mm_add_ps(_mm_add_ps(_mm_mul_ps(n.x, n.x), _mm_mul_ps(n.y, n.y)),
+                                     _mm_mul_ps(n.z, n.z));
+        none = _mm_or_ps(none, _mm_cmpeq_ps(sq, zero));
+    }
+    if (flagged != nullptr) {
+        flagged[r] = _mm_movemask_ps(none) != 0;
+    }
+    return c;
+}
+#endif
 
 } // namespace
 
@@ -258,12 +326,58 @@ void Grid_derivs_and_normal(Grid* grid, const char* name) {
         return;
     const float inv_u = 1.0f / *du;
     const float inv_v = 1.0f / *dv;
+    // which rows have a vertex without a normal direction, found while the
+    // row is at hand
+    bool* flagged = static_cast<bool*>(std::malloc(nv > 0 ? nv : 1));
     for (uint32_t r = 0; r < nv; ++r) {
-        dpdu_row(P, dpdu, nu, r, inv_u);
-        dpdv_row(P, dpdv, nu, nv, r, inv_v);
-        normals(dpdu, dpdv, N, r * nu, (r + 1) * nu);
+        uint32_t done = 0;
+#if defined(MICROREYES_VERTEX4)
+        // the columns with a forward difference in both directions, four at
+        // a time; the rest below
+        if (r + 1 < nv) {
+            done = derivs4(P, dpdu, dpdv, N, nu, r, inv_u, inv_v, flagged);
+        }
+#endif
+        if (done == 0) {
+            dpdu_row(P, dpdu, nu, r, inv_u);
+            dpdv_row(P, dpdv, nu, nv, r, inv_v);
+            normals(dpdu, dpdv, N, r * nu, (r + 1) * nu);
+            if (flagged != nullptr) {
+                flagged[r] = any_without_direction(N, r * nu, (r + 1) * nu);
+            }
+            continue;
+        }
+        // the columns from `done` on, by the scalar operations
+        const uint32_t row = r * nu;
+        const float inv = inv_u;
+        for (uint32_t c = done; c + 1 < nu; ++c) {
+            const Point& a = P[row + c];
+            const Point& b = P[row + c + 1];
+            dpdu[row + c] = {(b.x - a.x) * inv, (b.y - a.y) * inv, (b.z - a.z) * inv};
+        }
+        Point& last = dpdu[row + nu - 1];
+        if (nu >= 3) {
+            const Point& p1 = dpdu[row + nu - 2];
+            const Point& p2 = dpdu[row + nu - 3];
+            last = {(p1.x + p1.x) - p2.x, (p1.y + p1.y) - p2.y, (p1.z + p1.z) - p2.z};
+        } else if (nu == 2) {
+            last = dpdu[row];
+        } else {
+            last = {0.0f, 0.0f, 0.0f};
+        }
+        const Point* a = P + row;
+        const Point* b = P + row + nu;
+        for (uint32_t c = done; c < nu; ++c) {
+            dpdv[row + c] = {inv_v * (b[c].x - a[c].x), inv_v * (b[c].y - a[c].y),
+                             inv_v * (b[c].z - a[c].z)};
+        }
+        normals(dpdu, dpdv, N, row + done, row + nu);
+        if (flagged != nullptr) {
+            flagged[r] = flagged[r] || any_without_direction(N, row + done, row + nu);
+        }
     }
-    fill_pole_normals(N, nu, nv);
+    fill_pole_normals(N, nu, nv, flagged);
+    std::free(flagged);
     grid->derivs_current = std::strcmp(name, "Ng") == 0;
 }
 

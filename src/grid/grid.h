@@ -7,9 +7,10 @@
 
 #include "core/var.h"
 
+// Two bytes a vertex: every pass over a large grid reads them.
 struct GridFace {
-    int32_t visible; // cleared for a back-facing micropolygon
-    int32_t is_quad; // the vertex starts a micropolygon
+    uint8_t visible; // cleared for a back-facing micropolygon
+    uint8_t is_quad; // the vertex starts a micropolygon
 };
 
 struct Grid {

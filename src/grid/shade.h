@@ -13,6 +13,8 @@ void Grid_shade(Grid* grid, LinkedList* lights);
 float* Diffuse(LinkedList* lights, const Point* N, const Point* P);
 float* Specular(LinkedList* lights, const Point* N, const Point* P, const Point* I,
                 float roughness);
+// static_cast<float>(pow(base, e)) for base >= 0, the highlight's power.
+float Shade_power(double base, double e);
 void Normalize(const Point* v, Point* out);
 void Negate(const Point* v, Point* out);
 double smin(double a, double b);

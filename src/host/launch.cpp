@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "board/sim/host_start.h"
+#include "board/host/host_start.h"
 #include "board/sim/sim.h"
 #include "host/frames.h"
 #include "host/host_heap.h"

@@ -1,6 +1,8 @@
 // The live window on SDL2: the display composed in host memory (picture, then
 // the character screen's glyphs and cursor, then the status line) and copied
-// to the window's surface; keyboard events turned into scan codes.
+// to the window's surface; keyboard events turned into scan codes. SDL2 is
+// loaded when the first window opens, so the programs that offer --window
+// start without its fifty-odd shared libraries.
 #include "host/window.h"
 
 #include <algorithm>
@@ -14,10 +16,12 @@
 
 #if MICROREYES_HAVE_SDL2
 #include <SDL.h>
-#include <SDL_test_font.h>
+#include <dlfcn.h>
 
-#include <array>
 #include <chrono>
+#include <cstring>
+
+#include "host/window_font.h"
 #endif
 
 namespace sim {
@@ -34,12 +38,61 @@ constexpr uint8_t SCREEN_AMPERSAND = 230;
 
 using Clock = std::chrono::steady_clock;
 
+// The SDL calls the window makes, looked up in the library once.
+#define MICROREYES_SDL_CALLS(X)                                                                    \
+    X(ConvertPixels)                                                                               \
+    X(CreateWindow)                                                                                \
+    X(DestroyWindow)                                                                               \
+    X(FlushEvents)                                                                                 \
+    X(GetError)                                                                                    \
+    X(GetWindowSurface)                                                                            \
+    X(InitSubSystem)                                                                               \
+    X(LockSurface)                                                                                 \
+    X(PollEvent)                                                                                   \
+    X(PumpEvents)                                                                                  \
+    X(SetHint)                                                                                     \
+    X(SetWindowSize)                                                                               \
+    X(UnlockSurface)                                                                               \
+    X(UpdateWindowSurface)
+
+struct Sdl {
+#define MICROREYES_SDL_POINTER(name) decltype(&::SDL_##name) name = nullptr;
+    MICROREYES_SDL_CALLS(MICROREYES_SDL_POINTER)
+#undef MICROREYES_SDL_POINTER
+};
+
+Sdl sdl;
+
+// Loads SDL2 and its calls; false with a one-line reason when it cannot.
+bool load_sdl(std::string& error) {
+    static bool loaded = false;
+    if (loaded) {
+        return true;
+    }
+    void* lib = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (lib == nullptr) {
+        error = std::string("cannot open a window: ") + dlerror();
+        return false;
+    }
+    Sdl found;
+#define MICROREYES_SDL_LOOKUP(name)                                                                \
+    if (void* fn = dlsym(lib, "SDL_" #name)) {                                                     \
+        std::memcpy(&found.name, &fn, sizeof fn);                                                  \
+    } else {                                                                                       \
+        error = "cannot open a window: libSDL2-2.0.so.0 has no SDL_" #name;                       \
+        return false;                                                                              \
+    }
+    MICROREYES_SDL_CALLS(MICROREYES_SDL_LOOKUP)
+#undef MICROREYES_SDL_LOOKUP
+    sdl = found;
+    loaded = true;
+    return true;
+}
+
 struct Window {
     SDL_Window* window = nullptr;
     uint32_t width = 0, height = 0; // the screen's; the window adds the status line
     std::vector<uint32_t> canvas;   // 0x00RRGGBB, top row first
-    // 8 x 8 glyphs of codes 0 to 255, one byte per row, bit 7 leftmost
-    std::array<std::array<uint8_t, 8>, 256> font{};
     bool closed = false;
     bool ctrl_left = false, ctrl_right = false;
     bool t_is_debug = false; // the T being held was taken as the debug key
@@ -52,41 +105,10 @@ Window& win() {
     return w;
 }
 
-// The glyphs of SDL's test font (Latin-1), drawn once into a small surface
-// and read back as bits.
-bool load_font(Window& w) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (s == nullptr) {
-        return false;
-    }
-    SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
-    if (r == nullptr) {
-        SDL_FreeSurface(s);
-        return false;
-    }
-    for (uint32_t c = 0; c < 256; ++c) {
-        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-        SDL_RenderClear(r);
-        SDL_SetRenderDrawColor(r, 255, 255, 255, 255);
-        SDLTest_DrawCharacter(r, 0, 0, c);
-        SDL_RenderPresent(r);
-        for (int y = 0; y < 8; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
-                                                                y * s->pitch);
-            uint8_t bits = 0;
-            for (int x = 0; x < 8; ++x) {
-                if ((row[x] & 0x00ffffffu) != 0) {
-                    bits = static_cast<uint8_t>(bits | (0x80u >> x));
-                }
-            }
-            w.font[c][static_cast<size_t>(y)] = bits;
-        }
-    }
-    SDLTest_CleanupTextDrawing();
-    SDL_DestroyRenderer(r);
-    SDL_FreeSurface(s);
-    w.font[SCREEN_AMPERSAND] = w.font['&'];
-    return true;
+// The glyph of a code of the screen's set: the font's Latin-1 glyphs; the
+// board's console sends the ampersand as a code of its own.
+const uint8_t* glyph(uint8_t code) {
+    return WINDOW_FONT[code == SCREEN_AMPERSAND ? uint8_t{'&'} : code];
 }
 
 // A glyph in a cell at (x, y) of the canvas, each row of the 8 x 8 glyph
@@ -94,7 +116,7 @@ bool load_font(Window& w) {
 void draw_glyph(Window& w, uint32_t x, uint32_t y, uint8_t code, uint32_t rgb, uint32_t rows) {
     const uint32_t canvas_h = static_cast<uint32_t>(w.canvas.size() / w.width);
     for (uint32_t gy = 0; gy < CELL_H && y + gy < rows && y + gy < canvas_h; ++gy) {
-        const uint8_t bits = w.font[code][gy / 2];
+        const uint8_t bits = glyph(code)[gy / 2];
         uint32_t* dst = w.canvas.data() + size_t{y + gy} * w.width;
         for (uint32_t gx = 0; gx < CELL_W && x + gx < w.width; ++gx) {
             if (bits & (0x80u >> gx)) {
@@ -127,7 +149,7 @@ void fit(Window& w) {
     w.width = width;
     w.height = height;
     w.canvas.assign(size_t{width} * (height + WINDOW_STATUS_HEIGHT), 0);
-    SDL_SetWindowSize(w.window, static_cast<int>(width),
+    sdl.SetWindowSize(w.window, static_cast<int>(width),
                       static_cast<int>(height + WINDOW_STATUS_HEIGHT));
 }
 
@@ -237,15 +259,18 @@ bool window_open(const char* title, std::string& error) {
         error = "--window needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
         return false;
     }
+    if (!load_sdl(error)) {
+        return false;
+    }
     // once per process: SDL's quit unloads the display libraries it loaded,
     // and what they keep would be lost with them
     static bool video_up = false;
     if (!video_up) {
         // the surface is drawn in host memory; no renderer behind it, so the
         // window is made once and no GL library is loaded
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            error = std::string("cannot open a window: ") + SDL_GetError();
+        sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error = std::string("cannot open a window: ") + sdl.GetError();
             return false;
         }
         video_up = true;
@@ -253,12 +278,12 @@ bool window_open(const char* title, std::string& error) {
     uint32_t width = 0, height = 0, rate = 0;
     video_mode(width, height, rate);
     w = Window{};
-    w.window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+    w.window = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                 static_cast<int>(width > 0 ? width : 1),
                                 static_cast<int>((height > 0 ? height : 1) + WINDOW_STATUS_HEIGHT),
                                 0);
-    if (w.window == nullptr || !load_font(w)) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
+    if (w.window == nullptr) {
+        error = std::string("cannot open a window: ") + sdl.GetError();
         window_close();
         return false;
     }
@@ -270,10 +295,10 @@ bool window_open(const char* title, std::string& error) {
 void window_close() {
     Window& w = win();
     if (w.window != nullptr) {
-        SDL_DestroyWindow(w.window);
+        sdl.DestroyWindow(w.window);
         // its events are of no use to the next window
-        SDL_PumpEvents();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        sdl.PumpEvents();
+        sdl.FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
     w = Window{};
 }
@@ -290,7 +315,7 @@ void window_refresh(const WindowStatus& status) {
     w.last_refresh = Clock::now();
     fit(w);
     compose(w, status);
-    SDL_Surface* s = SDL_GetWindowSurface(w.window);
+    SDL_Surface* s = sdl.GetWindowSurface(w.window);
     if (s == nullptr) {
         return;
     }
@@ -298,13 +323,13 @@ void window_refresh(const WindowStatus& status) {
     if (s->w != static_cast<int>(w.width) || s->h != height) {
         return; // a resize still on its way
     }
-    if (SDL_LockSurface(s) == 0) {
-        SDL_ConvertPixels(static_cast<int>(w.width), height, SDL_PIXELFORMAT_XRGB8888,
+    if (sdl.LockSurface(s) == 0) {
+        sdl.ConvertPixels(static_cast<int>(w.width), height, SDL_PIXELFORMAT_XRGB8888,
                           w.canvas.data(), static_cast<int>(w.width * 4), s->format->format,
                           s->pixels, s->pitch);
-        SDL_UnlockSurface(s);
+        sdl.UnlockSurface(s);
     }
-    SDL_UpdateWindowSurface(w.window);
+    sdl.UpdateWindowSurface(w.window);
 }
 
 bool window_refresh_due() {
@@ -321,7 +346,7 @@ bool window_poll() {
         return !w.closed;
     }
     SDL_Event e;
-    while (SDL_PollEvent(&e) != 0) {
+    while (sdl.PollEvent(&e) != 0) {
         switch (e.type) {
         case SDL_QUIT:
             w.closed = true;
@@ -353,16 +378,16 @@ bool window_surface(std::vector<uint32_t>& rgb, uint32_t& width, uint32_t& heigh
     if (w.window == nullptr) {
         return false;
     }
-    SDL_Surface* s = SDL_GetWindowSurface(w.window);
-    if (s == nullptr || SDL_LockSurface(s) != 0) {
+    SDL_Surface* s = sdl.GetWindowSurface(w.window);
+    if (s == nullptr || sdl.LockSurface(s) != 0) {
         return false;
     }
     width = static_cast<uint32_t>(s->w);
     height = static_cast<uint32_t>(s->h);
     rgb.assign(size_t{width} * height, 0);
-    SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch,
+    sdl.ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch,
                       SDL_PIXELFORMAT_XRGB8888, rgb.data(), static_cast<int>(width * 4));
-    SDL_UnlockSurface(s);
+    sdl.UnlockSurface(s);
     for (uint32_t& p : rgb) {
         p &= 0x00ffffffu;
     }

@@ -31,6 +31,13 @@ void Interpolate_cubic_powers(uint32_t m, float t0, float t1, float* powers);
 uint32_t Interpolate_cubic_with(const Point* ctrl, uint32_t n, Point* out, uint32_t m,
                                 const float* powers, const float (*basis)[4], uint32_t step,
                                 uint32_t stride);
+// Interpolate_cubic_with with products of zeros skipped where that is exact
+// (Skip; the rules of MultiplyMatrixVector2Shaped): the same bits. The plain
+// function skips them on soft-float builds only (kSoftFloat).
+template <bool Skip>
+uint32_t Interpolate_cubic_with_shaped(const Point* ctrl, uint32_t n, Point* out, uint32_t m,
+                                       const float* powers, const float (*basis)[4],
+                                       uint32_t step, uint32_t stride);
 // n points evenly spaced from a to b inclusive; n = 1 writes a.
 void Interpolate_linear(const Point* a, const Point* b, Point* out, uint32_t n);
 // x, y, z of the blend go to out[0], out[3], out[6].

@@ -31,7 +31,9 @@ static_assert(sizeof(Matrix) == 64);
 // - 0 + t is t, but +0 for a zero t (t a product, so never a signalling NaN);
 // - s + z for a zero z is s for any s but a zero (the sign may change) and a
 //   signalling NaN (the sum quiets it);
-// - m * v is a zero when one is a zero and both are finite; 1 * v is v.
+// - m * v is a zero when one is a zero and both are finite; 1 * v is v;
+// - z + t for a zero z is t, but for a zero t the zero that is negative only
+//   when both are (t not a signalling NaN).
 #if defined(__mips_soft_float) || defined(__SOFTFP__)
 inline constexpr bool kSoftFloat = true;
 #else
@@ -64,8 +66,32 @@ inline float first_sum(float t) {
         return 0.0f + t;
     }
 }
-// s + m * v; zero: m * v is a zero; one: m is 1 and v finite
+// s + t for a zero s and a t that is no signalling NaN: t, but for a zero t
+// the zero that is negative only when both are
+inline float zero_plus_term(float s, float t) {
+    const uint32_t u = bits_of(t);
+    if (u << 1 != 0) {
+        return t;
+    }
+    const uint32_t sign = bits_of(s) & u;
+    float r;
+    __builtin_memcpy(&r, &sign, sizeof r);
+    return r;
+}
+// s + m * v; zero: m * v is a zero (one of them a zero, both finite); one: m
+// is 1 and v finite
 inline float add_term(float s, float m, float v, bool zero, bool one) {
+    if (bits_of(s) << 1 == 0) {
+        // a zero sum so far (a zero translation, a skipped first product)
+        // becomes the term itself; m * v is a product, quiet when a NaN
+        if (zero) {
+            const uint32_t sign = (bits_of(m) ^ bits_of(v)) & 0x80000000u;
+            float t;
+            __builtin_memcpy(&t, &sign, sizeof t);
+            return zero_plus_term(s, t);
+        }
+        return zero_plus_term(s, one ? v : m * v);
+    }
     if (zero && keeps_zero_sum(s)) {
         return s;
     }
@@ -75,7 +101,81 @@ inline float add_term(float s, float m, float v, bool zero, bool one) {
     return s + m * v;
 }
 
+// a * b, a zero times a finite number (either way round) without the
+// operation: the zero of the operands' signs
+inline float product_of(float a, float b) {
+    const uint32_t ua = bits_of(a);
+    const uint32_t ub = bits_of(b);
+    if ((ua << 1 == 0 && is_finite(ub)) || (ub << 1 == 0 && is_finite(ua))) {
+        const uint32_t sign = (ua ^ ub) & 0x80000000u;
+        float r;
+        __builtin_memcpy(&r, &sign, sizeof r);
+        return r;
+    }
+    return a * b;
+}
+
 } // namespace matrix_detail
+
+// x - y with the operations that cannot change the result skipped (Skip):
+// x - z for a zero z is x (x neither a zero nor a signalling NaN); z - y for a
+// zero z is -y (y neither a zero nor a NaN); two zeros give the zero that is
+// negative only when x is and y is not.
+template <bool Skip = kSoftFloat>
+inline float Difference(float x, float y) {
+    using namespace matrix_detail;
+    if constexpr (!Skip) {
+        return x - y;
+    }
+    const uint32_t ux = bits_of(x);
+    const uint32_t uy = bits_of(y);
+    const bool y_zero = uy << 1 == 0;
+    if (y_zero && keeps_zero_sum(x)) {
+        return x;
+    }
+    const bool x_zero = ux << 1 == 0;
+    uint32_t r;
+    if (x_zero && y_zero) {
+        r = ux & ~uy & 0x80000000u;
+    } else if (x_zero && (uy & 0x7fffffffu) <= 0x7f800000u) {
+        r = uy ^ 0x80000000u;
+    } else {
+        return x - y;
+    }
+    float f;
+    __builtin_memcpy(&f, &r, sizeof f);
+    return f;
+}
+
+// a * b - c * d (a cross product's component), with the operations that
+// cannot change the result skipped (Skip): a zero times a finite number is a
+// zero, and Difference's rules.
+template <bool Skip = kSoftFloat>
+inline float DifferenceOfProducts(float a, float b, float c, float d) {
+    if constexpr (!Skip) {
+        return a * b - c * d;
+    }
+    return Difference<true>(matrix_detail::product_of(a, b), matrix_detail::product_of(c, d));
+}
+
+// a * b with a zero times a finite number skipped (Skip).
+template <bool Skip = kSoftFloat>
+inline float Product(float a, float b) {
+    if constexpr (!Skip) {
+        return a * b;
+    }
+    return matrix_detail::product_of(a, b);
+}
+
+// x > 0 (false for a NaN), by the bits on soft-float builds (Skip).
+template <bool Skip = kSoftFloat>
+inline bool AboveZero(float x) {
+    if constexpr (!Skip) {
+        return x > 0.0f;
+    }
+    const uint32_t u = matrix_detail::bits_of(x);
+    return static_cast<int32_t>(u) > 0 && u <= 0x7f800000u;
+}
 
 // The per-vertex operations are defined here so that the loops over a grid's
 // vertices can inline them; the order of the float operations is the same

@@ -20,10 +20,18 @@ bool horizontal(const Edge* e) {
     return e->slope == EDGE_HORIZONTAL;
 }
 
+// The colour of a micropolygon and its pixel word, made when the first
+// sample takes it (a hidden micropolygon needs none).
+struct SpanColour {
+    const double* colour;
+    uint32_t word;
+    bool have_word;
+};
+
 // A span that leaves the image on either side is dropped whole. A sample is
 // written when the depth is nearer than the one it holds.
-void write_span(const RenderContext* ctx, int64_t y, int64_t xl, int64_t xr, const double* colour,
-                double depth) {
+void write_span(const RenderContext* ctx, int64_t y, int64_t xl, int64_t xr, SpanColour* colour,
+                float depth) {
     const int64_t W = ctx->image->width;
     const int64_t H = ctx->image->height;
     if (xl < 0 || xr > W - 1 || y < 0 || y >= H || xl > xr) {
@@ -37,11 +45,11 @@ void write_span(const RenderContext* ctx, int64_t y, int64_t xl, int64_t xr, con
     for (int64_t x = xl; x <= xr; ++x) {
         Sample& s = row[x];
         if (depth < s.depth) {
-            s.r = colour[0];
-            s.g = colour[1];
-            s.b = colour[2];
-            s.a = 1.0;
-            s.depth = depth;
+            if (!colour->have_word) {
+                colour->word = ImagePixelWord(colour->colour);
+                colour->have_word = true;
+            }
+            s = Sample{depth, colour->word};
         }
     }
 }
@@ -60,15 +68,30 @@ void build_edge(const ProjectedCorner& a, const ProjectedCorner& b, Edge* e) {
     } else {
         const int64_t dx = static_cast<int64_t>(b.x) - a.x;
         const int64_t dy = static_cast<int64_t>(b.y) - a.y;
-        e->slope = static_cast<float>(dx) / static_cast<float>(dy);
+        // over one row the quotient is +-dx itself (but for the sign of a
+        // zero, which no row's x can tell: it meets + 0.5 first)
+        e->slope = dy == 1 || dy == -1 ? static_cast<float>(dx * dy)
+                                       : static_cast<float>(dx) / static_cast<float>(dy);
     }
     e->z0 = a.z;
 }
 
+float edge_step(const Edge* e, int64_t y) {
+    return static_cast<float>(y - e->y0) * e->slope;
+}
+
 // x of edge e on row y, truncated toward zero.
 double edge_x(const Edge* e, int64_t y) {
-    const float step = static_cast<float>(y - e->y0) * e->slope;
-    return std::trunc(static_cast<double>(e->x0) + (static_cast<double>(step) + 0.5));
+    const double x = static_cast<double>(e->x0) + (static_cast<double>(edge_step(e, y)) + 0.5);
+    // below 2^62 the 64-bit conversion truncates exactly (but for the sign of
+    // a zero, which the compares and conversions of the caller do not see);
+    // with hardware arithmetic it is cheaper than trunc
+    if constexpr (!kSoftFloat) {
+        if (x > -0x1p62 && x < 0x1p62) {
+            return static_cast<double>(static_cast<int64_t>(x));
+        }
+    }
+    return std::trunc(x);
 }
 
 } // namespace
@@ -101,15 +124,19 @@ void edge_sort(Edge* edges, Edge** order, uint32_t n) {
 }
 
 void Render_fill_quad(const RenderContext* ctx, const ProjectedCorner* corners,
-                      const double* colour) {
-    // four corners on one pixel (common at fine shading rates): every edge is
-    // horizontal, and the edges, in their order, write that pixel with their
+                      const double* rgb) {
+    SpanColour span_colour = {rgb, 0u, false};
+    SpanColour* colour = &span_colour;
+    // four corners on one row (common at fine shading rates): every edge is
+    // horizontal, and the edges, in their order, write their spans with their
     // start corners' depths; nothing else is drawn
-    if (corners[0].x == corners[1].x && corners[0].x == corners[2].x &&
-        corners[0].x == corners[3].x && corners[0].y == corners[1].y &&
-        corners[0].y == corners[2].y && corners[0].y == corners[3].y) {
+    if (corners[0].y == corners[1].y && corners[0].y == corners[2].y &&
+        corners[0].y == corners[3].y) {
         for (int i = 0; i < 4; ++i) {
-            write_span(ctx, corners[0].y, corners[0].x, corners[0].x, colour, corners[i].z);
+            const int32_t xa = corners[i].x;
+            const int32_t xb = corners[(i + 1) % 4].x;
+            write_span(ctx, corners[0].y, xa < xb ? xa : xb, xa < xb ? xb : xa, colour,
+                       corners[i].z);
         }
         return;
     }
@@ -149,13 +176,25 @@ void Render_fill_quad(const RenderContext* ctx, const ProjectedCorner* corners,
 
     for (int64_t y = ystart; y <= yend;) {
         if (y >= 0 && y < H) {
-            const double xa = edge_x(E1, y);
-            const double xb = edge_x(E2, y);
-            const double xl = xa < xb ? xa : xb;
-            const double xr = xa < xb ? xb : xa;
-            if (xl >= 0.0 && xr <= static_cast<double>(ctx->image->width) - 1.0) {
-                write_span(ctx, y, static_cast<int64_t>(xl), static_cast<int64_t>(xr), colour,
-                           E1->z0);
+            int64_t ia = 0;
+            int64_t ib = 0;
+            if (kSoftFloat && Render_edge_pixel(E1->x0, edge_step(E1, y), &ia) &&
+                Render_edge_pixel(E2->x0, edge_step(E2, y), &ib)) {
+                // edge_x's values without double routines
+                const int64_t xl = ia < ib ? ia : ib;
+                const int64_t xr = ia < ib ? ib : ia;
+                if (xl >= 0 && xr <= static_cast<int64_t>(ctx->image->width) - 1) {
+                    write_span(ctx, y, xl, xr, colour, E1->z0);
+                }
+            } else {
+                const double xa = edge_x(E1, y);
+                const double xb = edge_x(E2, y);
+                const double xl = xa < xb ? xa : xb;
+                const double xr = xa < xb ? xb : xa;
+                if (xl >= 0.0 && xr <= static_cast<double>(ctx->image->width) - 1.0) {
+                    write_span(ctx, y, static_cast<int64_t>(xl), static_cast<int64_t>(xr),
+                               colour, E1->z0);
+                }
             }
         }
         // edges change after the row on which a new one starts
@@ -372,7 +411,7 @@ void RenderGridPatchesFilled(const RenderContext* ctx, Object* obj) {
     // the projected corners of one row of micropolygons: vertices of rows r
     // and r + 1 with their camera-space depths
     CornerPixel* rows = static_cast<CornerPixel*>(std::malloc(sizeof(CornerPixel) * 2u * nu));
-    double* depths = static_cast<double*>(std::malloc(sizeof(double) * 2u * nu));
+    float* depths = static_cast<float*>(std::malloc(sizeof(float) * 2u * nu));
     if (rows == nullptr || depths == nullptr) {
         std::free(rows);
         std::free(depths);

@@ -15,7 +15,7 @@ struct Edge {
     int32_t xmin, xmax;
     int32_t ymin, ymax;
     float slope; // dx/dy; EDGE_HORIZONTAL when y0 == y1
-    double z0;   // camera-space depth of the start corner
+    float z0;    // camera-space depth of the start corner
 };
 
 inline constexpr float EDGE_HORIZONTAL = 1e38f;
@@ -28,7 +28,7 @@ int32_t sgn(int32_t v);
 // A micropolygon corner on the screen.
 struct ProjectedCorner {
     int32_t x, y;
-    double z; // camera-space depth
+    float z; // camera-space depth
 };
 
 // Scan-converts one micropolygon from its four projected corners (in corner

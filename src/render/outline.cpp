@@ -10,6 +10,7 @@
 #include "core/var.h"
 #include "grid/shade.h"
 #include "render/screen.h"
+#include "math/vertex4.h"
 #include "scene/quadric.h"
 
 namespace {
@@ -164,14 +165,48 @@ void Render_grid_to_world(const RenderContext* ctx, Object* obj, Point* world_po
     // object transforms are full of zeros and ones
     const MatrixShape shape = MatrixShapeOf(Mo);
     const MatrixShape cofactor_shape = MatrixShapeOf(&cofactor);
-    for (uint32_t i = 0; i < n; ++i) {
+    uint32_t i = 0;
+#if defined(MICROREYES_VERTEX4)
+    // four vertices at a time, the remaining ones below
+    if constexpr (!kSoftFloat) {
+        const Vertex4 eye4 = {Vertex4_splat(eye.x), Vertex4_splat(eye.y), Vertex4_splat(eye.z)};
+        const __m128 sign = _mm_set1_ps(-0.0f);
+        const Matrix4 Mo4 = Matrix4_of(Mo);
+        const Matrix4 C4 = Matrix4_of(&cofactor);
+        for (; Ng != nullptr && i + 4 <= n; i += 4) {
+            const Vertex4 p = Vertex4_affine(Mo4, Vertex4_load(&P[i]));
+            Vertex4_store(p, &P[i]);
+            if (world_positions != nullptr) {
+                Vertex4_store(p, &world_positions[i]);
+            }
+            const Vertex4 inc = {_mm_sub_ps(p.x, eye4.x), _mm_sub_ps(p.y, eye4.y),
+                                 _mm_sub_ps(p.z, eye4.z)};
+            Vertex4_store(inc, &I[i]);
+            Vertex4 nrm = Vertex4_cofactor(C4, Vertex4_load(&Ng[i]));
+            if (reversed) {
+                nrm = {_mm_xor_ps(nrm.x, sign), _mm_xor_ps(nrm.y, sign), _mm_xor_ps(nrm.z, sign)};
+            }
+            Vertex4_store(nrm, &Ng[i]);
+            if (one_sided) {
+                const int away =
+                    _mm_movemask_ps(_mm_cmpgt_ps(Vertex4_dot(inc, nrm), _mm_setzero_ps()));
+                for (uint32_t k = 0; away != 0 && k < 4; ++k) {
+                    if ((away >> k & 1) != 0) {
+                        grid->faces[i + k].visible = 0;
+                    }
+                }
+            }
+        }
+    }
+#endif
+    for (; i < n; ++i) {
         MultiplyMatrixVector2Shaped(Mo, shape, &P[i], &P[i]);
         if (world_positions != nullptr) {
             world_positions[i] = P[i];
         }
-        I[i].x = P[i].x - eye.x;
-        I[i].y = P[i].y - eye.y;
-        I[i].z = P[i].z - eye.z;
+        I[i].x = Difference(P[i].x, eye.x);
+        I[i].y = Difference(P[i].y, eye.y);
+        I[i].z = Difference(P[i].z, eye.z);
         if (Ng == nullptr) {
             continue;
         }
@@ -180,7 +215,7 @@ void Render_grid_to_world(const RenderContext* ctx, Object* obj, Point* world_po
             Ng[i] = {-Ng[i].x, -Ng[i].y, -Ng[i].z};
         }
         // "I" runs from the eye to the surface: a normal along it faces away
-        if (one_sided && ScalarProduct(&I[i].x, &Ng[i].x, 3) > 0.0f) {
+        if (one_sided && AboveZero(ScalarProduct(&I[i].x, &Ng[i].x, 3))) {
             grid->faces[i].visible = 0;
         }
     }
@@ -212,6 +247,34 @@ void Render_draw_line_word(Image* image, uint32_t word, const int32_t* p0, const
         return;
     }
     uint32_t* store = image->pPixelBuf;
+    const int64_t x1 = x0 + dx;
+    const int64_t y1 = y0 + dy;
+    if (x0 >= 0 && y0 >= 0 && x1 >= 0 && x1 < W && y1 >= 0 && y1 < H && W < (1u << 30) &&
+        H < (1u << 30)) {
+        // both ends on the image, and so every point between: the steps of
+        // line_steps as moves through the store, without a test per point
+        const auto adx = static_cast<int32_t>(magnitude(dx));
+        const auto ady = static_cast<int32_t>(magnitude(dy));
+        const int32_t row = sign_of(dy) * static_cast<int32_t>(W);
+        const int32_t diagonal = sign_of(dx) + row;
+        const bool along_x = ady < adx;
+        const int32_t major = along_x ? adx : ady;
+        const int32_t minor = along_x ? ady : adx;
+        const int32_t straight = along_x ? sign_of(dx) : row;
+        uint32_t* p = store + static_cast<size_t>(y0) * W + static_cast<size_t>(x0);
+        int32_t err = major >> 1;
+        for (int32_t i = 0; i < major; ++i) {
+            err -= minor;
+            if (err >= 0) {
+                p += straight;
+            } else {
+                p += diagonal;
+                err += major;
+            }
+            *p = word;
+        }
+        return;
+    }
     line_steps(x0, y0, dx, dy, [store, W, H, word](uint32_t, int32_t x, int32_t y) {
         const uint32_t ux = static_cast<uint32_t>(x);
         const uint32_t uy = static_cast<uint32_t>(y);
@@ -220,6 +283,48 @@ void Render_draw_line_word(Image* image, uint32_t word, const int32_t* p0, const
         }
     });
 }
+
+namespace {
+
+// The edge from a to b as the outline draws it: nothing unless both corners
+// can be drawn and differ; a one-step edge inside the image is its end point,
+// as Render_draw_line_word finds it.
+// The store and the sizes come in as values: a pixel store could otherwise
+// change them for the compiler.
+struct EdgeTarget {
+    Image* image;
+    uint32_t* store;
+    uint32_t W, H;
+};
+
+inline void draw_edge(const EdgeTarget& t, uint32_t word, const CornerPixel& a,
+                      const CornerPixel& b) {
+    if (!a.drawable || !b.drawable || (a.x == b.x && a.y == b.y)) {
+        return;
+    }
+    // the board's coarse demo grids have few one-step edges: the test would
+    // cost more there than it saves
+    if constexpr (!kSoftFloat) {
+        const uint32_t W = t.W;
+        const uint32_t H = t.H;
+        const int64_t dx = static_cast<int64_t>(b.x) - a.x;
+        const int64_t dy = static_cast<int64_t>(b.y) - a.y;
+        const uint32_t ax = static_cast<uint32_t>(a.x);
+        const uint32_t ay = static_cast<uint32_t>(a.y);
+        const uint32_t bx = static_cast<uint32_t>(b.x);
+        const uint32_t by = static_cast<uint32_t>(b.y);
+        if (ax < W && ay < H && bx < W && by < H && dx >= -1 && dx <= 1 && dy >= -1 &&
+            dy <= 1 && W > 1 && H > 1) {
+            t.store[by * W + bx] = word;
+            return;
+        }
+    }
+    const int32_t p0[2] = {a.x, a.y};
+    const int32_t p1[2] = {b.x, b.y};
+    Render_draw_line_word(t.image, word, p0, p1);
+}
+
+} // namespace
 
 void RenderGridPatches(const RenderContext* ctx, Object* obj) {
     Grid* grid = obj->grid;
@@ -250,6 +355,7 @@ void RenderGridPatches(const RenderContext* ctx, Object* obj) {
     if (P != nullptr && Ci != nullptr && grid->nv > 0) {
         Render_project_row(ctx, P, nu, rows, nullptr);
     }
+    const EdgeTarget target = {image, image->pPixelBuf, image->width, image->height};
     // the pixel word of the last colour seen: a grid is mostly one colour
     Point last_colour = {0.0f, 0.0f, 0.0f};
     uint32_t word = 0;
@@ -285,6 +391,14 @@ void RenderGridPatches(const RenderContext* ctx, Object* obj) {
             }
             // an edge with a corner that cannot be projected is left out; a
             // line between two equal points has no pixel
+            if (!corner[1]->beyond && !corner[2]->beyond && !corner[3]->beyond) {
+                // the usual case: the four edges in turn
+                draw_edge(target, word, *corner[0], *corner[1]);
+                draw_edge(target, word, *corner[1], *corner[2]);
+                draw_edge(target, word, *corner[2], *corner[3]);
+                draw_edge(target, word, *corner[3], *corner[0]);
+                continue;
+            }
             int from = 0;
             for (int j = 1; j <= 4; ++j) {
                 const int to = j % 4;

@@ -9,14 +9,15 @@
 
 struct Engine;
 
+// A sample keeps what the resolve uses: the pixel word of the colour written
+// (the picture holds only words) and the depth, a camera-space float (the
+// rasterisers' depths are floats, so a float compare decides as before).
 struct Sample {
-    double r, g, b;
-    double a;     // 1.0 once the filled rasteriser wrote the sample
-    double depth; // SAMPLE_EMPTY_DEPTH until written
+    float depth;   // SAMPLE_EMPTY_DEPTH until written
+    uint32_t word; // ImagePixelWord of the colour once written, 0 before
 };
 
-// The single-precision 1e38 widened to double.
-inline constexpr double SAMPLE_EMPTY_DEPTH = static_cast<double>(1e38f);
+inline constexpr float SAMPLE_EMPTY_DEPTH = 1e38f;
 
 // One row of the sample buffer: absent (null) until a sample in it is written;
 // then samples[xmin..xmax] hold initialised samples and the rest of the row is

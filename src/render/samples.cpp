@@ -11,7 +11,7 @@ namespace {
 // New samples are zero with the empty depth.
 void clear_samples(Sample* s, uint32_t from, uint32_t to) {
     for (uint32_t x = from; x <= to; ++x) {
-        s[x] = Sample{0.0, 0.0, 0.0, 0.0, SAMPLE_EMPTY_DEPTH};
+        s[x] = Sample{SAMPLE_EMPTY_DEPTH, 0u};
     }
 }
 
@@ -78,13 +78,8 @@ const Sample* SampleBuffer_at(const SampleBuffer* buf, uint32_t x, uint32_t y) {
 }
 
 void SampleBuffer_resolve(const SampleBuffer* buf, Image* image) {
-    // row by row into the image's store, with ImageSetPixel's bounds and
-    // words; neighbouring samples mostly share their colour, whose word is
-    // then made once
+    // row by row into the image's store, within its bounds
     const uint32_t rows = buf->height < image->height ? buf->height : image->height;
-    uint64_t last[3] = {0, 0, 0};
-    uint32_t word = 0;
-    bool have_word = false;
     for (uint32_t y = 0; y < rows; ++y) {
         const SampleRow& row = buf->rows[y];
         if (row.samples == nullptr || row.xmin >= image->width) {
@@ -94,20 +89,9 @@ void SampleBuffer_resolve(const SampleBuffer* buf, Image* image) {
         uint32_t* pixels = image->pPixelBuf + size_t{y} * image->width;
         for (uint32_t x = row.xmin; x <= xmax; ++x) {
             const Sample& s = row.samples[x];
-            if (Sample_empty(&s)) {
-                continue;
+            if (!Sample_empty(&s)) {
+                pixels[x] = s.word;
             }
-            const uint64_t bits[3] = {std::bit_cast<uint64_t>(s.r), std::bit_cast<uint64_t>(s.g),
-                                      std::bit_cast<uint64_t>(s.b)};
-            if (!have_word || bits[0] != last[0] || bits[1] != last[1] || bits[2] != last[2]) {
-                const double colour[3] = {s.r, s.g, s.b};
-                word = ImagePixelWord(colour);
-                last[0] = bits[0];
-                last[1] = bits[1];
-                last[2] = bits[2];
-                have_word = true;
-            }
-            pixels[x] = word;
         }
     }
 }

@@ -10,13 +10,13 @@
 #include "render/render.h"
 #include "ri/gstate.h"
 
-// The empty depth's bits: a double equals SAMPLE_EMPTY_DEPTH exactly when its
+// The empty depth's bits: a float equals SAMPLE_EMPTY_DEPTH exactly when its
 // bits are these (the value is a normal number, so no other encoding and no
 // NaN compares equal to it), and an integer compare is cheap everywhere.
-inline constexpr uint64_t SAMPLE_EMPTY_DEPTH_BITS = std::bit_cast<uint64_t>(SAMPLE_EMPTY_DEPTH);
+inline constexpr uint32_t SAMPLE_EMPTY_DEPTH_BITS = std::bit_cast<uint32_t>(SAMPLE_EMPTY_DEPTH);
 
 inline bool Sample_empty(const Sample* s) {
-    return std::bit_cast<uint64_t>(s->depth) == SAMPLE_EMPTY_DEPTH_BITS;
+    return std::bit_cast<uint32_t>(s->depth) == SAMPLE_EMPTY_DEPTH_BITS;
 }
 
 // An empty width x height buffer; false (and an empty buffer of no rows) when
@@ -43,8 +43,8 @@ inline Sample* SampleBuffer_span(SampleBuffer* buf, uint32_t y, uint32_t xl, uin
 // reads as an empty sample).
 const Sample* SampleBuffer_at(const SampleBuffer* buf, uint32_t x, uint32_t y);
 
-// Writes every written sample's colour into the image (the word and the
-// bounds of ImageSetPixel); samples never written leave their pixels alone.
+// Writes every written sample's word into the image (within its bounds, as
+// ImageSetPixel); samples never written leave their pixels alone.
 void SampleBuffer_resolve(const SampleBuffer* buf, Image* image);
 
 // Sub-samples: several samples per pixel resolved through a pixel filter.

@@ -1,6 +1,9 @@
 // Screen mapping and projection.
 #include "render/screen.h"
 
+#include <cstddef>
+
+#include "math/vertex4.h"
 #include "ri/gstate.h"
 
 const Matrix* Render_camera(const RenderContext* ctx) {
@@ -23,13 +26,80 @@ bool Render_depth_in_range(const Point* camera) {
 namespace {
 
 bool in_front_pixel(const RenderContext* ctx, const Point* camera, int32_t* px, int32_t* py) {
-    if (!(camera->z > 0.0f)) {
+    if (!AboveZero(camera->z)) {
         return false;
     }
     const float r = static_cast<float>(1.0 / static_cast<double>(camera->z));
     return Render_screen_pixel(ctx->image->width, ctx->xscale * camera->x * r, px) &&
            Render_screen_pixel(ctx->image->height, ctx->yscale * camera->y * r, py);
 }
+
+#if defined(MICROREYES_VERTEX4)
+// Render_pixel of size * (f + 0.5) for two lanes of f in double: the pixels
+// and a mask of the lanes whose position fits.
+inline __m128d screen_pixels2(__m128d size, __m128d f, __m128i* pixels) {
+    const __m128d s = _mm_mul_pd(size, _mm_add_pd(f, _mm_set1_pd(0.5)));
+    *pixels = _mm_cvttpd_epi32(s);
+    return _mm_and_pd(_mm_cmpgt_pd(s, _mm_set1_pd(-2147483649.0)),
+                      _mm_cmplt_pd(s, _mm_set1_pd(2147483648.0)));
+}
+
+// The projection of Render_project_row four vertices at a time, by the float
+// and double operations of Render_vertex_pixel lane by lane; returns how many
+// vertices it did.
+uint32_t project4(const RenderContext* ctx, const Matrix* Mc, const Point* world_row, uint32_t nu,
+                  CornerPixel* out, float* z) {
+    const __m128 xscale = _mm_set1_ps(ctx->xscale);
+    const __m128 yscale = _mm_set1_ps(ctx->yscale);
+    const __m128d width = _mm_set1_pd(static_cast<double>(ctx->image->width));
+    const __m128d height = _mm_set1_pd(static_cast<double>(ctx->image->height));
+    const __m128d one = _mm_set1_pd(1.0);
+    const Matrix4 M = Matrix4_of(Mc);
+    uint32_t c = 0;
+    for (; c + 4 <= nu; c += 4) {
+        const Vertex4 cam = Vertex4_affine(M, Vertex4_load(&world_row[c]));
+        // beyond +-1e38 by the bits of the magnitude, as Render_depth_in_range
+        const __m128i magnitude =
+            _mm_and_si128(_mm_castps_si128(cam.z), _mm_set1_epi32(0x7fffffff));
+        const __m128i beyond =
+            _mm_andnot_si128(_mm_cmpgt_epi32(magnitude, _mm_set1_epi32(0x7f800000)),
+                             _mm_cmpgt_epi32(magnitude, _mm_set1_epi32(0x7e967699)));
+        const __m128 front = _mm_cmpgt_ps(cam.z, _mm_setzero_ps());
+        // r = float(1 / double(z))
+        const __m128 r = _mm_movelh_ps(
+            _mm_cvtpd_ps(_mm_div_pd(one, _mm_cvtps_pd(cam.z))),
+            _mm_cvtpd_ps(_mm_div_pd(one, _mm_cvtps_pd(_mm_movehl_ps(cam.z, cam.z)))));
+        const __m128 fx = _mm_mul_ps(_mm_mul_ps(xscale, cam.x), r);
+        const __m128 fy = _mm_mul_ps(_mm_mul_ps(yscale, cam.y), r);
+        __m128i px_lo, px_hi, py_lo, py_hi;
+        const __m128d okx_lo = screen_pixels2(width, _mm_cvtps_pd(fx), &px_lo);
+        const __m128d okx_hi = screen_pixels2(width, _mm_cvtps_pd(_mm_movehl_ps(fx, fx)), &px_hi);
+        const __m128d oky_lo = screen_pixels2(height, _mm_cvtps_pd(fy), &py_lo);
+        const __m128d oky_hi = screen_pixels2(height, _mm_cvtps_pd(_mm_movehl_ps(fy, fy)), &py_hi);
+        // the lanes' masks: x is set once the vertex is in front and its x
+        // fits, y once both fit, as in_front_pixel sets them
+        const __m128i okx = _mm_castps_si128(_mm_shuffle_ps(
+            _mm_castpd_ps(okx_lo), _mm_castpd_ps(okx_hi), _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i oky = _mm_castps_si128(_mm_shuffle_ps(
+            _mm_castpd_ps(oky_lo), _mm_castpd_ps(oky_hi), _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i x_on = _mm_andnot_si128(beyond, _mm_and_si128(_mm_castps_si128(front), okx));
+        const __m128i y_on = _mm_and_si128(x_on, oky);
+        const __m128i px = _mm_and_si128(x_on, _mm_unpacklo_epi64(px_lo, px_hi));
+        const __m128i py = _mm_and_si128(y_on, _mm_unpacklo_epi64(py_lo, py_hi));
+        // drawable in the flags word's first byte, beyond in its second
+        const __m128i flags = _mm_or_si128(_mm_and_si128(y_on, _mm_set1_epi32(1)),
+                                           _mm_and_si128(beyond, _mm_set1_epi32(0x100)));
+        static_assert(sizeof(CornerPixel) == 12 && offsetof(CornerPixel, drawable) == 8 &&
+                      offsetof(CornerPixel, beyond) == 9);
+        Vertex4_store({_mm_castsi128_ps(px), _mm_castsi128_ps(py), _mm_castsi128_ps(flags)},
+                      reinterpret_cast<Point*>(&out[c]));
+        if (z != nullptr) {
+            _mm_storeu_ps(&z[c], cam.z);
+        }
+    }
+    return c;
+}
+#endif
 
 } // namespace
 
@@ -41,15 +111,21 @@ void Render_vertex_pixel(const RenderContext* ctx, const Point* camera, CornerPi
 }
 
 void Render_project_row(const RenderContext* ctx, const Point* world_row, uint32_t nu,
-                        CornerPixel* out, double* z) {
+                        CornerPixel* out, float* z) {
     const Matrix* Mc = Render_camera(ctx);
     const MatrixShape shape = MatrixShapeOf(Mc);
-    for (uint32_t c = 0; c < nu; ++c) {
+    uint32_t c = 0;
+#if defined(MICROREYES_VERTEX4)
+    if constexpr (!kSoftFloat) {
+        c = project4(ctx, Mc, world_row, nu, out, z);
+    }
+#endif
+    for (; c < nu; ++c) {
         Point camera;
         MultiplyMatrixVector2Shaped(Mc, shape, &world_row[c], &camera);
         Render_vertex_pixel(ctx, &camera, &out[c]);
         if (z != nullptr) {
-            z[c] = static_cast<double>(camera.z);
+            z[c] = camera.z;
         }
     }
 }

@@ -42,8 +42,14 @@ inline bool Render_pixel(double s, int32_t* out) {
 // integer |a| < 2^33, so size * a is an integer below 2^53, which a double
 // holds: the double operations round nothing and the pixel is the exact
 // quotient truncated. Elsewhere the double operations themselves. Double
-// arithmetic is a chain of routine calls on the board.
+// arithmetic is a chain of routine calls on the board; with hardware
+// arithmetic the two double operations are cheaper than the integer path
+// (Integer false).
+template <bool Integer = kSoftFloat>
 inline bool Render_screen_pixel(uint32_t size, float f, int32_t* out) {
+    if constexpr (!Integer) {
+        return Render_pixel(static_cast<double>(size) * (static_cast<double>(f) + 0.5), out);
+    }
     uint32_t u;
     __builtin_memcpy(&u, &f, sizeof u);
     const uint32_t field = u >> 23 & 0xffu;
@@ -73,6 +79,30 @@ inline bool Render_screen_pixel(uint32_t size, float f, int32_t* out) {
     return true;
 }
 
+// trunc(x0 + (step + 0.5)) with x0 and step widened to double (the filled
+// rasteriser's edge on a row), without double arithmetic where that is exact:
+// for |x0| < 2^20 and step zero or 2^-8 <= |step| < 2^20, step is a multiple
+// of 2^-31 and so are both sums, whose magnitudes stay below 2^22: 53 bits
+// hold them, nothing rounds, and the value is x0 + step + 0.5 truncated, here
+// in 64-bit fixed point. False elsewhere (the caller takes the doubles).
+inline bool Render_edge_pixel(int32_t x0, float step, int64_t* out) {
+    uint32_t u;
+    __builtin_memcpy(&u, &step, sizeof u);
+    const uint32_t field = u >> 23 & 0xffu;
+    const bool zero = u << 1 == 0;
+    if (x0 <= -(1 << 20) || x0 >= (1 << 20) || !(zero || (field >= 119 && field <= 146))) {
+        return false;
+    }
+    // (x0 + step + 0.5) * 2^31
+    int64_t f = static_cast<int64_t>(x0) * (int64_t{1} << 31) + (int64_t{1} << 30);
+    if (!zero) {
+        const int64_t m = static_cast<int64_t>(((u & 0x7fffffu) | 0x800000u)) << (field - 119);
+        f += u >> 31 != 0 ? -m : m;
+    }
+    *out = f >= 0 ? f >> 31 : -((-f) >> 31);
+    return true;
+}
+
 // False for a camera-space corner whose depth lies beyond +-1e38.
 bool Render_depth_in_range(const Point* camera);
 
@@ -93,7 +123,7 @@ void Render_vertex_pixel(const RenderContext* ctx, const Point* camera, CornerPi
 // not null. The rasterisers keep two such rows, the micropolygons' top and
 // bottom corners, instead of a projected copy of the whole grid.
 void Render_project_row(const RenderContext* ctx, const Point* world_row, uint32_t nu,
-                        CornerPixel* out, double* z);
+                        CornerPixel* out, float* z);
 
 // A grid vertex at its screen position, for the sub-sample rasteriser: not
 // drawable where Render_vertex_pixel's corner is not.

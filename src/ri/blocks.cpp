@@ -125,7 +125,7 @@ RtVoid RiFrameEnd(void) {
     }
     Engine_DeleteScene(&engine);
     Engine_context_pop(&engine);
-    Engine_release_records(&engine);
+    Engine_release_records(&engine, Retained_references);
     Ribgen_FrameEnd(&engine);
 }
 
@@ -171,7 +171,7 @@ RtVoid RiWorldEnd(void) {
     restore_options(saved.option_stack);
     restore_attributes(saved.attribute_stack);
     restore_xform(saved.xform_stack);
-    Engine_release_records(&engine);
+    Engine_release_records(&engine, Retained_references);
     Ribgen_WorldEnd(&engine);
 }
 

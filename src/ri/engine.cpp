@@ -6,13 +6,22 @@
 #include <stdlib.h>
 
 #include "core/jmalloc.h"
+#include "core/linkedlist.h"
 #include "ri.h"
-#include "ri/retained.h"
+#include "scene/scene.h"
 
 Engine engine;
 Scene* pW = nullptr;
 Scene* pL = nullptr;
 GraphicsState* pG = nullptr;
+
+namespace {
+uint32_t current_level() {
+    return Engine_context_get(&engine, CONTEXT_SLOT_LEVEL);
+}
+// objects record the engine's context level from the program's start on
+const bool level_source_set = (Scene_set_level_source(current_level), true);
+} // namespace
 
 // Tokens are compared by address, so each text lives in its own array: an
 // equal string literal elsewhere never shares the address.
@@ -408,22 +417,60 @@ size_t add_context_refs(const Engine* e, uintptr_t* refs, size_t at) {
 }
 } // namespace
 
-void Engine_release_records(Engine* e) {
+void Engine_release_records(Engine* e, Engine_references more) {
     // what still points into the graphics state: the objects and lights, and
-    // the stack tops the open blocks will return to
-    // and the retained objects' primitives
-    const size_t n = Retained_references(
-        nullptr, add_context_refs(
-                     e, nullptr,
-                     add_scene_refs(&e->lights, nullptr, add_scene_refs(&e->world, nullptr, 0))));
+    // the stack tops the open blocks will return to, and what `more` names
+    // (the retained objects' primitives)
+    const size_t n =
+        more(nullptr, add_context_refs(e, nullptr,
+                                       add_scene_refs(&e->lights, nullptr,
+                                                      add_scene_refs(&e->world, nullptr, 0))));
     auto* refs = static_cast<uintptr_t*>(malloc(n * sizeof(uintptr_t) + 1));
     // without the working array nothing is released this time
     if (refs == nullptr)
         return;
-    Retained_references(
-        refs, add_context_refs(
-                  e, refs, add_scene_refs(&e->lights, refs, add_scene_refs(&e->world, refs, 0))));
+    more(refs, add_context_refs(
+                   e, refs, add_scene_refs(&e->lights, refs, add_scene_refs(&e->world, refs, 0))));
     qsort(refs, n, sizeof(uintptr_t), compare_addresses);
     GS_release_unreferenced(refs, n);
     free(refs);
+}
+
+namespace {
+// A light made inside a world block belongs to it: it leaves the light list
+// with the world's objects, so that a job whose every world makes its own
+// light lights each frame with that light alone. Lights made outside any
+// world stay for the rest of the job.
+void delete_world_lights(Engine* e) {
+    Scene* l = &e->lights;
+    if (Engine_context_get(e, CONTEXT_SLOT_LEVEL) != CONTEXT_WORLD || l->objects == nullptr)
+        return;
+    LinkedList* node = LinkedList_find_first(l->objects);
+    LinkedList* keep = nullptr;
+    while (node != nullptr) {
+        Object* o = static_cast<Object*>(node->data);
+        if (o->level != CONTEXT_WORLD) {
+            keep = node;
+            node = node->next;
+            continue;
+        }
+        Light_free(o);
+        --l->light_count;
+        --l->total;
+        LinkedList* next = node->next;
+        LinkedList_del(node);
+        node = next;
+    }
+    // the handle is the last node left
+    l->objects = keep;
+}
+} // namespace
+
+void Engine_DeleteScene(Engine* e) {
+    Scene_DeleteLevel(&e->world, Engine_context_get(e, CONTEXT_SLOT_LEVEL));
+    delete_world_lights(e);
+}
+
+void Engine_DeleteWorld(Engine* e) {
+    Scene_Free(&e->world);
 }

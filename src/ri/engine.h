@@ -2,6 +2,7 @@
 // standard variables declared by every RiBegin.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -81,9 +82,13 @@ void Engine_release(Engine* e);
 // Closes the RIB file that Engine_init opened, if rib_out is still that file;
 // rib_out becomes null. False when its text could not all be written.
 bool Engine_rib_close(Engine* e);
-// Releases the popped graphics-state records that no object, light or open
-// block points to (at the end of each world and frame block).
-void Engine_release_records(Engine* e);
+// What else points into the graphics state (the retained objects): writes
+// those records from refs[at] on when refs is not null, returns the index
+// after the last.
+using Engine_references = size_t (*)(uintptr_t* refs, size_t at);
+// Releases the popped graphics-state records that no object, light, open
+// block or `more` points to (at the end of each world and frame block).
+void Engine_release_records(Engine* e, Engine_references more);
 // Declaration names are kept to the end of the program. A harness that runs
 // many jobs in one process and checks each for leaks turns noting on; from
 // then on RiDeclare notes every name it makes (and those of declarations
@@ -96,6 +101,11 @@ void Engine_note_names(bool on);
 void Engine_note_name(char* name);
 bool Engine_release_names();
 uint32_t Engine_context_get(Engine* e, uint32_t slot);
+// The world objects of the current level; at a world's end also the lights
+// made inside that world.
+void Engine_DeleteScene(Engine* e);
+// Every world object, whatever level it was added at.
+void Engine_DeleteWorld(Engine* e);
 void Engine_context_set(Engine* e, uint32_t value, uint32_t slot);
 // False, with nothing changed, when the heap cannot hold the record.
 bool Engine_context_push(Engine* e);

@@ -14,6 +14,7 @@
 #include "ri/retained.h"
 #include "rib/ribgen.h"
 #include "scene/patchmesh.h"
+#include "scene/scene.h"
 
 namespace {
 // Inside a world block, or defining an object (at any level).

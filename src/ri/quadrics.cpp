@@ -13,6 +13,7 @@
 #include "rib/ribgen.h"
 #include "rib/ribkeywords.h"
 #include "scene/quadric.h"
+#include "scene/scene.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "ri/engine.h"
 #include "ri/params.h"
 #include "rib/ribgen.h"
+#include "scene/scene.h"
 
 namespace {
 struct Motion {

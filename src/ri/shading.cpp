@@ -12,6 +12,7 @@
 #include "ri/engine.h"
 #include "ri/params.h"
 #include "rib/ribgen.h"
+#include "scene/scene.h"
 
 RtLightHandle RiLightSourceV(RtToken name, RtInt n, RtToken tokens[], RtPointer values[]) {
     if (!Ri_have_state() || !Ri_have_array(name, "RiLightSource"))

@@ -12,6 +12,7 @@
 #include "grid/grid.h"
 #include "math/basis.h"
 #include "math/matrix.h"
+#include "math/vertex4.h"
 #include "core/stopwatch.h"
 #include "ri.h"
 #include "scene/quadric.h"
@@ -263,7 +264,30 @@ void Sphere_dice(Object* obj, uint32_t nu, uint32_t nv) {
         Matrix rot;
         IdentityMatrix(&rot);
         Point* row = P + r * grid->nu;
-        for (uint32_t c = 0; c < grid->nu; ++c) {
+        uint32_t c = 0;
+#if defined(MICROREYES_VERTEX4)
+        // four columns at a time, the products of the rotation's zeros and
+        // ones kept as the scalar transform has them
+        const Vertex4 m = {Vertex4_splat(meridian.x), Vertex4_splat(meridian.y),
+                           Vertex4_splat(meridian.z)};
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 one = _mm_set1_ps(1.0f);
+        const __m128 sign = _mm_set1_ps(-0.0f);
+        for (; c + 4 <= grid->nu; c += 4) {
+            const __m128 cs = _mm_loadu_ps(&ct[c]);
+            const __m128 sn = _mm_loadu_ps(&st[c]);
+            // ((m3 + m2 z) + m1 y) + m0 x of each row
+            const __m128 base = _mm_add_ps(zero, _mm_mul_ps(zero, m.z));
+            const __m128 x = _mm_add_ps(_mm_add_ps(base, _mm_mul_ps(_mm_xor_ps(sn, sign), m.y)),
+                                        _mm_mul_ps(cs, m.x));
+            const __m128 y = _mm_add_ps(_mm_add_ps(base, _mm_mul_ps(one, m.y)), _mm_mul_ps(sn, m.x));
+            const __m128 z = _mm_add_ps(
+                _mm_add_ps(_mm_add_ps(zero, _mm_mul_ps(one, m.z)), _mm_mul_ps(zero, m.y)),
+                _mm_mul_ps(zero, m.x));
+            Vertex4_store({x, y, z}, &row[c]);
+        }
+#endif
+        for (; c < grid->nu; ++c) {
             rot.m[0][0] = ct[c];
             rot.m[0][1] = -st[c];
             rot.m[1][0] = st[c];

@@ -1,5 +1,5 @@
-// Scene objects: per-type constructors and destructors, bounds, adding
-// objects to a scene and deleting the objects of a level.
+// Scene objects: per-type constructors and destructors, bounds (the scene
+// lists are scene/scene.cpp's).
 #include "scene/object.h"
 
 #include <math.h>
@@ -8,8 +8,6 @@
 #include "core/jmalloc.h"
 #include "grid/grid.h"
 #include "ri.h"
-#include "ri/engine.h"
-#include "scene/quadric.h"
 
 // Types are compared by address; arrays keep them apart from equal literals.
 namespace {
@@ -133,19 +131,6 @@ void* Object_get_var(Object* obj, const char* name) {
     return VarGetByName(&obj->vars, name);
 }
 
-bool Scene_Add(Scene* scene, Object* obj) {
-    obj->id = scene->total + 1;
-    obj->level = Engine_context_get(&engine, CONTEXT_SLOT_LEVEL);
-    LinkedList* node = LinkedList_add(scene->objects, 1, obj, sizeof(Object));
-    if (node == nullptr)
-        return false;
-    scene->objects = node;
-    scene->total += 1;
-    return true;
-}
-
-void Scene_Del(Scene*, Object*) {}
-
 void Sphere_bound_update(Object* obj) {
     const SphereData* s = static_cast<const SphereData*>(obj->data);
     if (s == nullptr)
@@ -223,153 +208,3 @@ void Polygon_free(Object* obj) {
 }
 
 void Polygon_dice(Object*) {}
-
-namespace {
-// Deletes the objects of one level of a scene, or of every level.
-void delete_objects(Scene* w, uint32_t current, bool every_level) {
-    // the handle walks the list and is left on its last node
-    w->objects = LinkedList_find_first(w->objects);
-    while (w->objects != nullptr) {
-        Object* o = static_cast<Object*>(w->objects->data);
-        if (!every_level && o->level != current) {
-            if (w->objects->next == nullptr)
-                break;
-            w->objects = w->objects->next;
-            continue;
-        }
-        if (o->type == OBJECT_TYPE_POLYGON) {
-            Polygon_free(o);
-            --w->polygons;
-        } else if (o->type == OBJECT_TYPE_PATCH) {
-            Patch_free(o);
-            --w->patches;
-        } else if (o->type == OBJECT_TYPE_PATCHMESH) {
-            Patchmesh_free(o);
-            --w->patchmeshes;
-        } else if (o->type == OBJECT_TYPE_CURVE) {
-            Curve_free(o);
-            --w->curves;
-        } else if (o->type == OBJECT_TYPE_SPHERE) {
-            Sphere_free(o);
-            --w->spheres;
-        } else if (Object_is_quadric(o)) {
-            --*Quadric_counter(w, o->type);
-            Quadric_free(o);
-        } else {
-            // no other type is ever added to the world; release it all the same
-            free_with_vars(o);
-        }
-        w->objects = LinkedList_del(w->objects);
-        --w->total;
-    }
-}
-
-// The per-type counter of a scene and the size of the type's record.
-int32_t* type_counter(Scene* s, const char* type, size_t* data_size) {
-    int32_t* quadric = Quadric_counter(s, type);
-    if (quadric != nullptr) {
-        *data_size = sizeof(QuadricData);
-        return quadric;
-    }
-    if (type == OBJECT_TYPE_POLYGON) {
-        *data_size = sizeof(PolygonData);
-        return &s->polygons;
-    }
-    if (type == OBJECT_TYPE_PATCH) {
-        *data_size = sizeof(PatchData);
-        return &s->patches;
-    }
-    if (type == OBJECT_TYPE_PATCHMESH) {
-        *data_size = sizeof(PatchmeshData);
-        return &s->patchmeshes;
-    }
-    if (type == OBJECT_TYPE_CURVE) {
-        *data_size = sizeof(CurveData);
-        return &s->curves;
-    }
-    if (type == OBJECT_TYPE_SPHERE) {
-        *data_size = sizeof(SphereData);
-        return &s->spheres;
-    }
-    *data_size = 0;
-    return nullptr;
-}
-
-// A light made inside a world block belongs to it: it leaves the light list
-// with the world's objects, so that a job whose every world makes its own
-// light lights each frame with that light alone. Lights made outside any
-// world stay for the rest of the job.
-void delete_world_lights(Engine* e) {
-    Scene* l = &e->lights;
-    if (Engine_context_get(e, CONTEXT_SLOT_LEVEL) != CONTEXT_WORLD || l->objects == nullptr)
-        return;
-    LinkedList* node = LinkedList_find_first(l->objects);
-    LinkedList* keep = nullptr;
-    while (node != nullptr) {
-        Object* o = static_cast<Object*>(node->data);
-        if (o->level != CONTEXT_WORLD) {
-            keep = node;
-            node = node->next;
-            continue;
-        }
-        Light_free(o);
-        --l->light_count;
-        --l->total;
-        LinkedList* next = node->next;
-        LinkedList_del(node);
-        node = next;
-    }
-    // the handle is the last node left
-    l->objects = keep;
-}
-} // namespace
-
-bool Scene_AddCopy(Scene* scene, const Object* src, Matrix* xform, AttributeRecord* attr) {
-    size_t data_size = 0;
-    int32_t* counter = type_counter(scene, src->type, &data_size);
-    if (counter == nullptr || src->data == nullptr)
-        return false;
-    Object obj;
-    Object_init(&obj);
-    obj.type = src->type;
-    for (int i = 0; i < 6; ++i)
-        obj.bound[i] = src->bound[i];
-    obj.data = jmalloc(data_size);
-    if (obj.data == nullptr)
-        return false;
-    memcpy(obj.data, src->data, data_size);
-    // every record starts with its number among the objects of its type
-    *static_cast<int32_t*>(obj.data) = *counter + 1;
-    for (LinkedList* n = LinkedList_find_first(src->vars); n != nullptr; n = n->next) {
-        const Var* v = static_cast<const Var*>(n->data);
-        Var empty = *v;
-        empty.data = nullptr;
-        empty.count = 0;
-        Var* copy = VarListAdd(&obj.vars, &empty);
-        if (copy == nullptr || (v->count > 0 && VarSet(copy, v->data, v->count) == nullptr)) {
-            free_with_vars(&obj);
-            return false;
-        }
-    }
-    Object_set_xform(&obj, xform);
-    Object_set_attr(&obj, attr);
-    if (!Scene_Add(scene, &obj)) {
-        free_with_vars(&obj);
-        return false;
-    }
-    *counter += 1;
-    return true;
-}
-
-void Scene_Free(Scene* scene) {
-    delete_objects(scene, 0, true);
-}
-
-void Engine_DeleteScene(Engine* e) {
-    delete_objects(&e->world, Engine_context_get(e, CONTEXT_SLOT_LEVEL), false);
-    delete_world_lights(e);
-}
-
-void Engine_DeleteWorld(Engine* e) {
-    delete_objects(&e->world, 0, true);
-}

@@ -121,8 +121,6 @@ struct Scene {
     LinkedList* objects; // handle; each node holds a copy of an Object
 };
 
-struct Engine;
-
 void Object_init(Object* obj);
 // The per-type initialisers leave obj->data null when the heap cannot supply
 // the record.
@@ -138,17 +136,6 @@ void Object_set_xform(Object* obj, Matrix* m);
 void Object_set_attr(Object* obj, AttributeRecord* attr);
 void* Object_get_var(Object* obj, const char* name);
 
-// False, with the scene unchanged, when the heap cannot supply the node.
-bool Scene_Add(Scene* scene, Object* obj);
-void Scene_Del(Scene* scene, Object* obj);
-// Adds a copy of a primitive (its record and variables, not its grid) with
-// the given transformation and attributes, numbered as the next of its type.
-// False, with nothing added, for a type that cannot be copied or for want of
-// memory.
-bool Scene_AddCopy(Scene* scene, const Object* src, Matrix* xform, AttributeRecord* attr);
-// Deletes every object of the scene.
-void Scene_Free(Scene* scene);
-
 void Sphere_bound_update(Object* obj);
 void Patch_bound_update(Object* obj);
 void Polygon_bound_update(Object* obj);
@@ -163,9 +150,3 @@ void Curve_free(Object* obj);
 void Polygon_free(Object* obj);
 
 void Polygon_dice(Object* obj);
-
-// The world objects of the current level; at a world's end also the lights
-// made inside that world.
-void Engine_DeleteScene(Engine* e);
-// Every world object, whatever level it was added at.
-void Engine_DeleteWorld(Engine* e);

@@ -9,11 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "../optional_tools.h"
+#include "../program_run.h"
 
 namespace {
 
@@ -64,33 +63,22 @@ constexpr CheckCase kCases[] = {
 
 class ImageCheck : public testing::TestWithParam<CheckCase> {};
 
-std::string slurp(const std::string& path) {
-    std::ifstream f(path);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 TEST_P(ImageCheck, JudgesTheExecutableSections) {
     REQUIRE_TOOL(tools::mips_as, "binutils-mips-linux-gnu");
     const CheckCase c = GetParam();
-    char dir_pattern[] = "/tmp/microreyes-imagecheck-XXXXXX";
-    ASSERT_NE(mkdtemp(dir_pattern), nullptr);
-    const std::string dir = dir_pattern;
-    {
-        std::ofstream s(dir + "/t.s");
-        // data in a section that is not executable is not looked at
-        s << ".data\n .word 0x46220000\n.text\n.set noreorder\n" << c.source;
-    }
-    const std::string as = tools::mips_as + " -EB -march=mips1 -mno-shared -o " + dir + "/t.o " +
-                           dir + "/t.s 2> " + dir + "/as.txt";
-    ASSERT_EQ(system(as.c_str()), 0) << slurp(dir + "/as.txt");
-    const std::string check =
-        std::string(MICROREYES_IMAGECHECK_TOOL) + " " + dir + "/t.o > " + dir + "/out.txt 2>&1";
-    const int rc = system(check.c_str());
-    ASSERT_TRUE(WIFEXITED(rc));
-    const std::string out = slurp(dir + "/out.txt");
-    EXPECT_EQ(WEXITSTATUS(rc), c.status) << out;
+    const std::string dir = make_temp_dir();
+    ASSERT_FALSE(dir.empty());
+    // data in a section that is not executable is not looked at
+    write_file(dir + "/t.s",
+               std::string(".data\n .word 0x46220000\n.text\n.set noreorder\n") + c.source);
+    ASSERT_EQ(shell_status(tools::mips_as + " -EB -march=mips1 -mno-shared -o " + dir + "/t.o " +
+                           dir + "/t.s 2> " + dir + "/as.txt"),
+              0)
+        << read_file(dir + "/as.txt");
+    const int status = shell_status(std::string(MICROREYES_IMAGECHECK_TOOL) + " " + dir +
+                                    "/t.o > " + dir + "/out.txt 2>&1");
+    const std::string out = read_file(dir + "/out.txt");
+    EXPECT_EQ(status, c.status) << out;
     if (c.status != 0) {
         EXPECT_NE(out.find(std::string("(") + c.reason), std::string::npos) << out;
     } else {
@@ -99,15 +87,14 @@ TEST_P(ImageCheck, JudgesTheExecutableSections) {
     }
     // a verdict that did not arrive is no success
     if (c.status == 0) {
-        const std::string full = std::string(MICROREYES_IMAGECHECK_TOOL) + " " + dir +
-                                 "/t.o > /dev/full 2> " + dir + "/err.txt";
-        const int full_rc = system(full.c_str());
-        ASSERT_TRUE(WIFEXITED(full_rc));
-        EXPECT_EQ(WEXITSTATUS(full_rc), 1);
-        EXPECT_EQ(slurp(dir + "/err.txt").rfind("microreyes-imagecheck: cannot write output: ", 0),
-                  0u);
+        EXPECT_EQ(shell_status(std::string(MICROREYES_IMAGECHECK_TOOL) + " " + dir +
+                               "/t.o > /dev/full 2> " + dir + "/err.txt"),
+                  1);
+        EXPECT_EQ(
+            read_file(dir + "/err.txt").rfind("microreyes-imagecheck: cannot write output: ", 0),
+            0u);
     }
-    system(("rm -rf " + dir).c_str());
+    shell_status("rm -rf " + shell_quoted(dir));
 }
 
 INSTANTIATE_TEST_SUITE_P(Snippets, ImageCheck, testing::ValuesIn(kCases),

@@ -11,7 +11,7 @@
 #include "board/console.h"
 #include "board/debug.h"
 #include "board/hw.h"
-#include "board/sim/host_start.h"
+#include "board/host/host_start.h"
 #include "board_fixture.h"
 
 using namespace board;

@@ -11,14 +11,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "../optional_tools.h"
 #include "../png_readback.h"
+#include "../program_run.h"
 
 namespace {
 
@@ -28,23 +27,6 @@ namespace fs = std::filesystem;
 
 std::string program(const std::string& name) {
     return std::string(MICROREYES_BOARD_ASM_DIR) + "/" + name + ".elf";
-}
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) {
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return q + "'";
-}
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void write_file(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
 }
 
 class EmuApp : public ::testing::Test {
@@ -60,20 +42,14 @@ class EmuApp : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    struct Result {
-        int status = -1;
-        std::string out, err;
-    };
+    using Result = RunResult;
     // Runs the emulator with `args`, standard input from `input` (a file).
     Result run(const std::string& args, const std::string& input = "/dev/null") const {
         const fs::path out = dir / "stdout", err = dir / "stderr";
-        const std::string cmd = quote(MICROREYES_EMU_TOOL) + " " + args + " <" + quote(input) +
-                                " >" + quote(out.string()) + " 2>" + quote(err.string());
-        const int rc = std::system(cmd.c_str());
         Result r;
-        if (rc != -1 && WIFEXITED(rc)) {
-            r.status = WEXITSTATUS(rc);
-        }
+        r.status = shell_status(shell_quoted(MICROREYES_EMU_TOOL) + " " + args + " <" +
+                                shell_quoted(input) + " >" + shell_quoted(out.string()) + " 2>" +
+                                shell_quoted(err.string()));
         r.out = read_file(out);
         r.err = read_file(err);
         return r;
@@ -82,7 +58,7 @@ class EmuApp : public ::testing::Test {
 
 TEST_F(EmuApp, HandWrittenProgramPrintsThroughSerialPortZeroAndExitsWithItsStatus) {
     REQUIRE_PROGRAMS();
-    const Result r = run(quote(program("hello")));
+    const Result r = run(shell_quoted(program("hello")));
     EXPECT_EQ(r.status, 42);
     EXPECT_EQ(r.out, "Hello from the board!\r\n");
     EXPECT_EQ(r.err, "");
@@ -96,10 +72,10 @@ TEST_F(EmuApp, SerialInputReachesTheReceiverAndTheDebugKeyInterrupts) {
     // from --input and from the standard input alike; neither sending the
     // prompt nor the start-up's flush takes input, the debug key is not
     // received as data
-    for (const std::string& args : {"--input " + quote(in.string()), std::string()}) {
+    for (const std::string& args : {"--input " + shell_quoted(in.string()), std::string()}) {
         SCOPED_TRACE(args);
-        const Result r =
-            run(quote(program("echo")) + " " + args, args.empty() ? in.string() : "/dev/null");
+        const Result r = run(shell_quoted(program("echo")) + " " + args,
+                             args.empty() ? in.string() : "/dev/null");
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, "> ab!cq");
     }
@@ -107,17 +83,18 @@ TEST_F(EmuApp, SerialInputReachesTheReceiverAndTheDebugKeyInterrupts) {
 
 TEST_F(EmuApp, StopsPastTheInstructionLimitWithStatusThree) {
     REQUIRE_PROGRAMS();
-    const Result r = run(quote(program("hello")) + " --max-instructions 20");
+    const Result r = run(shell_quoted(program("hello")) + " --max-instructions 20");
     EXPECT_EQ(r.status, 3);
     EXPECT_NE(r.err.find("stopped after 20 instructions"), std::string::npos) << r.err;
     // enough instructions: the program ends by itself
-    EXPECT_EQ(run(quote(program("hello")) + " --max-instructions 100000").status, 42);
+    EXPECT_EQ(run(shell_quoted(program("hello")) + " --max-instructions 100000").status, 42);
 }
 
 TEST_F(EmuApp, FramesAreTakenAtImageFreeAndCountedByStats) {
     REQUIRE_PROGRAMS();
     const fs::path frames = dir / "frames";
-    const Result r = run(quote(program("frames")) + " --stats --frames " + quote(frames.string()));
+    const Result r =
+        run(shell_quoted(program("frames")) + " --stats --frames " + shell_quoted(frames.string()));
     EXPECT_EQ(r.status, 0) << r.err;
     const PngReadBack f0 = read_png_rgb((frames / "frame-000.png").string());
     const PngReadBack f1 = read_png_rgb((frames / "frame-001.png").string());
@@ -153,7 +130,8 @@ TEST_F(EmuApp, FramesAreTakenAtImageFreeAndCountedByStats) {
 TEST_F(EmuApp, FramesOfAnImageWithoutImageFreeAreTakenWhenTheScreenMoves) {
     REQUIRE_PROGRAMS();
     const fs::path frames = dir / "frames";
-    const Result r = run(quote(program("frames_nohook")) + " --frames " + quote(frames.string()));
+    const Result r =
+        run(shell_quoted(program("frames_nohook")) + " --frames " + shell_quoted(frames.string()));
     EXPECT_EQ(r.status, 0) << r.err;
     const PngReadBack f0 = read_png_rgb((frames / "frame-000.png").string());
     const PngReadBack f1 = read_png_rgb((frames / "frame-001.png").string());
@@ -171,8 +149,8 @@ TEST_F(EmuApp, FramesOfAnImageWithoutImageFreeAreTakenWhenTheScreenMoves) {
 TEST_F(EmuApp, TraceShowsEachInstructionDisassembledInItsOwnFile) {
     REQUIRE_PROGRAMS();
     const fs::path trace = dir / "trace.txt";
-    const Result r =
-        run(quote(program("hello")) + " --trace " + quote(trace.string()) + " --max-instructions 3");
+    const Result r = run(shell_quoted(program("hello")) + " --trace " +
+                         shell_quoted(trace.string()) + " --max-instructions 3");
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(read_file(trace), "40000000: 3C104000  lui\ts0,0x4000\n"
                                 "40000004: 26100050  addiu\ts0,s0,80\n"
@@ -180,7 +158,8 @@ TEST_F(EmuApp, TraceShowsEachInstructionDisassembledInItsOwnFile) {
     // the error stream keeps only the emulator's own line
     EXPECT_EQ(r.err.find("40000000: "), std::string::npos) << r.err;
     // a whole run: every line of the file is a trace line
-    const Result f = run(quote(program("frames")) + " --trace " + quote(trace.string()));
+    const Result f =
+        run(shell_quoted(program("frames")) + " --trace " + shell_quoted(trace.string()));
     EXPECT_EQ(f.status, 0) << f.err;
     const std::string t = read_file(trace);
     size_t count = 0;
@@ -189,20 +168,22 @@ TEST_F(EmuApp, TraceShowsEachInstructionDisassembledInItsOwnFile) {
         ++count;
     }
     EXPECT_GT(count, 100u);
-    EXPECT_EQ(run(quote(program("hello")) + " --trace " + quote((dir / "no/such").string())).status,
-              2);
+    EXPECT_EQ(
+        run(shell_quoted(program("hello")) + " --trace " + shell_quoted((dir / "no/such").string()))
+            .status,
+        2);
 }
 
 TEST_F(EmuApp, HazardsNamesEachLoadUseSiteOnce) {
     REQUIRE_PROGRAMS();
     // mem has one, on purpose, at the symbol `hazard`; hello has none
-    const Result r = run(quote(program("mem")) + " --hazards");
+    const Result r = run(shell_quoted(program("mem")) + " --hazards");
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string prefix = "microreyes-emu: load-use hazard at ";
     ASSERT_EQ(r.err.find(prefix), 0u) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
     EXPECT_NE(r.err.find(" (hazard): $t3 loaded at "), std::string::npos) << r.err;
-    const Result clean = run(quote(program("hello")) + " --hazards");
+    const Result clean = run(shell_quoted(program("hello")) + " --hazards");
     EXPECT_EQ(clean.status, 42);
     EXPECT_EQ(clean.err, "");
 }
@@ -243,18 +224,18 @@ TEST_F(EmuApp, RefusesBadImagesWithOneLineAndStatusTwo) {
         SCOPED_TRACE(c.name);
         const fs::path image = dir / "image";
         write_file(image, c.bytes);
-        const Result r = run(quote(image.string()));
+        const Result r = run(shell_quoted(image.string()));
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
     }
-    const Result missing = run(quote((dir / "no-such-image").string()));
+    const Result missing = run(shell_quoted((dir / "no-such-image").string()));
     EXPECT_EQ(missing.status, 2);
     // only regular files are read: not a directory, not an endless device
     for (const char* path : {"/tmp", "/dev/zero"}) {
         SCOPED_TRACE(path);
-        const Result r = run(quote(path));
+        const Result r = run(shell_quoted(path));
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
     }
@@ -287,7 +268,7 @@ TEST_F(EmuApp, BadCommandLinesGetOneLineWithStatusTwo) {
     EXPECT_EQ(help.out.rfind("usage: microreyes-emu IMAGE [--frames DIR]", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("--max-instructions N  stop with status 3"), std::string::npos);
     // help that cannot be written is a failure
-    const std::string full = quote(MICROREYES_EMU_TOOL) + " --help >/dev/full 2>/dev/null";
+    const std::string full = shell_quoted(MICROREYES_EMU_TOOL) + " --help >/dev/full 2>/dev/null";
     const int rc = std::system(full.c_str());
     ASSERT_TRUE(rc != -1 && WIFEXITED(rc));
     EXPECT_EQ(WEXITSTATUS(rc), 1);
@@ -305,17 +286,18 @@ TEST_F(EmuApp, RefusesInputsAndFoldersItCannotUseAndReportsLostOutput) {
                   std::string("microreyes-emu: cannot read ") + image + ": not a regular file\n");
     }
     // nothing can be made in /proc, by root either: the frames would be lost
-    const Result ro = run(quote(program("frames")) + " --frames /proc");
+    const Result ro = run(shell_quoted(program("frames")) + " --frames /proc");
     EXPECT_EQ(ro.status, 2);
     EXPECT_EQ(ro.out, "");
     EXPECT_EQ(ro.err, "microreyes-emu: cannot write in directory /proc\n");
 
-    const std::string emu = quote(MICROREYES_EMU_TOOL);
-    const std::string err = quote((dir / "stderr").string());
-    const std::string out = quote((dir / "stdout").string());
+    const std::string emu = shell_quoted(MICROREYES_EMU_TOOL);
+    const std::string err = shell_quoted((dir / "stderr").string());
+    const std::string out = shell_quoted((dir / "stdout").string());
     for (const std::string& cmd :
-         {emu + " " + quote(program("hello")) + " < /dev/null > /dev/full 2> " + err,
-          emu + " " + quote(program("hello")) + " --stats < /dev/null > " + out + " 2> /dev/full",
+         {emu + " " + shell_quoted(program("hello")) + " < /dev/null > /dev/full 2> " + err,
+          emu + " " + shell_quoted(program("hello")) + " --stats < /dev/null > " + out +
+              " 2> /dev/full",
           emu + " --help > /dev/full 2> " + err}) {
         SCOPED_TRACE(cmd);
         std::remove((dir / "stderr").c_str());

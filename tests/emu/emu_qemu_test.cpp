@@ -12,12 +12,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "../optional_tools.h"
+#include "../program_run.h"
 #include "emu/elf.h"
 #include "emu/emu.h"
 #include "board/sim/sim.h"
@@ -224,16 +224,6 @@ std::string program_text(const std::string& body, size_t words, bool linux_user)
     return s;
 }
 
-int shell(const std::string& cmd) {
-    const int rc = std::system(cmd.c_str());
-    return rc != -1 && WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 TEST(EmuQemu, GeneratedProgramsStoreTheSameResultsAsQemu) {
     REQUIRE_TOOL(tools::mips_as, "binutils-mips-linux-gnu");
     REQUIRE_TOOL(tools::mips_ld, "binutils-mips-linux-gnu");
@@ -254,15 +244,15 @@ TEST(EmuQemu, GeneratedProgramsStoreTheSameResultsAsQemu) {
             const fs::path src = dir / (name + ".S"), obj = dir / (name + ".o"),
                            elf = dir / (name + ".elf"), out = dir / (name + ".out");
             std::ofstream(src) << program_text(g.body, words, linux_user);
-            ASSERT_EQ(shell(tools::mips_as + " -march=mips1 -EB -G0 -O0 -I '" +
-                            inc + "' -o '" + obj.string() + "' '" + src.string() + "'"),
+            ASSERT_EQ(shell_status(tools::mips_as + " -march=mips1 -EB -G0 -O0 -I '" + inc +
+                                   "' -o '" + obj.string() + "' '" + src.string() + "'"),
                       0);
-            ASSERT_EQ(shell(tools::mips_ld + " -EB -T '" + inc +
-                            "/board.ld' -o '" + elf.string() + "' '" + obj.string() + "'"),
+            ASSERT_EQ(shell_status(tools::mips_ld + " -EB -T '" + inc + "/board.ld' -o '" +
+                                   elf.string() + "' '" + obj.string() + "'"),
                       0);
             if (linux_user) {
-                ASSERT_EQ(shell(tools::qemu_mips + " '" + elf.string() + "' > '" +
-                                out.string() + "'"),
+                ASSERT_EQ(shell_status(tools::qemu_mips + " '" + elf.string() + "' > '" +
+                                       out.string() + "'"),
                           0);
                 const std::string o = read_file(out);
                 qemu_out.assign(o.begin(), o.end());

@@ -138,6 +138,70 @@ TEST_F(ShadeTest, DiffuseAndSpecularKeepSeparateResults) {
     EXPECT_NEAR(s[0], 1.0f, 1e-6f);
 }
 
+// The lit grid is each vertex by Diffuse and Specular on its own, bit for
+// bit, whatever the grid's length (vertices go four at a time where the host
+// can): random normals, positions and incident directions, zero ones among
+// them, hidden vertices, two lights, highlights strong and faint.
+TEST(ShadeGrid, EachVertexAsDiffuseAndSpecularGiveIt) {
+    Lights lights;
+    lights.add({0.5f, 2.0f, 5.0f}, {1.0f, 0.75f, 0.5f});
+    lights.add({-3.0f, 0.25f, 1.0f}, {0.25f, 0.5f, 1.0f});
+    uint64_t state = 0x243f6a8885a308d3u;
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        const uint32_t k = static_cast<uint32_t>(state >> 20);
+        return k % 16 == 0 ? 0.0f
+                           : static_cast<float>(static_cast<int32_t>(k % 2001) - 1000) / 500.0f;
+    };
+    for (uint32_t n : {1u, 2u, 3u, 6u, 40u}) {
+        Grid g{};
+        ASSERT_TRUE(Grid_create(&g, n, 3));
+        const char* names[3] = {"P", "Ng", "I"};
+        Point* values[3];
+        for (int v = 0; v < 3; ++v) {
+            Var* var = VarListDeclare(&g.vars, names[v], "varying", "point");
+            values[v] = static_cast<Point*>(VarAlloc(var, g.nverts));
+            for (uint32_t i = 0; i < g.nverts; ++i) {
+                values[v][i] = {next(), next(), next()};
+            }
+        }
+        // many normals along the light's half vector: strong highlights
+        for (uint32_t i = 0; i < g.nverts; i += 3) {
+            values[1][i] = {0.1f * next(), 0.4f + 0.1f * next(), 1.0f};
+            values[2][i] = {0.0f, 0.0f, -1.0f};
+        }
+        for (uint32_t i = 0; i < g.nverts; i += 5) {
+            g.faces[i].visible = 0;
+        }
+        const Point cs = {0.5f, 0.25f, 1.0f};
+        VarSet(VarListDeclare(&g.vars, "Cs", "uniform", "color"), &cs, 1);
+        Grid_shade(&g, lights.list);
+        const Point* Ci = static_cast<const Point*>(VarGetByName(&g.vars, "Ci"));
+        for (uint32_t i = 0; i < g.nverts; ++i) {
+            Point want = {0.0f, 0.0f, 0.0f};
+            if (g.faces[i].visible) {
+                float D[3];
+                float S[3];
+                std::memcpy(D, Diffuse(lights.list, &values[1][i], &values[0][i]), sizeof D);
+                std::memcpy(
+                    S, Specular(lights.list, &values[1][i], &values[0][i], &values[2][i], 0.01f),
+                    sizeof S);
+                want = {cs.x * D[0] + S[0] * 0.4f, cs.y * D[1] + S[1] * 0.4f,
+                        cs.z * D[2] + S[2] * 0.4f};
+            }
+            ASSERT_EQ(std::bit_cast<uint32_t>(Ci[i].x), std::bit_cast<uint32_t>(want.x))
+                << n << " " << i;
+            ASSERT_EQ(std::bit_cast<uint32_t>(Ci[i].y), std::bit_cast<uint32_t>(want.y))
+                << n << " " << i;
+            ASSERT_EQ(std::bit_cast<uint32_t>(Ci[i].z), std::bit_cast<uint32_t>(want.z))
+                << n << " " << i;
+        }
+        Grid_free(&g);
+    }
+}
+
 // No direction to normalise: the vertex gets no light and nothing is NaN.
 TEST_F(ShadeTest, ZeroNormalOrLightOnTheVertexGivesNoLight) {
     lights.add({0, 0, 0}, {1, 1, 1});
@@ -191,8 +255,9 @@ TEST(Displace, PositionsStayAndNormalIsRecomputed) {
     Grid_free(&g);
 }
 
-// Coordinates that a zero sum keeps (non-zero numbers, infinities, quiet NaNs)
-// keep their bits; a signalling NaN comes back quiet, as the sum gives it.
+// Coordinates that a zero sum keeps (non-zero numbers, infinities, quiet NaNs,
+// +0, which either zero keeps) keep their bits; a signalling NaN comes back
+// quiet, as the sum gives it.
 TEST(Displace, ZeroDisplacementKeepsTheBitsASumKeeps) {
     struct Case {
         uint32_t in, out;
@@ -200,7 +265,7 @@ TEST(Displace, ZeroDisplacementKeepsTheBitsASumKeeps) {
     const Case cases[] = {
         {0x3f800000u, 0x3f800000u}, {0xbf800000u, 0xbf800000u}, {0x00000001u, 0x00000001u},
         {0x7f800000u, 0x7f800000u}, {0xff800000u, 0xff800000u}, {0x7fc00001u, 0x7fc00001u},
-        {0x7f800001u, 0x7fc00001u}, {0xff800002u, 0xffc00002u},
+        {0x7f800001u, 0x7fc00001u}, {0xff800002u, 0xffc00002u}, {0x00000000u, 0x00000000u},
     };
     Grid g{};
     Grid_create(&g, 2, 2);
@@ -350,6 +415,60 @@ TEST(VectorOps, NormalizeNegateMinMax) {
     EXPECT_EQ(smin(2.0, 1.0), 1.0);
     EXPECT_EQ(smax(1.0, 2.0), 2.0);
     EXPECT_EQ(smax(2.0, 1.0), 2.0);
+}
+
+} // namespace
+
+// A u that is not finite makes the displacement a NaN (its cosine is one),
+// which reaches every coordinate, +0 ones too: only finite u give the zero.
+TEST(Displace, UThatIsNotFiniteDisplacesByANaN) {
+    Grid g{};
+    Grid_create(&g, 2, 2);
+    Grid_InitUV(&g);
+    auto* P = static_cast<Point*>(VarAlloc(VarListDeclare(&g.vars, "P", "varying", "point"), 9));
+    auto* Ng = static_cast<Point*>(VarAlloc(VarListDeclare(&g.vars, "Ng", "varying", "point"), 9));
+    auto* u = static_cast<float*>(VarGetByName(&g.vars, "u"));
+    for (uint32_t i = 0; i < 9; ++i) {
+        P[i] = {0.0f, 1.0f, 2.0f};
+        Ng[i] = {1.0f, 1.0f, 1.0f};
+        u[i] = i == 4 ? INFINITY : 0.5f;
+    }
+    Grid_displace(&g);
+    P = static_cast<Point*>(VarGetByName(&g.vars, "P"));
+    for (uint32_t i = 0; i < 9; ++i) {
+        EXPECT_EQ(std::isnan(P[i].x), i == 4) << i;
+        EXPECT_EQ(std::isnan(P[i].z), i == 4) << i;
+    }
+    Grid_free(&g);
+}
+
+namespace {
+
+// The highlight's power is the float of pow's result for every base a
+// highlight meets: zero, the bounds of the products' range and the numbers
+// either side, a stride through all the floats up to just above 1 (the
+// results from float subnormals to 1 among them), and other exponents.
+TEST(ShadePower, TheFloatOfPow) {
+    std::vector<float> bases = {
+        0.0f, std::nextafter(0x1p-8f, 0.0f), 0x1p-8f, std::nextafter(0x1p-8f, 1.0f),
+        1.0f, std::nextafter(1.0f, 2.0f),    2.0f,    std::nextafter(2.0f, 3.0f),
+        3.0f};
+    for (uint32_t bits = std::bit_cast<uint32_t>(0x1p-10f); bits <= std::bit_cast<uint32_t>(1.01f);
+         bits += 61) {
+        bases.push_back(std::bit_cast<float>(bits));
+    }
+    int mismatches = 0;
+    for (double e : {100.0, 99.0, 2.0}) {
+        for (float b : bases) {
+            const double base = static_cast<double>(b);
+            const float want = static_cast<float>(std::pow(base, e));
+            const float got = Shade_power(base, e);
+            if (std::bit_cast<uint32_t>(got) != std::bit_cast<uint32_t>(want) && ++mismatches < 5) {
+                ADD_FAILURE() << "base " << b << " e " << e << ": " << got << ", want " << want;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -244,3 +245,87 @@ TEST(Basis, CubicWithPowersGivesTheSamePoints) {
 }
 
 } // namespace
+
+namespace {
+
+// The same bits, or both NaNs: which of two NaN operands a sum passes on is
+// the compiler's choice (it may swap the operands), here as in the dicing.
+bool differ(float a, float b) {
+    uint32_t ua;
+    uint32_t ub;
+    std::memcpy(&ua, &a, sizeof ua);
+    std::memcpy(&ub, &b, sizeof ub);
+    return !(std::isnan(a) && std::isnan(b)) && ua != ub;
+}
+
+} // namespace
+
+// With the zero products skipped the points are the same bits, for every
+// basis: control points full of zeros of both signs (whole components zero,
+// so that coefficients vanish), with infinities and NaNs among them, at the
+// dicing's parameters and at powers with zeros, negative zeros and
+// non-finite values.
+TEST(Basis, CubicWithShortcutsGivesTheSameBits) {
+    const float (*bases[])[4] = {RiBezierBasis, RiBSplineBasis, RiCatmullRomBasis, RiHermiteBasis,
+                                 RiPowerBasis};
+    const uint32_t specials[] = {0x00000000u, 0x80000000u, 0x3f800000u, 0xbf800000u,
+                                 0x7f800000u, 0xff800000u, 0x7fc00000u, 0x7fa00000u,
+                                 0x00000001u, 0x7f7fffffu};
+    uint64_t state = 0x243f6a8885a308d3u;
+    auto next = [&state]() {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    // a value: mostly ordinary, often a zero, sometimes special
+    auto value = [&](uint64_t r) {
+        switch (r % 16) {
+        case 0: case 1: case 2: case 3: return 0.0f;
+        case 4: return -0.0f;
+        case 5: {
+            const uint32_t u = specials[(r >> 8) % 10];
+            float f;
+            std::memcpy(&f, &u, sizeof f);
+            return f;
+        }
+        default: return static_cast<float>(static_cast<int64_t>(r >> 40) - (1 << 23)) / 4096.0f;
+        }
+    };
+    constexpr uint32_t kPoints = 7; // two segments with step 3
+    constexpr uint32_t kSamples = 9;
+    int mismatches = 0;
+    for (int round = 0; round < 6000; ++round) {
+        Point ctrl[kPoints];
+        const uint64_t pattern = next();
+        for (uint32_t i = 0; i < kPoints; ++i) {
+            // a component that is zero at every control point in some rounds
+            ctrl[i].x = (pattern & 1) != 0 ? 0.0f : value(next());
+            ctrl[i].y = (pattern & 2) != 0 ? -0.0f : value(next());
+            ctrl[i].z = (pattern & 4) != 0 ? 1.5f : value(next());
+        }
+        float powers[3 * kSamples];
+        if ((pattern & 8) != 0) {
+            Interpolate_cubic_powers(kSamples, 0.0f, 1.0f, powers);
+        } else {
+            for (float& p : powers) {
+                p = value(next());
+            }
+        }
+        const float(*basis)[4] = bases[(pattern >> 4) % 5];
+        Point plain[2 * kSamples];
+        Point shaped[2 * kSamples];
+        Interpolate_cubic_with_shaped<false>(ctrl, kPoints, plain, kSamples, powers, basis, 3, 1);
+        Interpolate_cubic_with_shaped<true>(ctrl, kPoints, shaped, kSamples, powers, basis, 3, 1);
+        for (uint32_t k = 0; k < 2 * kSamples; ++k) {
+            if ((differ(plain[k].x, shaped[k].x) || differ(plain[k].y, shaped[k].y) ||
+                 differ(plain[k].z, shaped[k].z)) &&
+                ++mismatches < 5) {
+                ADD_FAILURE() << "round " << round << " sample " << k << ": " << shaped[k].x
+                              << " " << shaped[k].y << " " << shaped[k].z << ", want "
+                              << plain[k].x << " " << plain[k].y << " " << plain[k].z;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}

@@ -427,6 +427,11 @@ TEST(MatrixShape, ShapedTransformsGiveThePlainBits) {
         mismatches += differ(full.x, r0);
         const float q[3] = {pick(), pick(), pick()};
         mismatches += differ(ScalarProduct(&p.x, q, 3), plain_scalar(&p.x, q));
+        mismatches += differ(DifferenceOfProducts<true>(p.x, p.y, q[0], q[1]),
+                             p.x * p.y - q[0] * q[1]);
+        mismatches += differ(Difference<true>(p.z, q[2]), p.z - q[2]);
+        mismatches += differ(Product<true>(p.z, q[2]), p.z * q[2]);
+        mismatches += AboveZero<true>(q[1]) != (q[1] > 0.0f);
         const float t = p.x * q[0];
         mismatches += differ(matrix_detail::zero_plus(t), 0.0f + t);
         ASSERT_EQ(mismatches, 0) << "trial " << trial;

@@ -22,7 +22,10 @@ class FillTest : public RenderFixture {
         Render_fill_quad(&ctx, corners.data(), colour);
     }
     const Sample& at(uint32_t x, uint32_t y) const { return sample(x, y); }
-    bool written(uint32_t x, uint32_t y) const { return at(x, y).depth != SAMPLE_EMPTY_DEPTH; }
+    static uint32_t word_of(double r) {
+        const double colour[3] = {r, 0.0, 0.0};
+        return ImagePixelWord(colour);
+    }
     size_t written_count() const {
         size_t n = 0;
         for (uint32_t x = 0; x < image.width; ++x) {
@@ -41,8 +44,7 @@ TEST_F(FillTest, SquareFillsElevenByElevenWithTwoDepths) {
         for (uint32_t x = 10; x <= 20; ++x) {
             ASSERT_TRUE(written(x, y)) << x << "," << y;
             EXPECT_EQ(at(x, y).depth, y == 10 ? 1.0 : 2.0) << x << "," << y;
-            EXPECT_EQ(at(x, y).r, 0.5);
-            EXPECT_EQ(at(x, y).a, 1.0);
+            EXPECT_EQ(at(x, y).word, word_of(0.5));
         }
     }
 }
@@ -52,22 +54,22 @@ TEST_F(FillTest, NearerDepthWinsWhicheverComesFirst) {
     const std::vector<ProjectedCorner> near = {{15, 15, 3}, {25, 15, 3}, {25, 25, 3}, {15, 25, 3}};
     quad(far, 0.1);
     quad(near, 0.9);
-    EXPECT_EQ(at(17, 17).r, 0.9);
-    EXPECT_EQ(at(12, 12).r, 0.1);
-    EXPECT_EQ(at(22, 22).r, 0.9);
+    EXPECT_EQ(at(17, 17).word, word_of(0.9));
+    EXPECT_EQ(at(12, 12).word, word_of(0.1));
+    EXPECT_EQ(at(22, 22).word, word_of(0.9));
 
     setup_context(64, 64);
     quad(near, 0.9);
     quad(far, 0.1);
-    EXPECT_EQ(at(17, 17).r, 0.9);
+    EXPECT_EQ(at(17, 17).word, word_of(0.9));
     EXPECT_EQ(at(17, 17).depth, 3.0);
 
     // equal depths: the first one drawn stays
     setup_context(64, 64);
     quad(far, 0.1);
     quad({{15, 15, 5}, {25, 15, 5}, {25, 25, 5}, {15, 25, 5}}, 0.9);
-    EXPECT_EQ(at(17, 17).r, 0.1);
-    EXPECT_EQ(at(22, 22).r, 0.9);
+    EXPECT_EQ(at(17, 17).word, word_of(0.1));
+    EXPECT_EQ(at(22, 22).word, word_of(0.9));
 }
 
 // All four corners on one pixel: the four horizontal edges write it in turn,
@@ -76,10 +78,10 @@ TEST_F(FillTest, NearerDepthWinsWhicheverComesFirst) {
 TEST_F(FillTest, QuadOnOnePixelTakesTheNearestCornerDepth) {
     const struct {
         int32_t x, y;
-        double z[4];
-        double before; // depth already held, 0 for none
+        float z[4];
+        float before; // depth already held, 0 for none
         bool written;
-        double depth;
+        float depth;
     } cases[] = {
         {7, 7, {5, 3, 4, 2}, 0, true, 2},   {7, 7, {1, 3, 4, 2}, 0, true, 1},
         {7, 7, {5, 3, 3, 9}, 0, true, 3},   {0, 63, {2, 2, 2, 2}, 0, true, 2},
@@ -102,7 +104,7 @@ TEST_F(FillTest, QuadOnOnePixelTakesTheNearestCornerDepth) {
         if (c.written) {
             const uint32_t x = static_cast<uint32_t>(c.x), y = static_cast<uint32_t>(c.y);
             EXPECT_EQ(at(x, y).depth, c.depth) << c.z[0] << " " << c.before;
-            EXPECT_EQ(at(x, y).r, c.depth == c.before ? 0.25 : 0.75);
+            EXPECT_EQ(at(x, y).word, word_of(c.depth == c.before ? 0.25 : 0.75));
         }
     }
 }
@@ -193,7 +195,7 @@ TEST_F(FilledGridTest, GridIsLitAndTimed) {
     LinkedList_free(ctx.lights);
     EXPECT_EQ(written_count(), 121u);
     // the patch faces +z, away from the light: no diffuse, no highlight
-    EXPECT_EQ(at(15, 15).r, 0.0);
+    EXPECT_EQ(at(15, 15).word, word_of(0.0));
     EXPECT_EQ(at(15, 15).depth, 1.0);
     EXPECT_EQ(obj.dice_time, -1.0);
     EXPECT_GE(obj.displace_time, 0.0);
@@ -215,7 +217,7 @@ TEST_F(FilledGridTest, LightInFrontGivesColour) {
     ctx.lights = LinkedList_add(nullptr, 1, &light, sizeof light);
     RenderGridPatchesFilled(&ctx, &obj);
     LinkedList_free(ctx.lights);
-    EXPECT_GT(at(15, 15).r, 0.9);
+    EXPECT_GE(at(15, 15).word & 0xffu, word_of(0.9));
 }
 
 TEST_F(FilledGridTest, MicropolygonWithACornerBehindTheCameraIsSkipped) {

@@ -125,6 +125,27 @@ TEST_F(RenderFixture, WordLineDrawsWhatBresenhamAndSetPixelDraw) {
         EXPECT_EQ(testing::internal::GetCapturedStderr(), want_err);
         EXPECT_EQ(pixels, want) << l.x0 << "," << l.y0 << " -> " << l.x1 << "," << l.y1;
     }
+    // random lines in every direction, most of them wholly on the image
+    uint32_t state = 12345;
+    for (int i = 0; i < 400; ++i) {
+        int32_t v[4];
+        for (int32_t& c : v) {
+            state = state * 1664525u + 1013904223u;
+            c = static_cast<int32_t>(state >> 24) % 72 - 4;
+        }
+        const int32_t p0[2] = {v[0], v[1]};
+        const int32_t p1[2] = {v[2], v[3]};
+        std::fill(pixels.begin(), pixels.end(), 0u);
+        testing::internal::CaptureStderr();
+        Render_draw_line(&image, colour, p0, p1, buffer.data());
+        const std::string want_err = testing::internal::GetCapturedStderr();
+        const std::vector<uint32_t> want = pixels;
+        std::fill(pixels.begin(), pixels.end(), 0u);
+        testing::internal::CaptureStderr();
+        Render_draw_line_word(&image, ImagePixelWord(colour), p0, p1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), want_err);
+        EXPECT_EQ(pixels, want) << v[0] << "," << v[1] << " -> " << v[2] << "," << v[3];
+    }
     // images one pixel wide or high: every step is a whole width or height
     for (const auto& [w, h] : {std::pair<uint32_t, uint32_t>{1, 8}, {8, 1}, {1, 1}}) {
         setup_context(w, h);

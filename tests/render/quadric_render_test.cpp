@@ -153,7 +153,7 @@ TEST_P(QuadricPicture, FilledCoversTheSurfaceAndNothingElse) {
     for (const Probe& p : c.probes) {
         uint32_t x = 0, y = 0;
         probe_pixel(p, &x, &y);
-        EXPECT_EQ(sample(x, y).a == 1.0, p.covered)
+        EXPECT_EQ(written(x, y), p.covered)
             << c.name << ": " << p.what << " at s " << p.s << ", " << p.degrees << " degrees";
     }
 }
@@ -185,7 +185,7 @@ TEST_P(QuadricPicture, SplitCoversTheSameSurface) {
     for (const Probe& p : c.probes) {
         uint32_t x = 0, y = 0;
         probe_pixel(p, &x, &y);
-        EXPECT_EQ(sample(x, y).a == 1.0, p.covered)
+        EXPECT_EQ(written(x, y), p.covered)
             << c.name << ": " << p.what << " at s " << p.s << ", " << p.degrees << " degrees";
     }
 }
@@ -208,7 +208,8 @@ TEST_P(QuadricPicture, SplitDrawsTheWholePicture) {
             for (uint32_t y = 0; y < kSize; ++y) {
                 for (uint32_t x = 0; x < kSize; ++x) {
                     const Sample& a = sample(x, y);
-                    picture.insert(picture.end(), {a.r, a.g, a.b, a.a, a.depth});
+                    picture.insert(picture.end(),
+                                   {static_cast<double>(a.word), static_cast<double>(a.depth)});
                 }
             }
             return picture;
@@ -314,8 +315,9 @@ TEST_F(QuadricDriver, FilledQuadricIsLit) {
     Render_quadric(&ctx, &obj);
     LinkedList_free(ctx.lights);
     const uint32_t x = kSize / 2 + static_cast<uint32_t>(0.2 * kSize);
-    EXPECT_EQ(sample(x, kSize / 2).a, 1.0);
-    EXPECT_GT(sample(x, kSize / 2).r, 0.5);
+    EXPECT_TRUE(written(x, kSize / 2));
+    // the red byte of a colour above 0.5
+    EXPECT_GT(sample(x, kSize / 2).word & 0xffu, 127u);
 }
 
 // Seen from its axis a tube shows only its inside, which faces away from the
@@ -328,7 +330,7 @@ TEST_F(QuadricDriver, OneSidedTubeSeenFromItsAxisIsCulled) {
     Render_set_filled(true);
     Render_quadric(&ctx, &obj);
     const uint32_t x = kSize / 2 + static_cast<uint32_t>(0.17 * kSize);
-    EXPECT_EQ(sample(x, kSize / 2).a, 0.0);
+    EXPECT_FALSE(written(x, kSize / 2));
 }
 
 // The orientation decides which side a one-sided quadric keeps: the tube's
@@ -352,7 +354,7 @@ TEST_F(QuadricDriver, OrientationDecidesTheSideKept) {
         obj.attr = &attr;
         Render_set_filled(true);
         Render_quadric(&ctx, &obj);
-        EXPECT_EQ(sample(x, kSize / 2).a == 1.0, c.kept);
+        EXPECT_EQ(written(x, kSize / 2), c.kept);
     }
 }
 

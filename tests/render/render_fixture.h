@@ -66,10 +66,11 @@ class RenderFixture : public testing::Test {
     uint32_t pixel(uint32_t x, uint32_t y) const { return pixels[y * image.width + x]; }
     // The sample (x, y); one never written reads as empty.
     const Sample& sample(uint32_t x, uint32_t y) const {
-        static const Sample empty{0.0, 0.0, 0.0, 0.0, SAMPLE_EMPTY_DEPTH};
+        static const Sample empty{SAMPLE_EMPTY_DEPTH, 0u};
         const Sample* s = SampleBuffer_at(&samples, x, y);
         return s != nullptr ? *s : empty;
     }
+    bool written(uint32_t x, uint32_t y) const { return !Sample_empty(&sample(x, y)); }
     size_t lit_pixels() const {
         size_t n = 0;
         for (uint32_t p : pixels) {

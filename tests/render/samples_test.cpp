@@ -22,12 +22,11 @@ class SampleBufferTest : public testing::Test {
     }
     ~SampleBufferTest() override { SampleBuffer_free(&buf); }
 
-    // Writes red = value at (x, y) with the depth.
-    void put(uint32_t x, uint32_t y, double red, double depth) {
+    // Writes the pixel word at (x, y) with the depth.
+    void put(uint32_t x, uint32_t y, uint32_t word, float depth) {
         Sample* row = SampleBuffer_span(&buf, y, x, x);
         ASSERT_NE(row, nullptr);
-        row[x].r = red;
-        row[x].depth = depth;
+        row[x] = Sample{depth, word};
     }
 
     SampleBuffer buf{};
@@ -38,7 +37,7 @@ class SampleBufferTest : public testing::Test {
 TEST_F(SampleBufferTest, RowsGrowOnBothSidesWithEmptySamples) {
     Sample* row = SampleBuffer_span(&buf, 3, 10, 12);
     ASSERT_NE(row, nullptr);
-    row[11] = Sample{1.0, 0.0, 0.0, 1.0, 2.0};
+    row[11] = Sample{2.0f, 0xffu};
     // grown to the left and to the right, leaving a gap of new samples
     ASSERT_EQ(SampleBuffer_span(&buf, 3, 4, 5), row);
     ASSERT_EQ(SampleBuffer_span(&buf, 3, 20, 31), row);
@@ -46,12 +45,12 @@ TEST_F(SampleBufferTest, RowsGrowOnBothSidesWithEmptySamples) {
         const Sample* s = SampleBuffer_at(&buf, x, 3);
         ASSERT_NE(s, nullptr) << x;
         if (x == 11) {
-            EXPECT_EQ(s->depth, 2.0);
+            EXPECT_EQ(s->depth, 2.0f);
+            EXPECT_EQ(s->word, 0xffu);
             continue;
         }
         EXPECT_TRUE(Sample_empty(s)) << x;
-        EXPECT_EQ(s->r, 0.0) << x;
-        EXPECT_EQ(s->a, 0.0) << x;
+        EXPECT_EQ(s->word, 0u) << x;
     }
     // before the range, other rows and outside the buffer: nothing stored
     EXPECT_EQ(SampleBuffer_at(&buf, 3, 3), nullptr);
@@ -61,11 +60,11 @@ TEST_F(SampleBufferTest, RowsGrowOnBothSidesWithEmptySamples) {
 }
 
 TEST_F(SampleBufferTest, ResolveWritesOnlyWrittenSamples) {
-    put(0, 0, 1.0, 5.0);
-    put(kW - 1, kH - 1, 0.5, 1.0);
+    put(0, 0, 0xffu, 5.0f);
+    put(kW - 1, kH - 1, 127u, 1.0f);
     // a row with initialised but unwritten samples around a written one
     SampleBuffer_span(&buf, 4, 2, 9);
-    put(6, 4, 1.0, 3.0);
+    put(6, 4, 0xffu, 3.0f);
     SampleBuffer_resolve(&buf, &image);
     size_t changed = 0;
     for (uint32_t y = 0; y < kH; ++y) {
@@ -80,25 +79,25 @@ TEST_F(SampleBufferTest, ResolveWritesOnlyWrittenSamples) {
 }
 
 // Every depth a sample can be given counts as written; only the empty value
-// itself does not, exactly as a comparison of the doubles decides.
+// itself does not, exactly as a comparison of the floats decides.
 TEST_F(SampleBufferTest, EmptyIsTheOneBitPatternOfTheEmptyDepth) {
-    const double depths[] = {
-        1.0,
-        0.0,
-        -0.0,
-        -1e300,
-        std::nextafter(SAMPLE_EMPTY_DEPTH, 0.0),
-        std::nextafter(SAMPLE_EMPTY_DEPTH, 1e300),
-        static_cast<double>(1e38f) * -1.0,
-        std::numeric_limits<double>::infinity(),
-        std::numeric_limits<double>::quiet_NaN(),
+    const float depths[] = {
+        1.0f,
+        0.0f,
+        -0.0f,
+        -3e38f,
+        std::nextafter(SAMPLE_EMPTY_DEPTH, 0.0f),
+        std::nextafter(SAMPLE_EMPTY_DEPTH, 3e38f),
+        -SAMPLE_EMPTY_DEPTH,
+        std::numeric_limits<float>::infinity(),
+        std::numeric_limits<float>::quiet_NaN(),
         SAMPLE_EMPTY_DEPTH,
     };
-    for (double d : depths) {
-        Sample s{0.0, 0.0, 0.0, 0.0, d};
+    for (float d : depths) {
+        Sample s{d, 0u};
         EXPECT_EQ(Sample_empty(&s), !(d != SAMPLE_EMPTY_DEPTH)) << d;
     }
-    Sample e{0.0, 0.0, 0.0, 0.0, SAMPLE_EMPTY_DEPTH};
+    Sample e{SAMPLE_EMPTY_DEPTH, 0u};
     EXPECT_TRUE(Sample_empty(&e));
 }
 

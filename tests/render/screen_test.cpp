@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -84,7 +85,7 @@ TEST(ScreenPixel, WithoutDoublesTheSamePixelAsTheDoubleOperations) {
         for (uint32_t bits : floats) {
             const float f = std::bit_cast<float>(bits);
             int32_t got = -7, want = -7;
-            const bool got_on = Render_screen_pixel(size, f, &got);
+            const bool got_on = Render_screen_pixel<true>(size, f, &got);
             const bool want_on =
                 Render_pixel(static_cast<double>(size) * (static_cast<double>(f) + 0.5), &want);
             if (got_on != want_on || got != want) {
@@ -112,4 +113,105 @@ TEST(ScreenPixel, DepthRangeAsTheDoubleComparesIt) {
     }
 }
 
+// A row projected as a whole is each vertex through the camera matrix and
+// Render_vertex_pixel: depths behind, on and beyond the camera's range, NaNs
+// and infinities, positions off every 32-bit pixel, and rows of every length
+// (the rows go four vertices at a time where the host can).
+TEST_F(RenderFixture, ProjectedRowIsEachVertexOnItsOwn) {
+    setup_context(640, 480);
+    const OptionRecord opt = default_options();
+    ASSERT_TRUE(Render_projection(&opt, &ctx));
+    Matrix& Mc = camera();
+    Mc.m[0][1] = 0.25f;
+    Mc.m[1][2] = -0.5f;
+    Mc.m[2][3] = 1.5f;
+    const float specials[] = {0.0f,     -0.0f,  1.0f,  -1.0f, 1e-30f, 2e38f, -2e38f, 9.9e37f,
+                              3e9f,     -3e9f,  1e20f, 0.5f,  -7.25f, 3.0f,  1e38f,  -1e38f,
+                              INFINITY, -INFINITY, NAN};
+    std::vector<Point> row;
+    uint64_t state = 0x9e3779b97f4a7c15u;
+    for (int i = 0; i < 3000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        const auto pick = [&](int shift) {
+            const uint32_t k = static_cast<uint32_t>(state >> shift);
+            return k % 4 == 0 ? specials[(k >> 2) % (sizeof specials / sizeof specials[0])]
+                              : static_cast<float>(static_cast<int32_t>(k >> 8) % 4000) / 100.0f;
+        };
+        row.push_back({pick(0), pick(21), pick(42)});
+    }
+    for (uint32_t n : {0u, 1u, 3u, 4u, 5u, 7u, 8u, 3000u}) {
+        std::vector<CornerPixel> got(n);
+        std::vector<float> depths(n);
+        Render_project_row(&ctx, row.data(), n, got.data(), depths.data());
+        for (uint32_t c = 0; c < n; ++c) {
+            Point cam;
+            MultiplyMatrixVector2(&Mc, &row[c], &cam);
+            CornerPixel want;
+            Render_vertex_pixel(&ctx, &cam, &want);
+            ASSERT_EQ(got[c].drawable, want.drawable) << n << " " << c;
+            ASSERT_EQ(got[c].beyond, want.beyond) << n << " " << c;
+            ASSERT_EQ(got[c].x, want.x) << n << " " << c;
+            ASSERT_EQ(got[c].y, want.y) << n << " " << c;
+            // a NaN's sign and payload depend on the order of the operands
+            // the compiler chose, nothing here tells them apart
+            if (!(std::isnan(depths[c]) && std::isnan(cam.z))) {
+                ASSERT_EQ(std::bit_cast<uint32_t>(depths[c]), std::bit_cast<uint32_t>(cam.z));
+            }
+        }
+    }
+}
+
 } // namespace
+
+// The filled rasteriser's edge position without doubles is the double
+// operations' for every start it takes: the range bounds either side, zeros,
+// halves, and random steps of every exponent with random starts; it takes
+// most of the steps within its range.
+TEST(ScreenPixel, EdgeWithoutDoublesAsTheDoubleOperations) {
+    std::vector<int32_t> starts = {0,        1,         -1,         2,          799,
+                                   -800,     (1 << 20) - 1, -(1 << 20) + 1, 1 << 20, -(1 << 20),
+                                   INT32_MAX, INT32_MIN};
+    std::vector<uint32_t> steps = {0x00000000u, 0x80000000u, 0x3f000000u, 0xbf000000u,
+                                   0x3b800000u, 0xbb800000u, 0x3b7fffffu, 0xbb7fffffu,
+                                   0x497fffffu, 0xc97fffffu, 0x49800000u, 0xc9800000u,
+                                   0x3effffffu, 0xbeffffffu, 0x3f000001u, 0xbf000001u,
+                                   0x7f800000u, 0x7fc00000u, 0x00000001u};
+    uint64_t state = 0x853c49e6748fea9bu;
+    for (int i = 0; i < 100000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        starts.push_back(static_cast<int32_t>(state >> 44) - (1 << 19));
+        const uint32_t field = 114 + static_cast<uint32_t>(state >> 20) % 38;
+        steps.push_back((static_cast<uint32_t>(state) & 0x807fffffu) | field << 23);
+    }
+    int mismatches = 0;
+    uint64_t taken = 0;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        for (size_t j : {i % starts.size(), (i * 7 + 3) % starts.size(), i % 12}) {
+            const int32_t x0 = starts[j];
+            const float step = std::bit_cast<float>(steps[i]);
+            int64_t got = 0;
+            if (!Render_edge_pixel(x0, step, &got)) {
+                continue;
+            }
+            ++taken;
+            const double want =
+                std::trunc(static_cast<double>(x0) + (static_cast<double>(step) + 0.5));
+            if (static_cast<double>(got) != want && ++mismatches < 5) {
+                ADD_FAILURE() << "x0 " << x0 << " step " << std::hex << steps[i] << std::dec
+                              << ": got " << got << ", want " << want;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(taken, steps.size());
+    int64_t x = 0;
+    EXPECT_FALSE(Render_edge_pixel(1 << 20, 1.0f, &x));
+    EXPECT_FALSE(Render_edge_pixel(0, 0x1p-9f, &x));
+    EXPECT_FALSE(Render_edge_pixel(0, 0x1p20f, &x));
+    ASSERT_TRUE(Render_edge_pixel(-3, -0.75f, &x));
+    EXPECT_EQ(x, -3); // -3.25 toward zero
+}

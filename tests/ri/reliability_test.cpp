@@ -74,10 +74,10 @@ TEST_F(Reliability, PictureTooLargeForTheBoardIsRefusedWithOneLine) {
     } cases[] = {
         {"frame aspect 0.001", [] { RiFrameAspectRatio(0.001f); },
          "Engine_Render(): Not enough memory for a picture of 640 x 640000 pixels!\n"},
-        {"8200 x 8192", [] { RiFormat(8200, 8192, 1.0f); },
-         "Engine_Render(): Not enough memory for a picture of 8200 x 8192 pixels!\n"},
-        {"8192 x 8192", [] { RiFormat(8192, 8192, 1.0f); },
-         "Engine_Render(): Not enough memory for a picture of 8192 x 8192 pixels!\n"},
+        {"10000 x 10000", [] { RiFormat(10000, 10000, 1.0f); },
+         "Engine_Render(): Not enough memory for a picture of 10000 x 10000 pixels!\n"},
+        {"9500 x 9500", [] { RiFormat(9500, 9500, 1.0f); },
+         "Engine_Render(): Not enough memory for a picture of 9500 x 9500 pixels!\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,7 +90,7 @@ TEST_F(Reliability, PictureTooLargeForTheBoardIsRefusedWithOneLine) {
         ExpectASmallFrameRenders();
         RiEnd();
     }
-    EXPECT_GT(Render_frame_bytes(8192, 8192), RENDER_MAX_FRAME_BYTES);
+    EXPECT_GT(Render_frame_bytes(9500, 9500), RENDER_MAX_FRAME_BYTES);
     EXPECT_LE(Render_frame_bytes(800, 600), RENDER_MAX_FRAME_BYTES);
 }
 
@@ -434,7 +434,7 @@ TEST_F(ReliabilityLimited, AllocationsThatFailUnderAMemoryLimit) {
     } cases[] = {
         // the sample buffer's rows are made as the filled rasteriser writes
         // them: a sphere over most of the picture needs more than the limit
-        {"sample buffer", 200,
+        {"sample buffer", 50,
          [] {
              Render_set_filled(true);
              RiFormat(3000, 3000, 1.0f);

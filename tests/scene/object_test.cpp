@@ -7,6 +7,7 @@
 #include "grid/grid.h"
 #include "../ri/ri_job.h"
 #include "scene/object.h"
+#include "scene/scene.h"
 
 namespace {
 

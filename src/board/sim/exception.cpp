@@ -3,7 +3,7 @@
 // board's entry and exit code do around the dispatcher.
 #include "board/sim/devices.h"
 #include "board/sim/sim.h"
-#include "board/xcpt.h"
+#include "board/xcpt_frame.h"
 
 namespace sim {
 namespace {

@@ -1,6 +1,10 @@
 # The emulator's blocks of straight-line code: a store into the code just
 # ahead, loads in delay slots and before instructions that read, overwrite or
-# load their register again, a device load in the middle of a run.
+# load their register again, a device load in the middle of a run; branches
+# that are not taken inside a run, compares with the branch that tests them,
+# and device loads and compares in the delay slots of such branches; pairs
+# of register operations, of stores and of loads; a delay slot in the next
+# chunk of words.
 	.include "board.inc"
 
 	.text
@@ -60,6 +64,121 @@ patch:	addiu	$t2, $zero, 3
 	lw	$t3, 8($s0)
 	nop
 	RECORD	$t7, 0x6666666
+	# a compare and the branch that tests it, not taken and then taken;
+	# the delay slots run on both paths
+	li	$t3, 3
+	move	$t4, $zero
+	slti	$t5, $t3, 2
+	bne	$t5, $zero, 3f
+	addiu	$t4, $t4, 1
+	sltu	$t5, $zero, $t3
+	bne	$t5, $zero, 3f
+	addiu	$t4, $t4, 2
+	addiu	$t4, $t4, 100
+3:	RECORD	$t4, 3
+	RECORD	$t5, 1
+	# a compare in the delay slot of a taken branch: it runs, the branch
+	# after it that tests it does not
+	move	$t4, $zero
+	b	4f
+	sltiu	$t5, $t3, 10
+	bne	$t5, $zero, 4f
+	addiu	$t4, $t4, 100
+4:	RECORD	$t4, 0
+	RECORD	$t5, 1
+	# the same in the delay slot of a branch not taken
+	bne	$t3, $t3, 5f
+	slt	$t5, $t3, $zero
+	beq	$t5, $zero, 5f
+	addiu	$t4, $t4, 1
+	addiu	$t4, $t4, 100
+5:	RECORD	$t4, 1
+	# a device load in the delay slot of a branch not taken, then of one
+	# taken
+	li	$t4, 1
+	beq	$t4, $zero, 6f
+	lw	$t5, 4($s1)
+	addiu	$t4, $t4, 1
+	bne	$t4, $zero, 6f
+	lw	$t5, 4($s1)
+	addiu	$t4, $t4, 100
+6:	RECORD	$t4, 2
+	# a load in the delay slot of a branch not taken, read right after it
+	li	$t3, 9
+	beq	$t4, $zero, 7f
+	lw	$t3, 0($s0)
+	move	$t5, $t3
+7:	move	$t6, $t3
+	RECORD	$t5, 9
+	RECORD	$t6, 0x11111111
+	# branches with a nop in the delay slot inside a run: not taken, taken
+	li	$t3, 3
+	move	$t4, $zero
+	beq	$t3, $zero, 8f
+	nop
+	addiu	$t4, $t4, 1
+	bgtz	$t3, 8f
+	nop
+	addiu	$t4, $t4, 100
+8:	RECORD	$t4, 1
+	# pairs of register operations that run as one, in overlapping chains
+	li	$t3, 0x12345678
+	srl	$t4, $t3, 4
+	andi	$t4, $t4, 0xff0
+	addiu	$t4, $t4, 1
+	or	$t5, $t4, $zero
+	or	$t6, $t5, $t3
+	srl	$t6, $t6, 8
+	sll	$t7, $t6, 2
+	srl	$t7, $t7, 1
+	sll	$v0, $t7, 3
+	lui	$v1, 0x1234
+	sll	$v0, $v0, 1
+	or	$v1, $v1, $v0
+	or	$v0, $v1, $zero
+	sll	$v0, $v0, 4
+	RECORD	$t4, 0x561
+	RECORD	$t6, 0x123457
+	RECORD	$t7, 0x2468ae
+	RECORD	$v1, 0x12768ae0
+	RECORD	$v0, 0x2768ae00
+	# a branch at the end of a chunk of 64 words, its delay slot the next
+	# chunk's first word, which is patched after the first pass
+	li	$s3, 2
+	move	$t4, $zero
+	la	$s2, 12f
+	li	$t0, 0x258c000a		# addiu $t4, $t4, 10
+	b	10f
+	nop
+	.balign	256
+	.fill	60, 4, 0
+10:	addiu	$s3, $s3, -1
+	nop
+	nop
+	bne	$s3, $zero, 11f
+12:	addiu	$t4, $t4, 1
+	b	13f
+	nop
+11:	b	10b
+	sw	$t0, 0($s2)
+13:	RECORD	$t4, 11
+	# two stores in a row, the second and then the first into the code
+	# just ahead
+	li	$t2, 0
+	la	$s2, 14f
+	li	$t0, 0x240a0005		# addiu $t2, $zero, 5
+	sw	$t0, 8($s0)
+	sw	$t0, 0($s2)
+	nop
+14:	addiu	$t2, $zero, 3
+	RECORD	$t2, 5
+	la	$s2, 15f
+	li	$t0, 0x240a0006		# addiu $t2, $zero, 6
+	sw	$t0, 0($s2)
+	sw	$t0, 8($s0)
+	nop
+15:	addiu	$t2, $zero, 3
+	RECORD	$t2, 6
 	RESULTS_END
 	HALT	0
 

@@ -4,16 +4,14 @@
 // output_identity.h. A single changed pixel or byte fails the test.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "../../output_identity.h"
+#include "../../program_run.h"
 
 #ifndef MICROREYES_DEMO_LAUNCHER
 #error "MICROREYES_DEMO_LAUNCHER must name the launcher program"
@@ -24,29 +22,15 @@ namespace {
 namespace fs = std::filesystem;
 using namespace output_identity;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct LauncherRun {
-    int status = -1;
-    std::string out, err;
+struct LauncherRun : RunResult {
     fs::path frames;
 };
 
 LauncherRun run_launcher(const fs::path& dir, const std::string& mode_args,
                          const std::string& sub) {
-    const std::string cmd = "cd '" + dir.string() + "' && '" MICROREYES_DEMO_LAUNCHER "' " +
-                            mode_args + " --frames " + sub + " > " + sub + ".out 2> " + sub +
-                            ".err";
     LauncherRun r;
-    const int rc = std::system(cmd.c_str());
-    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    r.out = slurp(dir / (sub + ".out"));
-    r.err = slurp(dir / (sub + ".err"));
+    static_cast<RunResult&>(r) = run_in(dir.string(), shell_quoted(MICROREYES_DEMO_LAUNCHER) + " " +
+                                                          mode_args + " --frames " + sub);
     r.frames = dir / sub;
     return r;
 }

@@ -28,19 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void spit(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary);
-    out << text;
-}
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 RunResult render(const fs::path& dir, const std::string& args) {
     return run_in(dir.string(), shell_quoted(MICROREYES_RENDER) + " " + args);
 }
@@ -130,11 +117,11 @@ const std::string kMotion = std::string("ShadingRate 1\nFormat 160 120 1\n") +
                             "  Color [0 1 0]\n  Sphere 0.8 -0.8 0.8 360\nWorldEnd\nFrameEnd\n";
 
 TEST_F(RibFiles, ExporterScenesRenderAtTheirSizeWithTheirColours) {
-    spit(dir / "faces.rib", kFaces);
-    spit(dir / "instances.rib", kInstances);
-    spit(dir / "archives.rib", kArchives);
-    spit(dir / "parts" / "ball.rib", "Sphere 0.8 -0.8 0.8 360\n");
-    spit(dir / "motion.rib", kMotion);
+    write_file(dir / "faces.rib", kFaces);
+    write_file(dir / "instances.rib", kInstances);
+    write_file(dir / "archives.rib", kArchives);
+    write_file(dir / "parts" / "ball.rib", "Sphere 0.8 -0.8 0.8 360\n");
+    write_file(dir / "motion.rib", kMotion);
 
     // outlines of the two faces: red on the left, blue on the right
     RunResult r = render(dir, "faces.rib --frames faces");
@@ -187,9 +174,9 @@ TEST_F(RibFiles, PixelSamplesGreyTheEdges) {
         "  LightSource \"distantlight\" 1 \"from\" [0 0 -5] \"to\" [0 0 0]\n"
         "  Color [1.2 1.2 1.2]  Rotate 20 0 0 1\n"
         "  Patch \"bilinear\" \"P\" [-1 1 0  1 1 0  -1 -1 0  1 -1 0]\nWorldEnd\n";
-    spit(dir / "one.rib", square);
-    spit(dir / "box.rib", "PixelSamples 1 1  PixelFilter \"box\" 1 1\n" + square);
-    spit(dir / "four.rib", "PixelSamples 4 4\n" + square);
+    write_file(dir / "one.rib", square);
+    write_file(dir / "box.rib", "PixelSamples 1 1  PixelFilter \"box\" 1 1\n" + square);
+    write_file(dir / "four.rib", "PixelSamples 4 4\n" + square);
     for (const char* scene : {"one", "box", "four"}) {
         const RunResult r = render(dir, std::string(scene) + ".rib --filled --frames " + scene);
         EXPECT_EQ(r.status, 0) << scene << ": " << r.err;
@@ -233,7 +220,7 @@ TEST_F(RibFiles, DisplayWritesItsFile) {
 #if !MICROREYES_HAVE_TIFF
     GTEST_SKIP() << "TIFF output is not built: libtiff-dev is missing";
 #else
-    spit(dir / "faces.rib", kFaces);
+    write_file(dir / "faces.rib", kFaces);
     const RunResult r = render(dir, "faces.rib --frames faces --display");
     EXPECT_EQ(r.status, 0) << r.err;
     const PngReadBack p = read_png_rgb((dir / "faces" / "frame-000.png").string());
@@ -259,8 +246,8 @@ TEST_F(RibFiles, DisplayWritesItsFile) {
         }
     EXPECT_EQ(differing, 0);
     // a PNG for a .png name, in the working folder without --frames
-    spit(dir / "png.rib",
-         "Display \"shot.png\" \"file\" \"rgb\"\n" + kFaces.substr(kFaces.find("Format")));
+    write_file(dir / "png.rib",
+               "Display \"shot.png\" \"file\" \"rgb\"\n" + kFaces.substr(kFaces.find("Format")));
     EXPECT_EQ(render(dir, "png.rib --display").status, 0);
     EXPECT_EQ(read_png_rgb((dir / "shot.png").string()).width, 320u);
 #endif
@@ -268,19 +255,19 @@ TEST_F(RibFiles, DisplayWritesItsFile) {
 
 // The echo of each scene, read back, gives the same echo.
 TEST_F(RibFiles, TheEchoOfEverySceneReadsBack) {
-    spit(dir / "faces.rib", kFaces);
-    spit(dir / "instances.rib", kInstances);
-    spit(dir / "archives.rib", kArchives);
-    spit(dir / "parts" / "ball.rib", "Sphere 0.8 -0.8 0.8 360\n");
-    spit(dir / "motion.rib", kMotion);
-    spit(dir / "mixed.rib",
-         "ShadingRate 1 FrameBegin 1 Format 64 48 1 WorldBegin Sphere 1 -1 1 360 "
-         "\"varying float s\" [0 1 0 1] "
-         "WorldEnd FrameEnd\nFrameBegin 2 Format 32 32 1 WorldBegin Declare \"k\" \"float\" "
-         "Polygon \"P\" [0 0 0 1 0 0 0 1 0] \"k\" 1 \"constant color Cs\" [1 0 0] "
-         "Curves \"linear\" [2 2] \"nonperiodic\" \"P\" [0 0 0 1 0 0 0 1 0 1 1 0] "
-         "\"uniform float width\" [1 2] PointsPolygons [3] [0 1 2] \"P\" [0 0 0 1 0 0 0 1 0] "
-         "\"N\" [0 0 -1 0 0 -1 0 0 -1] WorldEnd FrameEnd\n");
+    write_file(dir / "faces.rib", kFaces);
+    write_file(dir / "instances.rib", kInstances);
+    write_file(dir / "archives.rib", kArchives);
+    write_file(dir / "parts" / "ball.rib", "Sphere 0.8 -0.8 0.8 360\n");
+    write_file(dir / "motion.rib", kMotion);
+    write_file(dir / "mixed.rib",
+               "ShadingRate 1 FrameBegin 1 Format 64 48 1 WorldBegin Sphere 1 -1 1 360 "
+               "\"varying float s\" [0 1 0 1] "
+               "WorldEnd FrameEnd\nFrameBegin 2 Format 32 32 1 WorldBegin Declare \"k\" \"float\" "
+               "Polygon \"P\" [0 0 0 1 0 0 0 1 0] \"k\" 1 \"constant color Cs\" [1 0 0] "
+               "Curves \"linear\" [2 2] \"nonperiodic\" \"P\" [0 0 0 1 0 0 0 1 0 1 1 0] "
+               "\"uniform float width\" [1 2] PointsPolygons [3] [0 1 2] \"P\" [0 0 0 1 0 0 0 1 0] "
+               "\"N\" [0 0 -1 0 0 -1 0 0 -1] WorldEnd FrameEnd\n");
     for (const char* scene : {"faces", "instances", "archives", "motion", "mixed"}) {
         SCOPED_TRACE(scene);
         const std::string one = std::string(scene) + "-1.rib", two = std::string(scene) + "-2.rib";
@@ -288,29 +275,30 @@ TEST_F(RibFiles, TheEchoOfEverySceneReadsBack) {
         EXPECT_LE(r.status, 0) << r.err;
         r = render(dir, one + " --exact-rib --echo " + two);
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(slurp(dir / two), slurp(dir / one));
-        EXPECT_FALSE(slurp(dir / one).empty());
+        EXPECT_EQ(read_file(dir / two), read_file(dir / one));
+        EXPECT_FALSE(read_file(dir / one).empty());
     }
 }
 
 TEST_F(RibFiles, InputsAndOutputs) {
     const std::string scene =
         "ShadingRate 20\nFormat 64 48 1\nWorldBegin\nSphere 1 -1 1 360\nWorldEnd\n";
-    spit(dir / "plain.rib", scene);
-    spit(dir / "bom.rib", "\xef\xbb\xbf" + scene);
-    spit(dir / "binary.rib", "Format 64 48 1\n\x80\x01\x02\x81\x83" + std::string(5000, '\x90'));
+    write_file(dir / "plain.rib", scene);
+    write_file(dir / "bom.rib", "\xef\xbb\xbf" + scene);
+    write_file(dir / "binary.rib",
+               "Format 64 48 1\n\x80\x01\x02\x81\x83" + std::string(5000, '\x90'));
     fs::create_directories(dir / "folder.rib");
     ASSERT_EQ(std::system(("gzip -c " + shell_quoted((dir / "plain.rib").string()) + " > " +
                            shell_quoted((dir / "packed.rib").string()))
                               .c_str()),
               0);
-    const std::string packed = slurp(dir / "packed.rib");
-    spit(dir / "cut.rib", packed.substr(0, packed.size() / 2));
-    spit(dir / "frames.rib",
-         "ShadingRate 20\nFrameBegin 1 Format 64 48 1 WorldBegin Sphere 1 -1 1 360 WorldEnd "
-         "FrameEnd\nFrameBegin 2 Format 32 24 1 WorldBegin Sphere 1 -1 1 360 WorldEnd "
-         "FrameEnd\nFrameBegin 3 Format 48 48 1 WorldBegin Sphere 1 -1 1 360 WorldEnd "
-         "FrameEnd\n");
+    const std::string packed = read_file(dir / "packed.rib");
+    write_file(dir / "cut.rib", packed.substr(0, packed.size() / 2));
+    write_file(dir / "frames.rib",
+               "ShadingRate 20\nFrameBegin 1 Format 64 48 1 WorldBegin Sphere 1 -1 1 360 WorldEnd "
+               "FrameEnd\nFrameBegin 2 Format 32 24 1 WorldBegin Sphere 1 -1 1 360 WorldEnd "
+               "FrameEnd\nFrameBegin 3 Format 48 48 1 WorldBegin Sphere 1 -1 1 360 WorldEnd "
+               "FrameEnd\n");
     const std::string echo = scene;
     struct Case {
         std::string args;
@@ -347,7 +335,7 @@ TEST_F(RibFiles, InputsAndOutputs) {
         EXPECT_EQ(r.status, c.status);
         EXPECT_TRUE(std::regex_match(r.err, std::regex(c.err))) << r.err;
     }
-    EXPECT_EQ(slurp(dir / "plain.rib"), scene);
+    EXPECT_EQ(read_file(dir / "plain.rib"), scene);
 
     // each frame at its own size; the contact sheet takes them all
     const RunResult r = render(dir, "frames.rib --frames sizes");

@@ -30,11 +30,6 @@ namespace fs = std::filesystem;
 
 constexpr int kFrames = 25;
 
-void spit(const fs::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary);
-    out << text;
-}
-
 RunResult demo(const fs::path& dir, const std::string& args) {
     return run_in(dir.string(), shell_quoted(MICROREYES_DEMO_LAUNCHER) + " " + args);
 }
@@ -83,10 +78,10 @@ class RoundTrip : public ::testing::Environment {
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir = tmpl;
         demo_run = demo(dir, "--frames demo");
-        spit(dir / "demo.rib", demo_run.err);
+        write_file(dir / "demo.rib", demo_run.err);
         render_run = render(dir, "demo.rib --frames render --echo echo.rib");
         exact_demo_run = demo(dir, "--exact-rib --frames exact-demo");
-        spit(dir / "exact.rib", exact_demo_run.err);
+        write_file(dir / "exact.rib", exact_demo_run.err);
         // the standard input this time, and the echo on the error stream
         exact_render_run = render(dir, "- --exact-rib --frames exact-render --echo < exact.rib");
     }
@@ -190,12 +185,13 @@ TEST(RibRender, ReadmeShowsTheQuadricsFile) {
 
 TEST(RibRender, CommandLine) {
     const fs::path dir = RoundTrip::dir;
-    spit(dir / "one.rib", "ShadingRate 20 WorldBegin\nSphere 1 -1 1 360\nWorldEnd\n");
+    write_file(dir / "one.rib", "ShadingRate 20 WorldBegin\nSphere 1 -1 1 360\nWorldEnd\n");
     // a sphere outside the world block goes to the Ri call, which refuses it
     // (the refusal at the request's place)
-    spit(dir / "bad.rib", "Sphere 1 -1 1 360\nWorldBegin\nSphere 1 -1 1e 360\nFoo 3\nWorldEnd\n");
-    spit(dir / "skip.rib", "Option \"a\" \"b\" [1]\nWorldBegin\nMatte 1\n"
-                           "Option \"c\" \"d\" [2]\nWorldEnd\n");
+    write_file(dir / "bad.rib",
+               "Sphere 1 -1 1 360\nWorldBegin\nSphere 1 -1 1e 360\nFoo 3\nWorldEnd\n");
+    write_file(dir / "skip.rib", "Option \"a\" \"b\" [1]\nWorldBegin\nMatte 1\n"
+                                 "Option \"c\" \"d\" [2]\nWorldEnd\n");
     struct Case {
         std::string args;
         int status;
@@ -266,7 +262,7 @@ TEST(RibRender, AddressSpaceTooSmallForTheBoard) {
     GTEST_SKIP() << "the sanitizers' own reservations do not run under an address-space limit";
 #else
     const fs::path dir = RoundTrip::dir;
-    spit(dir / "limit.rib", "ShadingRate 20 WorldBegin\nSphere 1 -1 1 360\nWorldEnd\n");
+    write_file(dir / "limit.rib", "ShadingRate 20 WorldBegin\nSphere 1 -1 1 360\nWorldEnd\n");
     const RunResult r = run_in(dir.string(), "ulimit -v 1000000 && " +
                                                  shell_quoted(MICROREYES_RENDER) + " limit.rib");
     EXPECT_EQ(r.status, 1);
@@ -287,7 +283,7 @@ TEST(RibRender, InterruptedRunKeepsWhatItFinished) {
         rib += "FrameBegin " + std::to_string(i) +
                "\nShadingRate 1 WorldBegin\nTranslate 0 0 3\nSphere 1 -1 1 360\nWorldEnd\n"
                "FrameEnd\n";
-    spit(dir / "long.rib", rib);
+    write_file(dir / "long.rib", rib);
     for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(sig);
         const fs::path frames = dir / ("frames-" + std::to_string(sig));

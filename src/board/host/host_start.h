@@ -3,7 +3,7 @@
 
 namespace board {
 
-// The start-up steps that apply on the host (see board/sim/host_start.cpp);
+// The start-up steps that apply on the host (see board/host/host_start.cpp);
 // the simulated board should be fresh (sim::reset) and its hooks set.
 void board_host_start();
 // board_host_start, then main(1, argument vector) run as the board program,

@@ -10,8 +10,8 @@
 #include "board/platform.h"
 #include "board/regs.h"
 #include "board/syscalls.h"
-#include "board/sim/host_start.h"
 #include "board/sim/sim.h"
+#include "board/host/host_start.h"
 
 namespace board {
 namespace {
