@@ -241,25 +241,29 @@ double frame_peak_bytes(void (*frame)(bool, uint32_t), uint32_t grid) {
     return static_cast<double>(WEXITSTATUS(status)) * 1048576.0;
 }
 
-// The same micropolygons in parts of grid x grid: the rate, and the peak
-// memory of a frame, which must stay under 32 MiB with parts of at most 128
-// (a whole 1024 x 1024 grid takes over 100 MiB).
-void BM_SphereFrameParts(benchmark::State& state) {
+// A filled frame of 1024 x 1024 micropolygons in parts of grid x grid: the
+// rate, and the peak memory of a frame, which must stay under 32 MiB with
+// parts of at most 128 (a whole 1024 x 1024 grid takes over 100 MiB).
+void frame_parts(benchmark::State& state, void (*frame)(bool, uint32_t)) {
     const uint32_t grid = static_cast<uint32_t>(state.range(0));
     QuietStdout quiet;
     QuietStderr quiet_err;
     DemoScene scene;
     for (auto _ : state) {
-        sphere_frame(true, grid);
+        frame(true, grid);
     }
     state.counters["micropolygons_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kSphereMicropolygons,
                            benchmark::Counter::kIsRate);
-    const double peak = frame_peak_bytes(sphere_frame, grid);
+    const double peak = frame_peak_bytes(frame, grid);
     state.counters["peak_MiB"] = peak / 1048576.0;
     if (grid <= RENDER_GRID_DICE && !(peak > 0.0 && peak < 32.0 * 1048576.0)) {
         state.SkipWithError("peak memory of the frame not under 32 MiB");
     }
+}
+
+void BM_SphereFrameParts(benchmark::State& state) {
+    frame_parts(state, sphere_frame);
 }
 BENCHMARK(BM_SphereFrameParts)->Arg(1024)->Arg(128)->Arg(64)->Unit(benchmark::kMillisecond);
 
@@ -289,21 +293,7 @@ void cylinder_frame(bool filled, uint32_t grid) {
 }
 
 void BM_CylinderFrameParts(benchmark::State& state) {
-    const uint32_t grid = static_cast<uint32_t>(state.range(0));
-    QuietStdout quiet;
-    QuietStderr quiet_err;
-    DemoScene scene;
-    for (auto _ : state) {
-        cylinder_frame(true, grid);
-    }
-    state.counters["micropolygons_per_s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kSphereMicropolygons,
-                           benchmark::Counter::kIsRate);
-    const double peak = frame_peak_bytes(cylinder_frame, grid);
-    state.counters["peak_MiB"] = peak / 1048576.0;
-    if (grid <= RENDER_GRID_DICE && !(peak > 0.0 && peak < 32.0 * 1048576.0)) {
-        state.SkipWithError("peak memory of the frame not under 32 MiB");
-    }
+    frame_parts(state, cylinder_frame);
 }
 BENCHMARK(BM_CylinderFrameParts)->Arg(1024)->Arg(128)->Arg(64)->Unit(benchmark::kMillisecond);
 

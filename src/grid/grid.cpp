@@ -116,6 +116,22 @@ void Grid_InitUV(Grid* grid) {
 
 namespace {
 
+// The last column of row `row` of dpdu, extrapolated linearly from the two
+// before it; with two vertices in a row a copy of the one before it, with a
+// single vertex the zero vector.
+void last_column(Point* dpdu, uint32_t row, uint32_t nu) {
+    Point& last = dpdu[row + nu - 1];
+    if (nu >= 3) {
+        const Point& p1 = dpdu[row + nu - 2];
+        const Point& p2 = dpdu[row + nu - 3];
+        last = {(p1.x + p1.x) - p2.x, (p1.y + p1.y) - p2.y, (p1.z + p1.z) - p2.z};
+    } else if (nu == 2) {
+        last = dpdu[row];
+    } else {
+        last = {0.0f, 0.0f, 0.0f};
+    }
+}
+
 // Row r of dpdu: forward differences along u, the last column extrapolated
 // linearly from the two before it. With two vertices in a row it copies the
 // one before it; with a single vertex there is no difference to take and it
@@ -127,16 +143,7 @@ void dpdu_row(const Point* P, Point* dpdu, uint32_t nu, uint32_t r, float inv) {
         const Point& b = P[row + c + 1];
         dpdu[row + c] = {Product(b.x - a.x, inv), Product(b.y - a.y, inv), Product(b.z - a.z, inv)};
     }
-    Point& last = dpdu[row + nu - 1];
-    if (nu >= 3) {
-        const Point& p1 = dpdu[row + nu - 2];
-        const Point& p2 = dpdu[row + nu - 3];
-        last = {(p1.x + p1.x) - p2.x, (p1.y + p1.y) - p2.y, (p1.z + p1.z) - p2.z};
-    } else if (nu == 2) {
-        last = dpdu[row];
-    } else {
-        last = {0.0f, 0.0f, 0.0f};
-    }
+    last_column(dpdu, row, nu);
 }
 
 // Row r of dpdv: forward differences down the columns, the last row
@@ -355,16 +362,7 @@ void Grid_derivs_and_normal(Grid* grid, const char* name) {
             const Point& b = P[row + c + 1];
             dpdu[row + c] = {(b.x - a.x) * inv, (b.y - a.y) * inv, (b.z - a.z) * inv};
         }
-        Point& last = dpdu[row + nu - 1];
-        if (nu >= 3) {
-            const Point& p1 = dpdu[row + nu - 2];
-            const Point& p2 = dpdu[row + nu - 3];
-            last = {(p1.x + p1.x) - p2.x, (p1.y + p1.y) - p2.y, (p1.z + p1.z) - p2.z};
-        } else if (nu == 2) {
-            last = dpdu[row];
-        } else {
-            last = {0.0f, 0.0f, 0.0f};
-        }
+        last_column(dpdu, row, nu);
         const Point* a = P + row;
         const Point* b = P + row + nu;
         for (uint32_t c = done; c < nu; ++c) {
