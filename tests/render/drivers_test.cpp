@@ -17,6 +17,7 @@
 namespace {
 
 using render_test::RenderFixture;
+using render_test::same_points;
 using render_test::rgb_word;
 
 size_t count_of(const std::string& text, const std::string& what) {
@@ -343,13 +344,6 @@ void recording_sphere_dice(Object* obj, uint32_t nu, uint32_t nv) {
     parts.push_back(part);
 }
 
-bool same(const std::vector<Point>& a, const std::vector<Point>& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](const Point& p, const Point& q) {
-               return p.x == q.x && p.y == q.y && p.z == q.z;
-           });
-}
-
 } // namespace
 
 // A sphere filling a 640 x 480 screen at shading rate 1 asks for about 1500 x 900
@@ -399,10 +393,10 @@ TEST_F(DriverTest, LargeSphereIsDicedInPartsOfTheAskedSize) {
         EXPECT_EQ(p.window[0], i == 0 ? 0.0f : parts[k - 1].window[1]);
         EXPECT_EQ(p.window[2], j == 0 ? 0.0f : parts[k - ku].window[3]);
         if (i > 0) {
-            EXPECT_TRUE(same(p.first_col, parts[k - 1].last_col)) << k;
+            EXPECT_TRUE(same_points(p.first_col, parts[k - 1].last_col)) << k;
         }
         if (j > 0) {
-            EXPECT_TRUE(same(p.first_row, parts[k - ku].last_row)) << k;
+            EXPECT_TRUE(same_points(p.first_row, parts[k - ku].last_row)) << k;
         }
     }
     EXPECT_EQ(parts.back().window[1], 1.0f);

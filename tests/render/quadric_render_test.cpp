@@ -21,6 +21,7 @@
 namespace {
 
 using render_test::RenderFixture;
+using render_test::same_points;
 
 constexpr uint32_t kSize = 128;
 
@@ -507,13 +508,6 @@ void recording_quadric_dice(Object* obj, uint32_t nu, uint32_t nv) {
     parts.push_back(part);
 }
 
-bool same(const std::vector<Point>& a, const std::vector<Point>& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](const Point& p, const Point& q) {
-               return p.x == q.x && p.y == q.y && p.z == q.z;
-           });
-}
-
 using QuadricSplit = QuadricOnScreen;
 
 // Large on the screen at rate 1, each quadric asks for half as many
@@ -548,10 +542,10 @@ TEST_P(QuadricSplit, PartsShareTheirEdgesAndKeepTheRatesSize) {
         EXPECT_EQ(p.window[0], i == 0 ? 0.0f : parts[k - 1].window[1]);
         EXPECT_EQ(p.window[2], j == 0 ? 0.0f : parts[k - ku].window[3]);
         if (i > 0) {
-            EXPECT_TRUE(same(p.first_col, parts[k - 1].last_col)) << c.name << " part " << k;
+            EXPECT_TRUE(same_points(p.first_col, parts[k - 1].last_col)) << c.name << " part " << k;
         }
         if (j > 0) {
-            EXPECT_TRUE(same(p.first_row, parts[k - ku].last_row)) << c.name << " part " << k;
+            EXPECT_TRUE(same_points(p.first_row, parts[k - ku].last_row)) << c.name << " part " << k;
         }
     }
     EXPECT_EQ(parts.back().window[1], 1.0f);

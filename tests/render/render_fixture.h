@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -100,6 +101,14 @@ class RenderFixture : public testing::Test {
 
 inline uint32_t rgb_word(uint32_t r, uint32_t g, uint32_t b) {
     return r | (g << 8) | (b << 16);
+}
+
+// Two runs of vertices with the same bits (the edges two parts share).
+inline bool same_points(const std::vector<Point>& a, const std::vector<Point>& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](const Point& p, const Point& q) {
+               return p.x == q.x && p.y == q.y && p.z == q.z;
+           });
 }
 
 } // namespace render_test
