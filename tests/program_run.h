@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,6 +39,20 @@ inline void write_file(const std::string& path, const std::string& bytes) {
 inline int shell_status(const std::string& command) {
     const int rc = system(command.c_str());
     return rc != -1 && WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+// What `command` run by the shell writes to its standard output, "" when it
+// cannot be started.
+inline std::string shell_output(const std::string& command) {
+    std::string text;
+    if (FILE* f = popen(command.c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, f) != nullptr) {
+            text += buf;
+        }
+        pclose(f);
+    }
+    return text;
 }
 
 // `s` as one word of the shell, whatever it holds.

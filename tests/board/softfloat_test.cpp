@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "../optional_tools.h"
+#include "../program_run.h"
 #include "board/softfloat/softfloat.h"
 #include "softfloat_cases.h"
 
@@ -481,21 +482,10 @@ TEST(SoftFloatBoard, CompiledForTheBoardTheyCallNothingAndCarryTheSupportNames) 
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
         objects += " '" + obj + "'";
     }
-    auto output_of = [](const std::string& cmd) {
-        std::string text;
-        if (FILE* f = popen(cmd.c_str(), "r")) {
-            char buf[256];
-            while (std::fgets(buf, sizeof buf, f) != nullptr) {
-                text += buf;
-            }
-            pclose(f);
-        }
-        return text;
-    };
-    EXPECT_EQ(output_of(tools::mips_nm + " -u" + objects + " | grep ' U '"), "");
+    EXPECT_EQ(shell_output(tools::mips_nm + " -u" + objects + " | grep ' U '"), "");
     // jumps and calls to a support routine, defined here or not
-    EXPECT_EQ(output_of(tools::mips_objdump + " -r" + objects + " | grep 'R_MIPS_26 *__'"), "");
-    const std::string defined = output_of(tools::mips_nm + " --defined-only" + objects);
+    EXPECT_EQ(shell_output(tools::mips_objdump + " -r" + objects + " | grep 'R_MIPS_26 *__'"), "");
+    const std::string defined = shell_output(tools::mips_nm + " --defined-only" + objects);
     for (const char* name : {SOFTFLOAT_ROUTINE_LIST(SF_LIST_BOARD_NAME)}) {
         EXPECT_NE(defined.find(std::string(" T ") + name + "\n"), std::string::npos) << name;
     }

@@ -23,18 +23,6 @@ const char* const kPrograms[] = {"microreyes-board", "board-test", "board-debug"
 // library's)
 const char* const kRoutines[] = {SOFTFLOAT_ROUTINE_LIST(SF_LIST_BOARD_NAME)};
 
-std::string output_of(const std::string& cmd) {
-    std::string text;
-    if (FILE* f = popen(cmd.c_str(), "r")) {
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, f) != nullptr) {
-            text += buf;
-        }
-        pclose(f);
-    }
-    return text;
-}
-
 struct Range {
     unsigned long begin, end;
 };
@@ -100,7 +88,7 @@ TEST_P(BoardLink, NoSupportLibraryVersionOfAModuleRoutine) {
 TEST_P(BoardLink, EveryRoutineLiesInTheModulesCode) {
     const LinkMap m = read_map(read_file(map()));
     ASSERT_FALSE(m.softfloat_text.empty()) << map() << ": the soft-float objects are not linked";
-    std::istringstream nm(output_of("mips-linux-gnu-nm --defined-only '" + elf() + "'"));
+    std::istringstream nm(shell_output("mips-linux-gnu-nm --defined-only '" + elf() + "'"));
     std::set<std::string> inside;
     unsigned long address = 0;
     std::string type, name;
