@@ -311,6 +311,24 @@ void draw_subsampled(const RenderContext* ctx, const Grid* grid, const Point* P,
 
 namespace {
 
+// The world-space pass and the shading of a grid, each timed into its
+// object, and the timer started again for the drawing; the grid's "P" and
+// "Ci" (null where missing).
+void world_and_shade(const RenderContext* ctx, Object* obj, double* timer, const Point** P,
+                     const Point** Ci) {
+    Grid* grid = obj->grid;
+    Render_grid_to_world(ctx, obj, nullptr);
+    obj->transform_time = Toc(timer);
+
+    Tic(timer);
+    Grid_shade(grid, ctx->lights);
+    obj->shade_time = Toc(timer);
+
+    Tic(timer);
+    *P = static_cast<const Point*>(VarGetByName(&grid->vars, "P"));
+    *Ci = static_cast<const Point*>(VarGetByName(&grid->vars, "Ci"));
+}
+
 // The sub-sample path of RenderGridPatchesFilled, from the world-space pass on.
 void render_subsampled(const RenderContext* ctx, Object* obj, double timer) {
     Grid* grid = obj->grid;
@@ -320,16 +338,9 @@ void render_subsampled(const RenderContext* ctx, Object* obj, double timer) {
         Render_report_no_memory("RenderGridPatchesFilled", obj);
         return;
     }
-    Render_grid_to_world(ctx, obj, nullptr);
-    obj->transform_time = Toc(&timer);
-
-    Tic(&timer);
-    Grid_shade(grid, ctx->lights);
-    obj->shade_time = Toc(&timer);
-
-    Tic(&timer);
-    const Point* P = static_cast<const Point*>(VarGetByName(&grid->vars, "P"));
-    const Point* Ci = static_cast<const Point*>(VarGetByName(&grid->vars, "Ci"));
+    const Point* P = nullptr;
+    const Point* Ci = nullptr;
+    world_and_shade(ctx, obj, &timer, &P, &Ci);
     if (P != nullptr && Ci != nullptr && grid->nv > 0) {
         draw_subsampled(ctx, grid, P, Ci, rows);
     }
@@ -418,16 +429,9 @@ void RenderGridPatchesFilled(const RenderContext* ctx, Object* obj) {
         Render_report_no_memory("RenderGridPatchesFilled", obj);
         return;
     }
-    Render_grid_to_world(ctx, obj, nullptr);
-    obj->transform_time = Toc(&timer);
-
-    Tic(&timer);
-    Grid_shade(grid, ctx->lights);
-    obj->shade_time = Toc(&timer);
-
-    Tic(&timer);
-    const Point* P = static_cast<const Point*>(VarGetByName(&grid->vars, "P"));
-    const Point* Ci = static_cast<const Point*>(VarGetByName(&grid->vars, "Ci"));
+    const Point* P = nullptr;
+    const Point* Ci = nullptr;
+    world_and_shade(ctx, obj, &timer, &P, &Ci);
     if (P != nullptr && Ci != nullptr && grid->nv > 0) {
         Render_project_row(ctx, P, nu, rows, depths);
     }
