@@ -79,12 +79,13 @@ constexpr DecodeTable<32> REGIMM_OPS{mips::REGIMM_IDS};
 
 // rs, rt, rd are register numbers; imm is the sign- or zero-extended
 // immediate, the shift amount, or the absolute jump or branch target.
-// len, xop, rest and exit_xop belong to the blocks (below): the length of
-// the block that starts at this word (0: not yet built, NO_BLOCK: none
-// starts here), the word's form in the blocks that hold it, and for a
-// conditional branch, the number of words its blocks hold after its delay
-// slot and the delay slot's form when the branch is taken; handler is the
-// address of xop's handler in the block loop.
+// len, xop, rest, exit_xop, target and handler belong to the blocks
+// (below): the length of the block that starts at this word (0: none, or not
+// built yet), the word's form in the blocks that hold it, for a conditional
+// branch the number of words its blocks hold after its delay slot and the
+// delay slot's form when the branch is taken, for a branch or jump with a
+// fixed target that target's entry (its index in the cache), and the address
+// of xop's handler in the block loop.
 struct Decoded {
     uint8_t op;
     uint8_t rs;
@@ -95,6 +96,7 @@ struct Decoded {
     uint8_t xop = 0;
     uint8_t rest = 0;
     uint8_t exit_xop = 0;
+    uint32_t target = 0;
     const void* handler = nullptr;
 };
 static_assert(sizeof(Decoded) == 24);
@@ -112,7 +114,6 @@ static_assert(sizeof(Decoded) == 24);
 // after a load whose next instruction reads the register, and after its last
 // the value is on its way as in the single-step loop.
 constexpr uint32_t CHUNK = 64;
-constexpr uint8_t NO_BLOCK = 0xff;
 
 // Which registers an operation reads and writes, for the load delay: a
 // loaded value reaches its register after the next instruction, unless that
@@ -161,7 +162,9 @@ inline bool reads_register(const Decoded& d, uint32_t reg) {
 }
 
 struct Emu {
-    Decoded* dcache = nullptr;                        // one entry per word of board memory
+    // one entry per word of board memory, and one after the last (always
+    // empty: where a block at the end of memory goes on)
+    Decoded* dcache = nullptr;
     uint8_t* stored = nullptr;                        // per word: a store has written it
     std::vector<uint8_t> code_pages;                  // pages that hold decoded entries
     std::vector<uint32_t> code_page_list;             // the same pages by number
@@ -203,7 +206,7 @@ struct Emu {
 Emu& emu() {
     static Emu e;
     if (e.dcache == nullptr) {
-        const size_t bytes = size_t{RAM_SIZE} / 4 * sizeof(Decoded);
+        const size_t bytes = (size_t{RAM_SIZE} / 4 + 1) * sizeof(Decoded);
         void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p == MAP_FAILED) {
@@ -804,7 +807,9 @@ uint8_t block_xop(const Decoded& d, const Decoded* next) {
     }
 }
 
-// Builds the block that starts at off; returns its length (or NO_BLOCK).
+// Builds the block that starts at off; returns its length (0: none starts
+// there, which it finds again each time; such a word is left to the
+// single-step loop anyway).
 [[gnu::noinline]] uint8_t build_block(Emu& e, uint32_t off) {
     Decoded* const b = &e.dcache[off >> 2];
     const uint32_t chunk_end = (off | (CHUNK * 4 - 1)) + 1;
@@ -812,8 +817,8 @@ uint8_t block_xop(const Decoded& d, const Decoded* next) {
     // a word after a branch is that branch's delay slot in the blocks that
     // hold the branch: none starts there
     if (off != 0 && is_branch(decoded(e, off - 4).op)) {
-        b->len = NO_BLOCK;
-        return NO_BLOCK;
+        b->len = 0;
+        return 0;
     }
     for (uint32_t o = off; o < chunk_end;) {
         const Decoded* d = &decoded(e, o);
@@ -821,6 +826,14 @@ uint8_t block_xop(const Decoded& d, const Decoded* next) {
             break;
         }
         if (is_branch(d->op)) {
+            // a fixed target outside memory is the single-step loop's (the
+            // block loop goes on at a target's entry)
+            if (d->op != OP_JR && d->op != OP_JALR) {
+                if (d->imm - RAM_BASE >= RAM_SIZE) {
+                    break;
+                }
+                e.dcache[o >> 2].target = (d->imm - RAM_BASE) >> 2;
+            }
             if (o + 4 >= RAM_SIZE) {
                 break;
             }
@@ -869,7 +882,7 @@ uint8_t block_xop(const Decoded& d, const Decoded* next) {
             }
         }
     }
-    b->len = len != 0 ? static_cast<uint8_t>(len) : NO_BLOCK;
+    b->len = static_cast<uint8_t>(len);
     return b->len;
 }
 
@@ -929,7 +942,6 @@ void run_blocks(Emu& e, Pipeline& s) {
     uint8_t* const stored = e.stored;
     const uint8_t* const code_pages = e.code_pages.data();
     const uint64_t limit = e.limit;
-    uint32_t pc = s.pc; // the running block's first word
     // the instructions left before the limit (the loop runs while s.n < limit)
     uint64_t budget = limit - s.n;
     uint32_t load_reg = s.load_reg;
@@ -957,57 +969,79 @@ void run_blocks(Emu& e, Pipeline& s) {
 #undef EMU_LABEL_FUSED
 #undef EMU_LABEL_PAIRED
 
-    const Decoded* first = nullptr; // the running block
-    const Decoded* d = nullptr;     // its instruction at hand
+    // The blocks are followed by their entries, not by their addresses: a
+    // block's end goes on at `next`, the entry of the word after its last
+    // (first + len) or of its branch's target (a fixed target's entry is
+    // kept in the branch's word). A jump to a register that is not an
+    // aligned RAM address goes to `off_ram`, which starts no block, and
+    // leaves the address in jump_pc. The pc of an entry is found from its
+    // place in the cache where it is needed.
+    static const Decoded off_ram{};
+    uint32_t pc = s.pc;   // the block at hand's first word, where it is needed
+    uint32_t jump_pc = 0; // the target of a jump to off_ram
+    const Decoded* first = &off_ram; // the running block
+    if (ram_aligned(pc, 4)) {
+        first = &dcache[(pc - RAM_BASE) >> 2];
+    } else {
+        jump_pc = pc;
+    }
+    const Decoded* d = nullptr;    // its instruction at hand
+    const Decoded* next = nullptr; // where the block goes on
     uint32_t len = 0;
-    uint32_t after = 0;   // where the block goes on
-    uint32_t loaded = 0;  // the last load's value
+    uint32_t loaded = 0;  // the value of a load that drops it
     uint32_t pending = 0; // a load that was on its way into the block
     uint32_t saved = 0;   // its register's value before
+    auto pc_of = [dcache](const Decoded* p) {
+        return RAM_BASE + 4 * static_cast<uint32_t>(p - dcache);
+    };
+    // where a register jump goes on
+    auto jump_to = [&](uint32_t target) {
+        if (ram_aligned(target, 4)) {
+            return static_cast<const Decoded*>(&dcache[(target - RAM_BASE) >> 2]);
+        }
+        jump_pc = target;
+        return &off_ram;
+    };
 
 #define EMU_NEXT goto*(++d)->handler
-// The end of a block: the next one starts here when it is built and fits the
-// budget; otherwise next_block sees to it. (A block that ends with a load,
-// whose value is on its way into the next, goes to next_block.)
+// The end of a block: the next one starts when it is built and fits the
+// budget (one test: a length of 0 means none is built); otherwise
+// next_block sees to it. (A block that ends with a load, whose value is on
+// its way into the next, goes to next_block.)
 // Each last instruction's handler has its own copy, and so its own jump into
 // the next block, which the host predicts per place (the blocks' chaining).
 #define EMU_BLOCK_END                                                                              \
     {                                                                                              \
-        pc = after;                                                                                \
-        const uint32_t next_off = pc - RAM_BASE;                                                   \
-        if (!ram_aligned(pc, 4)) {                                                                 \
-            goto between;                                                                          \
-        }                                                                                          \
-        first = &dcache[next_off >> 2];                                                            \
+        first = next;                                                                              \
         len = first->len;                                                                          \
-        if (len - 1 >= NO_BLOCK - 1 || len > budget) {                                             \
+        if (uint64_t{len} - 1 >= budget) {                                                         \
             goto next_block;                                                                       \
         }                                                                                          \
         budget -= len;                                                                             \
-        after = pc + 4 * len;                                                                      \
+        next = first + len;                                                                        \
         pending = 0;                                                                               \
         d = first;                                                                                 \
         goto* d->handler;                                                                          \
     }
 
 next_block: {
-    const uint32_t off = pc - RAM_BASE;
-    if (!ram_aligned(pc, 4)) {
+    if (first == &off_ram) {
+        pc = jump_pc;
         goto between;
     }
-    first = &dcache[off >> 2];
+    pc = pc_of(first);
+    const uint32_t off = pc - RAM_BASE;
+    if (off >= RAM_SIZE) {
+        goto between; // the entry after the last word
+    }
     len = first->len;
-    if (len - 1 >= NO_BLOCK - 1) { // 0 (not built yet) or NO_BLOCK
+    if (len == 0) {
+        len = build_block(e, off);
         if (len == 0) {
-            len = build_block(e, off);
-            for (uint32_t i = 0; len != NO_BLOCK && i < len; ++i) {
-                dcache[(off >> 2) + i].handler = handlers[first[i].xop];
-            }
-        } else {
-            len = NO_BLOCK;
-        }
-        if (len == NO_BLOCK) {
             goto between;
+        }
+        for (uint32_t i = 0; i < len; ++i) {
+            dcache[(off >> 2) + i].handler = handlers[first[i].xop];
         }
     }
     if (len > budget) {
@@ -1027,7 +1061,7 @@ next_block: {
         load_reg = 0;
     }
     budget -= len;
-    after = pc + 4 * len;
+    next = first + len;
     d = first;
     goto* d->handler;
 }
@@ -1073,7 +1107,7 @@ h_nop_last:
     {                                                                                              \
         budget += d->rest;                                                                         \
         len -= d->rest;                                                                            \
-        after = d->imm;                                                                            \
+        next = &dcache[d->target];                                                                 \
         const uint8_t slot = d->exit_xop;                                                          \
         ++d;                                                                                       \
         goto* handlers[slot];                                                                      \
@@ -1086,13 +1120,13 @@ h_nop_last:
 #define EMU_COND_NOP_H(op)                                                                         \
     H##op##_NOP : if (taken<op>(*d, r)) {                                                          \
         budget += d->rest;                                                                         \
-        after = d->imm;                                                                            \
+        next = &dcache[d->target];                                                                 \
         EMU_BLOCK_END                                                                              \
     }                                                                                              \
     d += 2;                                                                                        \
     goto* d->handler;                                                                              \
     H##op##_NOPLAST : if (taken<op>(*d, r)) {                                                      \
-        after = d->imm;                                                                            \
+        next = &dcache[d->target];                                                                 \
     }                                                                                              \
     EMU_BLOCK_END
     EMU_COND_OPS(EMU_COND_NOP_H)
@@ -1115,22 +1149,51 @@ h_nop_last:
     EMU_PAIR_OPS(EMU_PAIRED_H)
 #undef EMU_PAIRED_H
 #undef EMU_TAKEN_EXIT
-    // the others end their block
-#define EMU_BRANCH_H(op)                                                                           \
-    H##op : after = branch<op>(*d, r, after - 8, after);                                           \
-    if constexpr (op == OP_JALR) {                                                                 \
-        r[0] = 0;                                                                                  \
-    }                                                                                              \
+    // The others end their block after the delay slot; a linking one's
+    // link is the address after its delay slot.
+HOP_J:
+    next = &dcache[d->target];
     EMU_NEXT;
-    EMU_JUMP_OPS(EMU_BRANCH_H)
-#undef EMU_BRANCH_H
+HOP_JAL:
+    r[REG_RA] = pc_of(d) + 8;
+    next = &dcache[d->target];
+    EMU_NEXT;
+HOP_BLTZAL: {
+    const auto v = static_cast<int32_t>(r[d->rs]); // before the link (rs may be ra)
+    r[REG_RA] = pc_of(d) + 8;
+    if (v < 0) {
+        next = &dcache[d->target];
+    }
+    EMU_NEXT;
+}
+HOP_BGEZAL: {
+    const auto v = static_cast<int32_t>(r[d->rs]);
+    r[REG_RA] = pc_of(d) + 8;
+    if (v >= 0) {
+        next = &dcache[d->target];
+    }
+    EMU_NEXT;
+}
+HOP_JR:
+    next = jump_to(r[d->rs]);
+    EMU_NEXT;
+HOP_JALR: {
+    const uint32_t target = r[d->rs];
+    r[d->rd] = pc_of(d) + 8;
+    r[0] = 0;
+    next = jump_to(target);
+    EMU_NEXT;
+}
 
 #define EMU_LOAD_H(op, T)                                                                          \
-    H##op : if (!ram_load<T>(mem, r[d->rs] + d->imm, loaded)) {                                    \
-        goto bail;                                                                                 \
+    H##op : {                                                                                      \
+        uint32_t v;                                                                                \
+        if (!ram_load<T>(mem, r[d->rs] + d->imm, v)) {                                             \
+            goto bail;                                                                             \
+        }                                                                                          \
+        r[d->rt] = v;                                                                              \
+        EMU_NEXT;                                                                                  \
     }                                                                                              \
-    r[d->rt] = loaded;                                                                             \
-    EMU_NEXT;                                                                                      \
     H##op##_DROP : if (!ram_load<T>(mem, r[d->rs] + d->imm, loaded)) {                             \
         goto bail;                                                                                 \
     }                                                                                              \
@@ -1140,7 +1203,7 @@ h_nop_last:
     }                                                                                              \
     load_reg = d->rt;                                                                              \
     load_value = loaded;                                                                           \
-    pc = after;                                                                                    \
+    first = next;                                                                                  \
     goto next_block;
     EMU_LOAD_OPS(EMU_LOAD_H)
 #undef EMU_LOAD_H
@@ -1169,7 +1232,7 @@ h_nop_last:
         }                                                                                          \
     }
 #define EMU_STORE_INTO_BLOCK                                                                       \
-    if ((a & ~3u) - pc < 4 * len) {                                                                \
+    if ((a & ~3u) - pc_of(first) < 4 * len) {                                                      \
         ++d;                                                                                       \
         goto bail;                                                                                 \
     }
@@ -1181,16 +1244,19 @@ h_nop_last:
     HP_OP_SW_OP_SW : EMU_STORE_BODY(uint32_t, EMU_STORE_INTO_BLOCK)++ d;
     EMU_STORE_BODY(uint32_t, EMU_STORE_INTO_BLOCK)
     EMU_NEXT;
-    HP_OP_LW_OP_LW : if (!ram_load<uint32_t>(mem, r[d->rs] + d->imm, loaded)) {
+HP_OP_LW_OP_LW: {
+    uint32_t v;
+    if (!ram_load<uint32_t>(mem, r[d->rs] + d->imm, v)) {
         goto bail;
     }
-    r[d->rt] = loaded;
+    r[d->rt] = v;
     ++d;
-    if (!ram_load<uint32_t>(mem, r[d->rs] + d->imm, loaded)) {
+    if (!ram_load<uint32_t>(mem, r[d->rs] + d->imm, v)) {
         goto bail;
     }
-    r[d->rt] = loaded;
+    r[d->rt] = v;
     EMU_NEXT;
+}
 #undef EMU_STORE_H
 #undef EMU_STORE_INTO_BLOCK
 #undef EMU_STORE_BODY
@@ -1211,16 +1277,35 @@ bail: { // before d, which is not the block's end
     } else {
         // the load of the instruction before d, if any, is on its way: the
         // instruction at d neither reads nor writes its register (or d is
-        // the block's end), so it may be there already
-        load_reg = block_load(first[done - 1]);
-        load_value = loaded;
+        // the block's end), so it may be there already (in its register
+        // for a load's plain form, in `loaded` when the form drops it)
+        const Decoded& before = first[done - 1];
+        load_reg = block_load(before);
+        if (load_reg != 0) {
+            load_value = r[load_reg];
+            switch (before.xop) {
+#define EMU_CASE_DROP(op, T)                                                                       \
+    case X##op##_DROP:                                                                             \
+        load_value = loaded;                                                                       \
+        break;
+                EMU_LOAD_OPS(EMU_CASE_DROP)
+#undef EMU_CASE_DROP
+            default:
+                break;
+            }
+        }
     }
-    pc += 4 * done;
-    // in a delay slot: where its branch goes (after, for a branch that
-    // ends the block; a side exit's registers are as the branch saw them)
+    pc = pc_of(d);
+    // in a delay slot: where its branch goes (next, for a branch that ends
+    // the block or a taken side exit; a side exit's registers are as the
+    // branch saw them)
     const Decoded* const br = done != 0 ? &first[done - 1] : nullptr;
     s.delay = br != nullptr && is_branch(br->op);
-    s.npc = s.delay && (!is_side_exit(br->op) || side_exit_taken(*br, r)) ? after : pc + 4;
+    if (s.delay && (!is_side_exit(br->op) || side_exit_taken(*br, r))) {
+        s.npc = next == &off_ram ? jump_pc : pc_of(next);
+    } else {
+        s.npc = pc + 4;
+    }
     s.pc = pc;
     s.n = limit - budget;
     s.load_reg = load_reg;
