@@ -622,11 +622,12 @@ constexpr bool in_block(uint8_t op) {
         return true;
     }
 }
+constexpr bool is_load(uint8_t op) {
+    return op == OP_LB || op == OP_LBU || op == OP_LH || op == OP_LHU || op == OP_LW;
+}
 // The register a block's load leaves on its way (0: none).
 uint32_t block_load(const Decoded& d) {
-    return d.op == OP_LB || d.op == OP_LBU || d.op == OP_LH || d.op == OP_LHU || d.op == OP_LW
-               ? d.rt
-               : 0;
+    return is_load(d.op) ? d.rt : 0;
 }
 
 const Decoded& decoded(Emu& e, uint32_t off) {
@@ -660,6 +661,12 @@ const Decoded& decoded(Emu& e, uint32_t off) {
 #define EMU_FUSED_OPS(X)                                                                           \
     X(OP_SLT, OP_BEQ) X(OP_SLT, OP_BNE) X(OP_SLTU, OP_BEQ) X(OP_SLTU, OP_BNE) X(OP_SLTI, OP_BEQ)   \
         X(OP_SLTI, OP_BNE) X(OP_SLTIU, OP_BEQ) X(OP_SLTIU, OP_BNE)
+// More forms, each one handler: an addiu and the fused compare and branch
+// after it (XA_, a counted loop's step and test); a load and a nop in its
+// delay slot (_NOP); a jump with a nop in its delay slot (_NOP, which skips
+// the slot), and a jump and the `or` (a move) in its delay slot (XJ_, a
+// call's argument or a return's result).
+#define EMU_JUMP_SLOT_OPS(X) X(OP_JR, OP_OR) X(OP_JAL, OP_OR)
 #define EMU_XOP_PAIR(op) X##op, X##op##_LAST,
 #define EMU_XOP_PAIR2(op, T) X##op, X##op##_LAST,
 #define EMU_XOP_ONE(op) X##op,
@@ -669,6 +676,9 @@ const Decoded& decoded(Emu& e, uint32_t off) {
 #define EMU_XOP_LOAD(op, T) X##op, X##op##_DROP, X##op##_LAST,
 #define EMU_XOP_FUSED(cmp, br) XF_##cmp##_##br,
 #define EMU_XOP_PAIRED(a, b) XP_##a##_##b,
+#define EMU_XOP_ADDIU_FUSED(cmp, br) XA_##cmp##_##br,
+#define EMU_XOP_NOP2(op, ...) X##op##_NOP,
+#define EMU_XOP_JUMP_SLOT(j, op) XJ_##j##_##op,
 enum Xop : uint8_t {
     XOP_NONE, // not in a block
     XOP_NOP,
@@ -676,7 +686,9 @@ enum Xop : uint8_t {
     EMU_ALU_OPS(EMU_XOP_PAIR) EMU_TRAP_OPS(EMU_XOP_PAIR) EMU_STORE_OPS(EMU_XOP_PAIR2)
         EMU_COND_OPS(EMU_XOP_COND) EMU_JUMP_OPS(EMU_XOP_ONE) EMU_LOAD_OPS(EMU_XOP_LOAD)
             EMU_FUSED_OPS(EMU_XOP_FUSED) EMU_PAIR_OPS(EMU_XOP_PAIRED)
-                EMU_MEM_PAIR_OPS(EMU_XOP_PAIRED) XOP_COUNT
+                EMU_MEM_PAIR_OPS(EMU_XOP_PAIRED) EMU_FUSED_OPS(EMU_XOP_ADDIU_FUSED)
+                    EMU_LOAD_OPS(EMU_XOP_NOP2) EMU_JUMP_OPS(EMU_XOP_NOP2)
+                        EMU_JUMP_SLOT_OPS(EMU_XOP_JUMP_SLOT) XOP_COUNT
 };
 // The form of the same operation as its block's last instruction: a taken
 // side exit runs its delay slot so.
@@ -698,6 +710,12 @@ struct LastForms {
 #define EMU_LAST_FUSED(cmp, br) x[XF_##cmp##_##br] = X##cmp##_LAST;
         EMU_FUSED_OPS(EMU_LAST_FUSED)
 #define EMU_LAST_PAIRED(a, b) x[XP_##a##_##b] = X##a##_LAST;
+#define EMU_LAST_ADDIU_FUSED(cmp, br) x[XA_##cmp##_##br] = XOP_ADDIU_LAST;
+#define EMU_LAST_LOAD_NOP(op, T) x[X##op##_NOP] = X##op##_LAST;
+        EMU_FUSED_OPS(EMU_LAST_ADDIU_FUSED)
+        EMU_LOAD_OPS(EMU_LAST_LOAD_NOP)
+#undef EMU_LAST_ADDIU_FUSED
+#undef EMU_LAST_LOAD_NOP
         EMU_PAIR_OPS(EMU_LAST_PAIRED)
         EMU_MEM_PAIR_OPS(EMU_LAST_PAIRED)
 #undef EMU_LAST_PAIRED
@@ -755,13 +773,16 @@ constexpr bool is_side_exit(uint8_t op) {
 #undef EMU_XOP_LOAD
 #undef EMU_XOP_FUSED
 #undef EMU_XOP_PAIRED
+#undef EMU_XOP_ADDIU_FUSED
+#undef EMU_XOP_NOP2
+#undef EMU_XOP_JUMP_SLOT
 
 // The form of the block word d (the next word: next, none when d is last).
 uint8_t block_xop(const Decoded& d, const Decoded* next) {
     const bool last = next == nullptr;
     const uint8_t regs = OP_REGISTERS.bits[d.op];
     if ((regs & (WRITES_RD | WRITES_RT)) != 0 && written_register(d) == 0 && d.op != OP_ADD &&
-        d.op != OP_SUB && d.op != OP_ADDI && d.op != OP_JALR && block_load(d) == 0) {
+        d.op != OP_SUB && d.op != OP_ADDI && d.op != OP_JALR && !is_load(d.op)) {
         return last ? XOP_NOP_LAST : XOP_NOP;
     }
     if (!last && (next->op == OP_BEQ || next->op == OP_BNE) &&
@@ -867,6 +888,18 @@ uint8_t block_xop(const Decoded& d, const Decoded* next) {
             EMU_PAIR_OPS(EMU_CASE_PAIRED)
             EMU_MEM_PAIR_OPS(EMU_CASE_PAIRED)
 #undef EMU_CASE_PAIRED
+#define EMU_CASE_ADDIU_FUSED(cmp, br)                                                              \
+    case XOP_ADDIU * 256 + XF_##cmp##_##br:                                                        \
+        b[i].xop = XA_##cmp##_##br;                                                                \
+        break;
+            EMU_FUSED_OPS(EMU_CASE_ADDIU_FUSED)
+#undef EMU_CASE_ADDIU_FUSED
+#define EMU_CASE_LOAD_NOP(op, T)                                                                   \
+    case X##op * 256 + XOP_NOP:                                                                    \
+        b[i].xop = X##op##_NOP;                                                                    \
+        break;
+            EMU_LOAD_OPS(EMU_CASE_LOAD_NOP)
+#undef EMU_CASE_LOAD_NOP
         default:
             break;
         }
@@ -879,6 +912,24 @@ uint8_t block_xop(const Decoded& d, const Decoded* next) {
             const uint8_t slot = b[i + 1].xop;
             if (slot == XOP_NOP || slot == XOP_NOP_LAST) {
                 b[i].xop = static_cast<uint8_t>(b[i].xop + (slot == XOP_NOP ? 1 : 2));
+            }
+        } else if (is_branch(b[i].op)) {
+            // a jump: its delay slot is the block's last
+            switch (b[i].xop * 256 + b[i + 1].xop) {
+#define EMU_CASE_JUMP_NOP(op)                                                                      \
+    case X##op * 256 + XOP_NOP_LAST:                                                               \
+        b[i].xop = X##op##_NOP;                                                                    \
+        break;
+                EMU_JUMP_OPS(EMU_CASE_JUMP_NOP)
+#undef EMU_CASE_JUMP_NOP
+#define EMU_CASE_JUMP_SLOT(j, op)                                                                  \
+    case X##j * 256 + X##op##_LAST:                                                                \
+        b[i].xop = XJ_##j##_##op;                                                                  \
+        break;
+                EMU_JUMP_SLOT_OPS(EMU_CASE_JUMP_SLOT)
+#undef EMU_CASE_JUMP_SLOT
+            default:
+                break;
             }
         }
     }
@@ -954,12 +1005,17 @@ void run_blocks(Emu& e, Pipeline& s) {
 #define EMU_LABEL_LOAD(op, T) &&H##op, &&H##op##_DROP, &&H##op##_LAST,
 #define EMU_LABEL_FUSED(cmp, br) &&HF_##cmp##_##br,
 #define EMU_LABEL_PAIRED(a, b) &&HP_##a##_##b,
+#define EMU_LABEL_ADDIU_FUSED(cmp, br) &&HA_##cmp##_##br,
+#define EMU_LABEL_NOP2(op, ...) &&H##op##_NOP,
+#define EMU_LABEL_JUMP_SLOT(j, op) &&HJ_##j##_##op,
     static const void* const handlers[] = {
         &&h_none, &&h_nop, &&h_nop_last,
         EMU_ALU_OPS(EMU_LABEL_PAIR) EMU_TRAP_OPS(EMU_LABEL_PAIR) EMU_STORE_OPS(EMU_LABEL_PAIR2)
             EMU_COND_OPS(EMU_LABEL_COND) EMU_JUMP_OPS(EMU_LABEL_ONE) EMU_LOAD_OPS(EMU_LABEL_LOAD)
                 EMU_FUSED_OPS(EMU_LABEL_FUSED) EMU_PAIR_OPS(EMU_LABEL_PAIRED)
-                    EMU_MEM_PAIR_OPS(EMU_LABEL_PAIRED)};
+                    EMU_MEM_PAIR_OPS(EMU_LABEL_PAIRED) EMU_FUSED_OPS(EMU_LABEL_ADDIU_FUSED)
+                        EMU_LOAD_OPS(EMU_LABEL_NOP2) EMU_JUMP_OPS(EMU_LABEL_NOP2)
+                            EMU_JUMP_SLOT_OPS(EMU_LABEL_JUMP_SLOT)};
     static_assert(sizeof handlers / sizeof handlers[0] == XOP_COUNT);
 #undef EMU_LABEL_PAIR
 #undef EMU_LABEL_PAIR2
@@ -968,6 +1024,9 @@ void run_blocks(Emu& e, Pipeline& s) {
 #undef EMU_LABEL_LOAD
 #undef EMU_LABEL_FUSED
 #undef EMU_LABEL_PAIRED
+#undef EMU_LABEL_ADDIU_FUSED
+#undef EMU_LABEL_NOP2
+#undef EMU_LABEL_JUMP_SLOT
 
     // The blocks are followed by their entries, not by their addresses: a
     // block's end goes on at `next`, the entry of the word after its last
@@ -1131,16 +1190,21 @@ h_nop_last:
     EMU_BLOCK_END
     EMU_COND_OPS(EMU_COND_NOP_H)
 #undef EMU_COND_NOP_H
-#define EMU_FUSED_H(cmp, br)                                                                       \
-    HF_##cmp##_##br : {                                                                            \
+#define EMU_FUSED_BODY(cmp, br)                                                                    \
+    {                                                                                              \
         const bool v = compare<cmp>(*d, r);                                                        \
         r[compare_dest<cmp>(*d)] = v ? 1 : 0;                                                      \
         ++d;                                                                                       \
         if (br == OP_BNE ? v : !v) EMU_TAKEN_EXIT                                                  \
         EMU_NEXT;                                                                                  \
     }
+#define EMU_FUSED_H(cmp, br)                                                                       \
+    HF_##cmp##_##br : EMU_FUSED_BODY(cmp, br) HA_##cmp##_##br : alu<OP_ADDIU>(*d, r, c);           \
+    ++d;                                                                                           \
+    EMU_FUSED_BODY(cmp, br)
     EMU_FUSED_OPS(EMU_FUSED_H)
 #undef EMU_FUSED_H
+#undef EMU_FUSED_BODY
 #define EMU_PAIRED_H(a, b)                                                                         \
     HP_##a##_##b : alu<a>(*d, r, c);                                                               \
     alu<b>(d[1], r, c);                                                                            \
@@ -1150,40 +1214,55 @@ h_nop_last:
 #undef EMU_PAIRED_H
 #undef EMU_TAKEN_EXIT
     // The others end their block after the delay slot; a linking one's
-    // link is the address after its delay slot.
-HOP_J:
+    // link is the address after its delay slot (its condition and its
+    // target are read before the link is written: rs may be the link's
+    // register).
+#define EMU_JUMP_OP_J next = &dcache[d->target];
+#define EMU_JUMP_OP_JAL                                                                            \
+    r[REG_RA] = pc_of(d) + 8;                                                                      \
     next = &dcache[d->target];
-    EMU_NEXT;
-HOP_JAL:
-    r[REG_RA] = pc_of(d) + 8;
-    next = &dcache[d->target];
-    EMU_NEXT;
-HOP_BLTZAL: {
-    const auto v = static_cast<int32_t>(r[d->rs]); // before the link (rs may be ra)
-    r[REG_RA] = pc_of(d) + 8;
-    if (v < 0) {
-        next = &dcache[d->target];
+#define EMU_JUMP_OP_BLTZAL                                                                         \
+    {                                                                                              \
+        const bool t = static_cast<int32_t>(r[d->rs]) < 0;                                         \
+        r[REG_RA] = pc_of(d) + 8;                                                                  \
+        if (t) {                                                                                   \
+            next = &dcache[d->target];                                                             \
+        }                                                                                          \
     }
-    EMU_NEXT;
-}
-HOP_BGEZAL: {
-    const auto v = static_cast<int32_t>(r[d->rs]);
-    r[REG_RA] = pc_of(d) + 8;
-    if (v >= 0) {
-        next = &dcache[d->target];
+#define EMU_JUMP_OP_BGEZAL                                                                         \
+    {                                                                                              \
+        const bool t = static_cast<int32_t>(r[d->rs]) >= 0;                                        \
+        r[REG_RA] = pc_of(d) + 8;                                                                  \
+        if (t) {                                                                                   \
+            next = &dcache[d->target];                                                             \
+        }                                                                                          \
     }
-    EMU_NEXT;
-}
-HOP_JR:
-    next = jump_to(r[d->rs]);
-    EMU_NEXT;
-HOP_JALR: {
-    const uint32_t target = r[d->rs];
-    r[d->rd] = pc_of(d) + 8;
-    r[0] = 0;
-    next = jump_to(target);
-    EMU_NEXT;
-}
+#define EMU_JUMP_OP_JR next = jump_to(r[d->rs]);
+#define EMU_JUMP_OP_JALR                                                                           \
+    {                                                                                              \
+        const uint32_t target = r[d->rs];                                                          \
+        r[d->rd] = pc_of(d) + 8;                                                                   \
+        r[0] = 0;                                                                                  \
+        next = jump_to(target);                                                                    \
+    }
+    // with its delay slot after it, or skipping the nop there
+#define EMU_JUMP_H(op)                                                                             \
+    H##op : EMU_JUMP_##op EMU_NEXT;                                                                \
+    H##op##_NOP : EMU_JUMP_##op EMU_BLOCK_END
+    EMU_JUMP_OPS(EMU_JUMP_H)
+#undef EMU_JUMP_H
+#define EMU_JUMP_SLOT_H(j, op)                                                                     \
+    HJ_##j##_##op : EMU_JUMP_##j++ d;                                                              \
+    alu<op>(*d, r, c);                                                                             \
+    EMU_BLOCK_END
+    EMU_JUMP_SLOT_OPS(EMU_JUMP_SLOT_H)
+#undef EMU_JUMP_SLOT_H
+#undef EMU_JUMP_OP_J
+#undef EMU_JUMP_OP_JAL
+#undef EMU_JUMP_OP_BLTZAL
+#undef EMU_JUMP_OP_BGEZAL
+#undef EMU_JUMP_OP_JR
+#undef EMU_JUMP_OP_JALR
 
 #define EMU_LOAD_H(op, T)                                                                          \
     H##op : {                                                                                      \
@@ -1207,6 +1286,19 @@ HOP_JALR: {
     goto next_block;
     EMU_LOAD_OPS(EMU_LOAD_H)
 #undef EMU_LOAD_H
+    // a load and the nop in its delay slot: the value lands after the nop
+#define EMU_LOAD_NOP_H(op, T)                                                                      \
+    H##op##_NOP : {                                                                                \
+        uint32_t v;                                                                                \
+        if (!ram_load<T>(mem, r[d->rs] + d->imm, v)) {                                             \
+            goto bail;                                                                             \
+        }                                                                                          \
+        r[d->rt] = v;                                                                              \
+        d += 2;                                                                                    \
+        goto* d->handler;                                                                          \
+    }
+    EMU_LOAD_OPS(EMU_LOAD_NOP_H)
+#undef EMU_LOAD_NOP_H
 
     // Stores. A store into a page that holds decoded words drops the forms
     // it makes stale; one into the running block ends the block after it.
