@@ -165,8 +165,11 @@ struct Emu {
     // one entry per word of board memory, and one after the last (always
     // empty: where a block at the end of memory goes on)
     Decoded* dcache = nullptr;
-    uint8_t* stored = nullptr;                        // per word: a store has written it
-    std::vector<uint8_t> code_pages;                  // pages that hold decoded entries
+    // per word: a store has written it; and right after it, per page: the
+    // page holds decoded entries (one map, so that a store reaches both
+    // from one pointer)
+    uint8_t* stored = nullptr;
+    uint8_t* code_pages = nullptr;
     std::vector<uint32_t> code_page_list;             // the same pages by number
     std::vector<std::pair<uint32_t, uint32_t>> image; // [begin, end)
     std::map<uint32_t, std::function<void()>> hooks;
@@ -203,6 +206,8 @@ struct Emu {
     bool debug_key_taken = false;
 };
 
+constexpr size_t STORE_MAP_BYTES = RAM_SIZE / 4 + (RAM_SIZE >> PAGE_SHIFT);
+
 Emu& emu() {
     static Emu e;
     if (e.dcache == nullptr) {
@@ -213,13 +218,13 @@ Emu& emu() {
             throw std::runtime_error("sim: cannot reserve the decoded-instruction cache");
         }
         e.dcache = static_cast<Decoded*>(p);
-        void* q = mmap(nullptr, RAM_SIZE / 4, PROT_READ | PROT_WRITE,
+        void* q = mmap(nullptr, STORE_MAP_BYTES, PROT_READ | PROT_WRITE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (q == MAP_FAILED) {
             throw std::runtime_error("sim: cannot reserve the written-word map");
         }
         e.stored = static_cast<uint8_t*>(q);
-        e.code_pages.assign(RAM_SIZE >> PAGE_SHIFT, 0);
+        e.code_pages = e.stored + RAM_SIZE / 4;
     }
     return e;
 }
@@ -937,6 +942,15 @@ uint8_t block_xop(const Decoded& d, const Decoded* next) {
     return b->len;
 }
 
+// A store into a page that holds decoded words, the block loop's slow path
+// (out of line, so that the stores' fast path keeps its registers): drops
+// the forms it makes stale; true when the word is one of the `words` of the
+// running block from `begin` (board-memory offsets).
+[[gnu::noinline]] bool store_into_code(Emu& e, uint32_t off, uint32_t begin, uint32_t words) {
+    invalidate_word(e, off & ~3u);
+    return (off & ~3u) - begin < 4 * words;
+}
+
 bool side_exit_taken(const Decoded& d, const uint32_t* r) {
     switch (d.op) {
 #define EMU_TAKEN(op)                                                                              \
@@ -991,7 +1005,6 @@ void run_blocks(Emu& e, Pipeline& s) {
     uint8_t* const mem = ram();
     Decoded* const dcache = e.dcache;
     uint8_t* const stored = e.stored;
-    const uint8_t* const code_pages = e.code_pages.data();
     const uint64_t limit = e.limit;
     // the instructions left before the limit (the loop runs while s.n < limit)
     uint64_t budget = limit - s.n;
@@ -1318,16 +1331,14 @@ h_nop_last:
             mem[off] = static_cast<uint8_t>(v);                                                    \
         }                                                                                          \
         stored[off >> 2] = 1;                                                                      \
-        if (code_pages[off >> PAGE_SHIFT] != 0) {                                                  \
-            invalidate_word(e, off & ~3u);                                                         \
+        if (stored[size_t{RAM_SIZE / 4} + (off >> PAGE_SHIFT)] != 0 &&                             \
+            store_into_code(e, off, pc_of(first) - RAM_BASE, len)) {                               \
             into_block                                                                             \
         }                                                                                          \
     }
 #define EMU_STORE_INTO_BLOCK                                                                       \
-    if ((a & ~3u) - pc_of(first) < 4 * len) {                                                      \
-        ++d;                                                                                       \
-        goto bail;                                                                                 \
-    }
+    ++d;                                                                                           \
+    goto bail;
 #define EMU_STORE_H(op, T)                                                                         \
     H##op : EMU_STORE_BODY(T, EMU_STORE_INTO_BLOCK) EMU_NEXT;                                      \
     H##op##_LAST : EMU_STORE_BODY(T, ) EMU_BLOCK_END
@@ -1840,18 +1851,17 @@ void emu_reset() {
     set_stall_limit(0);
     Emu& e = emu();
     madvise(e.dcache, size_t{RAM_SIZE} / 4 * sizeof(Decoded), MADV_DONTNEED);
-    madvise(e.stored, size_t{RAM_SIZE} / 4, MADV_DONTNEED);
+    madvise(e.stored, STORE_MAP_BYTES, MADV_DONTNEED);
     // everything from the struct's defaults but the caches' storage
     Decoded* const dcache = e.dcache;
     uint8_t* const stored = e.stored;
-    std::vector<uint8_t> code_pages = std::move(e.code_pages);
-    std::fill(code_pages.begin(), code_pages.end(), uint8_t{0});
+    uint8_t* const code_pages = e.code_pages;
     std::vector<uint32_t> code_page_list = std::move(e.code_page_list);
     code_page_list.clear();
     e = Emu{};
     e.dcache = dcache;
     e.stored = stored;
-    e.code_pages = std::move(code_pages);
+    e.code_pages = code_pages;
     e.code_page_list = std::move(code_page_list);
     emu_set_pc(RAM_BASE);
     timer_use_clock([] { return emu().icount / EMU_INSTRUCTIONS_PER_US; });
