@@ -655,12 +655,13 @@ const Decoded& decoded(Emu& e, uint32_t off) {
 #define EMU_COND_OPS(X) X(OP_BLTZ) X(OP_BGEZ) X(OP_BEQ) X(OP_BNE) X(OP_BLEZ) X(OP_BGTZ)
 #define EMU_JUMP_OPS(X) X(OP_JR) X(OP_JALR) X(OP_BLTZAL) X(OP_BGEZAL) X(OP_J) X(OP_JAL)
 // Pairs of register operations that often follow each other in compiled
-// code, as one handler each (the second not the block's last), and two
-// stores or two loads of words (each load writing its register at once).
+// code, as one handler each (the second not the block's last), two stores
+// or two loads of words (each load writing its register at once), and a
+// load or store of a word and the addiu after it (a pointer's step).
 #define EMU_PAIR_OPS(X)                                                                            \
     X(OP_SRL, OP_ANDI) X(OP_ANDI, OP_ADDIU) X(OP_OR, OP_OR) X(OP_OR, OP_SRL) X(OP_SLL, OP_SRL)     \
         X(OP_SLL, OP_LUI) X(OP_SLL, OP_OR) X(OP_OR, OP_SLL)
-#define EMU_MEM_PAIR_OPS(X) X(OP_SW, OP_SW) X(OP_LW, OP_LW)
+#define EMU_MEM_PAIR_OPS(X) X(OP_SW, OP_SW) X(OP_LW, OP_LW) X(OP_LW, OP_ADDIU) X(OP_SW, OP_ADDIU)
 // A compare and the beq or bne against r0 that tests its result, as one
 // handler (the usual form of a compiled condition).
 #define EMU_FUSED_OPS(X)                                                                           \
@@ -1347,6 +1348,9 @@ h_nop_last:
     HP_OP_SW_OP_SW : EMU_STORE_BODY(uint32_t, EMU_STORE_INTO_BLOCK)++ d;
     EMU_STORE_BODY(uint32_t, EMU_STORE_INTO_BLOCK)
     EMU_NEXT;
+    HP_OP_SW_OP_ADDIU : EMU_STORE_BODY(uint32_t, EMU_STORE_INTO_BLOCK)++ d;
+    alu<OP_ADDIU>(*d, r, c);
+    EMU_NEXT;
 HP_OP_LW_OP_LW: {
     uint32_t v;
     if (!ram_load<uint32_t>(mem, r[d->rs] + d->imm, v)) {
@@ -1358,6 +1362,16 @@ HP_OP_LW_OP_LW: {
         goto bail;
     }
     r[d->rt] = v;
+    EMU_NEXT;
+}
+HP_OP_LW_OP_ADDIU: {
+    uint32_t v;
+    if (!ram_load<uint32_t>(mem, r[d->rs] + d->imm, v)) {
+        goto bail;
+    }
+    r[d->rt] = v;
+    ++d;
+    alu<OP_ADDIU>(*d, r, c);
     EMU_NEXT;
 }
 #undef EMU_STORE_H
