@@ -161,6 +161,7 @@ TEST(EmuExceptions, EveryKindIsDeliveredAsTheR3000Does) {
         {"case_addi", sim::EXC_OV, false, 0},
         {"case_sub", sim::EXC_OV, false, 0},
         {"case_lw", sim::EXC_ADEL, false, 0x40100001},
+        {"case_lw0", sim::EXC_ADEL, false, 0x40100001},
         {"case_sw", sim::EXC_ADES, false, 0x40100002},
         {"case_lh", sim::EXC_ADEL, false, 0x40100001},
         {"case_sh", sim::EXC_ADES, false, 0x40100003},
@@ -205,27 +206,27 @@ TEST(EmuExceptions, EveryKindIsDeliveredAsTheR3000Does) {
         }
     }
     // the odd fetch: EPC and BadVAddr are the target; the bus error's EPC too
-    EXPECT_EQ(p.word("log_count", 16 * 8 + 4) & 3, 2u);
-    EXPECT_EQ(p.word("log_count", 16 * 8 + 4), p.word("log_count", 16 * 8 + 12));
-    EXPECT_EQ(p.word("log_count", 16 * 10 + 4), 0x20000000u);
+    EXPECT_EQ(p.word("log_count", 16 * 9 + 4) & 3, 2u);
+    EXPECT_EQ(p.word("log_count", 16 * 9 + 4), p.word("log_count", 16 * 9 + 12));
+    EXPECT_EQ(p.word("log_count", 16 * 11 + 4), 0x20000000u);
     // the software interrupt's pending bit, and line 3's
-    EXPECT_NE(p.word("log_count", 16 * 27) & 0x100, 0u);
-    EXPECT_NE(p.word("log_count", 16 * 28) & 0x800, 0u);
+    EXPECT_NE(p.word("log_count", 16 * 28) & 0x100, 0u);
+    EXPECT_NE(p.word("log_count", 16 * 29) & 0x800, 0u);
 
     // an overflow leaves the destination as it was
     EXPECT_EQ(p.word("result_add"), 0x1234u);
     EXPECT_EQ(p.word("result_sub"), 0x1234u);
     // Status 0x2d pushed by the syscall (0x34) and by the nested break (0x10),
     // popped by each rfe (0x14, then 0x15); rfe alone keeps KUo/IEo
-    EXPECT_EQ(p.word("log_count", 16 * 25 + 8), 0x34u);
-    EXPECT_EQ(p.word("log_count", 16 * 26 + 8), 0x10u);
+    EXPECT_EQ(p.word("log_count", 16 * 26 + 8), 0x34u);
+    EXPECT_EQ(p.word("log_count", 16 * 27 + 8), 0x10u);
     EXPECT_EQ(p.word("after_inner_sr"), 0x14u);
     EXPECT_EQ(p.word("sr_after_nested"), 0x15u);
     EXPECT_EQ(p.word("sr_after_rfe"), 0x2bu);
     // a masked line is not taken, an enabled one at once, only enabled lines
-    EXPECT_EQ(p.word("count_masked"), 26u);
-    EXPECT_EQ(p.word("count_taken"), 27u);
-    EXPECT_EQ(p.word("count_line1"), 27u);
+    EXPECT_EQ(p.word("count_masked"), 27u);
+    EXPECT_EQ(p.word("count_taken"), 28u);
+    EXPECT_EQ(p.word("count_line1"), 28u);
     // the branch interrupted before its delay slot is restarted: the slot ran once
     EXPECT_EQ(p.word("result_line3"), 1u);
 }

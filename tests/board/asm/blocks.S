@@ -4,7 +4,8 @@
 # that are not taken inside a run, compares with the branch that tests them,
 # and device loads and compares in the delay slots of such branches; pairs
 # of register operations, of stores and of loads; a delay slot in the next
-# chunk of words.
+# chunk of words; jumps with what their delay slots hold, a counted loop,
+# and loads and stores with their pointer's step.
 	.include "board.inc"
 
 	.text
@@ -179,6 +180,57 @@ patch:	addiu	$t2, $zero, 3
 	nop
 15:	addiu	$t2, $zero, 3
 	RECORD	$t2, 6
+	# calls and returns with an or (a move) or a nop in the delay slot, a
+	# register call, a linking branch not taken and then taken, a jump
+	li	$t3, 41
+	jal	20f
+	or	$a1, $t3, $zero
+	RECORD	$v1, 42
+	jal	21f
+	nop
+	RECORD	$v0, 7
+	move	$v0, $zero
+	la	$t9, 21f
+	jalr	$t9
+	nop
+	RECORD	$v0, 7
+	li	$t3, -1
+	move	$v0, $zero
+	bgezal	$t3, 21f
+	nop
+	RECORD	$v0, 0
+	bltzal	$t3, 21f
+	nop
+	RECORD	$v0, 7
+	j	22f
+	nop
+20:	addiu	$v0, $a1, 1
+	jr	$ra
+	or	$v1, $v0, $zero
+21:	li	$v0, 7
+	jr	$ra
+	nop
+	# a counted loop (its step with the compare and branch after it), loads
+	# and stores of words with their pointer's step after them, a load with
+	# a nop in its delay slot
+22:	move	$t4, $zero
+	move	$t6, $zero
+	la	$s2, buf
+	la	$s3, copy
+23:	lw	$t3, 0($s2)
+	addiu	$s2, $s2, 4
+	sw	$t3, 0($s3)
+	addiu	$s3, $s3, 4
+	addu	$t4, $t4, $t3
+	addiu	$t6, $t6, 1
+	sltiu	$t5, $t6, 3
+	bne	$t5, $zero, 23b
+	nop
+	RECORD	$t4, 0x36666666
+	la	$s3, copy
+	lw	$t3, 8($s3)
+	nop
+	RECORD	$t3, 0x3333333
 	RESULTS_END
 	HALT	0
 
@@ -188,4 +240,5 @@ buf:	.word	0x11111111, 0x22222222, 0x3333333
 	.bss
 	.align	2
 ncases:	.space	4
-results: .space	8 * 32
+results: .space	8 * 48
+copy:	.space	12

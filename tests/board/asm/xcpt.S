@@ -106,6 +106,9 @@ case_sub:
 case_lw:
 	lw	$t0, 0($s0)
 9:	ARM
+case_lw0:				# a load into r0 still makes its access
+	lw	$zero, 0($s0)
+9:	ARM
 case_sw:
 	sw	$t0, 1($s0)
 9:	ARM
