@@ -215,7 +215,7 @@ patch:	addiu	$t2, $zero, 3
 	# a nop in its delay slot
 22:	move	$t4, $zero
 	move	$t6, $zero
-	la	$s2, buf
+	la	$s2, words
 	la	$s3, copy
 23:	lw	$t3, 0($s2)
 	addiu	$s2, $s2, 4
@@ -226,17 +226,18 @@ patch:	addiu	$t2, $zero, 3
 	sltiu	$t5, $t6, 3
 	bne	$t5, $zero, 23b
 	nop
-	RECORD	$t4, 0x36666666
+	RECORD	$t4, 0x1230
 	la	$s3, copy
 	lw	$t3, 8($s3)
 	nop
-	RECORD	$t3, 0x3333333
+	RECORD	$t3, 0x30
 	RESULTS_END
 	HALT	0
 
 	.data
 	.align	2
 buf:	.word	0x11111111, 0x22222222, 0x3333333
+words:	.word	0x1000, 0x200, 0x30
 	.bss
 	.align	2
 ncases:	.space	4
