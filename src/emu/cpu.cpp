@@ -660,7 +660,10 @@ const Decoded& decoded(Emu& e, uint32_t off) {
 // load or store of a word and the addiu after it (a pointer's step).
 #define EMU_PAIR_OPS(X)                                                                            \
     X(OP_SRL, OP_ANDI) X(OP_ANDI, OP_ADDIU) X(OP_OR, OP_OR) X(OP_OR, OP_SRL) X(OP_SLL, OP_SRL)     \
-        X(OP_SLL, OP_LUI) X(OP_SLL, OP_OR) X(OP_OR, OP_SLL)
+        X(OP_SLL, OP_LUI) X(OP_SLL, OP_OR) X(OP_OR, OP_SLL) X(OP_ADDIU, OP_SRL) X(OP_XOR, OP_AND) \
+            X(OP_LUI, OP_LUI) X(OP_ADDU, OP_SLL) X(OP_SRL, OP_SUBU) X(OP_SUBU, OP_OR)              \
+                X(OP_MULTU, OP_XOR) X(OP_SLTU, OP_MFHI) X(OP_AND, OP_MFLO) X(OP_MFLO, OP_SLTU)     \
+                    X(OP_MFHI, OP_OR)
 #define EMU_MEM_PAIR_OPS(X) X(OP_SW, OP_SW) X(OP_LW, OP_LW) X(OP_LW, OP_ADDIU) X(OP_SW, OP_ADDIU)
 // A compare and the beq or bne against r0 that tests its result, as one
 // handler (the usual form of a compiled condition).
