@@ -663,19 +663,27 @@ const Decoded& decoded(Emu& e, uint32_t off) {
         X(OP_SLL, OP_LUI) X(OP_SLL, OP_OR) X(OP_OR, OP_SLL) X(OP_ADDIU, OP_SRL) X(OP_XOR, OP_AND) \
             X(OP_LUI, OP_LUI) X(OP_ADDU, OP_SLL) X(OP_SRL, OP_SUBU) X(OP_SUBU, OP_OR)              \
                 X(OP_MULTU, OP_XOR) X(OP_SLTU, OP_MFHI) X(OP_AND, OP_MFLO) X(OP_MFLO, OP_SLTU)     \
-                    X(OP_MFHI, OP_OR)
+                    X(OP_MFHI, OP_OR) X(OP_SRL, OP_ADDU) X(OP_SRLV, OP_SLLV) X(OP_XOR, OP_SLTU)    \
+                        X(OP_SLLV, OP_XOR) X(OP_SRL, OP_SLL) X(OP_LUI, OP_AND)
 #define EMU_MEM_PAIR_OPS(X) X(OP_SW, OP_SW) X(OP_LW, OP_LW) X(OP_LW, OP_ADDIU) X(OP_SW, OP_ADDIU)
 // A compare and the beq or bne against r0 that tests its result, as one
 // handler (the usual form of a compiled condition).
 #define EMU_FUSED_OPS(X)                                                                           \
     X(OP_SLT, OP_BEQ) X(OP_SLT, OP_BNE) X(OP_SLTU, OP_BEQ) X(OP_SLTU, OP_BNE) X(OP_SLTI, OP_BEQ)   \
         X(OP_SLTI, OP_BNE) X(OP_SLTIU, OP_BEQ) X(OP_SLTIU, OP_BNE)
-// More forms, each one handler: an addiu and the fused compare and branch
-// after it (XA_, a counted loop's step and test); a load and a nop in its
+// More forms, each one handler: an addiu, lui or or and the fused compare
+// and branch after it (XA_, e.g. a counted loop's step and test, or a
+// constant's upper half for the compare); a load and a nop in its
 // delay slot (_NOP); a jump with a nop in its delay slot (_NOP, which skips
 // the slot), and a jump and the `or` (a move) in its delay slot (XJ_, a
 // call's argument or a return's result).
 #define EMU_JUMP_SLOT_OPS(X) X(OP_JR, OP_OR) X(OP_JAL, OP_OR)
+#define EMU_PRE_FUSED_WITH(X, pre)                                                                 \
+    X(pre, OP_SLT, OP_BEQ) X(pre, OP_SLT, OP_BNE) X(pre, OP_SLTU, OP_BEQ) X(pre, OP_SLTU, OP_BNE)  \
+        X(pre, OP_SLTI, OP_BEQ) X(pre, OP_SLTI, OP_BNE) X(pre, OP_SLTIU, OP_BEQ)                   \
+            X(pre, OP_SLTIU, OP_BNE)
+#define EMU_PRE_FUSED_OPS(X)                                                                       \
+    EMU_PRE_FUSED_WITH(X, OP_ADDIU) EMU_PRE_FUSED_WITH(X, OP_LUI) EMU_PRE_FUSED_WITH(X, OP_OR)
 #define EMU_XOP_PAIR(op) X##op, X##op##_LAST,
 #define EMU_XOP_PAIR2(op, T) X##op, X##op##_LAST,
 #define EMU_XOP_ONE(op) X##op,
@@ -685,7 +693,7 @@ const Decoded& decoded(Emu& e, uint32_t off) {
 #define EMU_XOP_LOAD(op, T) X##op, X##op##_DROP, X##op##_LAST,
 #define EMU_XOP_FUSED(cmp, br) XF_##cmp##_##br,
 #define EMU_XOP_PAIRED(a, b) XP_##a##_##b,
-#define EMU_XOP_ADDIU_FUSED(cmp, br) XA_##cmp##_##br,
+#define EMU_XOP_PRE_FUSED(pre, cmp, br) XA_##pre##_##cmp##_##br,
 #define EMU_XOP_NOP2(op, ...) X##op##_NOP,
 #define EMU_XOP_JUMP_SLOT(j, op) XJ_##j##_##op,
 enum Xop : uint8_t {
@@ -695,7 +703,7 @@ enum Xop : uint8_t {
     EMU_ALU_OPS(EMU_XOP_PAIR) EMU_TRAP_OPS(EMU_XOP_PAIR) EMU_STORE_OPS(EMU_XOP_PAIR2)
         EMU_COND_OPS(EMU_XOP_COND) EMU_JUMP_OPS(EMU_XOP_ONE) EMU_LOAD_OPS(EMU_XOP_LOAD)
             EMU_FUSED_OPS(EMU_XOP_FUSED) EMU_PAIR_OPS(EMU_XOP_PAIRED)
-                EMU_MEM_PAIR_OPS(EMU_XOP_PAIRED) EMU_FUSED_OPS(EMU_XOP_ADDIU_FUSED)
+                EMU_MEM_PAIR_OPS(EMU_XOP_PAIRED) EMU_PRE_FUSED_OPS(EMU_XOP_PRE_FUSED)
                     EMU_LOAD_OPS(EMU_XOP_NOP2) EMU_JUMP_OPS(EMU_XOP_NOP2)
                         EMU_JUMP_SLOT_OPS(EMU_XOP_JUMP_SLOT) XOP_COUNT
 };
@@ -719,11 +727,11 @@ struct LastForms {
 #define EMU_LAST_FUSED(cmp, br) x[XF_##cmp##_##br] = X##cmp##_LAST;
         EMU_FUSED_OPS(EMU_LAST_FUSED)
 #define EMU_LAST_PAIRED(a, b) x[XP_##a##_##b] = X##a##_LAST;
-#define EMU_LAST_ADDIU_FUSED(cmp, br) x[XA_##cmp##_##br] = XOP_ADDIU_LAST;
+#define EMU_LAST_PRE_FUSED(pre, cmp, br) x[XA_##pre##_##cmp##_##br] = X##pre##_LAST;
 #define EMU_LAST_LOAD_NOP(op, T) x[X##op##_NOP] = X##op##_LAST;
-        EMU_FUSED_OPS(EMU_LAST_ADDIU_FUSED)
+        EMU_PRE_FUSED_OPS(EMU_LAST_PRE_FUSED)
         EMU_LOAD_OPS(EMU_LAST_LOAD_NOP)
-#undef EMU_LAST_ADDIU_FUSED
+#undef EMU_LAST_PRE_FUSED
 #undef EMU_LAST_LOAD_NOP
         EMU_PAIR_OPS(EMU_LAST_PAIRED)
         EMU_MEM_PAIR_OPS(EMU_LAST_PAIRED)
@@ -782,7 +790,7 @@ constexpr bool is_side_exit(uint8_t op) {
 #undef EMU_XOP_LOAD
 #undef EMU_XOP_FUSED
 #undef EMU_XOP_PAIRED
-#undef EMU_XOP_ADDIU_FUSED
+#undef EMU_XOP_PRE_FUSED
 #undef EMU_XOP_NOP2
 #undef EMU_XOP_JUMP_SLOT
 
@@ -897,12 +905,12 @@ uint8_t block_xop(const Decoded& d, const Decoded* next) {
             EMU_PAIR_OPS(EMU_CASE_PAIRED)
             EMU_MEM_PAIR_OPS(EMU_CASE_PAIRED)
 #undef EMU_CASE_PAIRED
-#define EMU_CASE_ADDIU_FUSED(cmp, br)                                                              \
-    case XOP_ADDIU * 256 + XF_##cmp##_##br:                                                        \
-        b[i].xop = XA_##cmp##_##br;                                                                \
+#define EMU_CASE_PRE_FUSED(pre, cmp, br)                                                           \
+    case X##pre * 256 + XF_##cmp##_##br:                                                           \
+        b[i].xop = XA_##pre##_##cmp##_##br;                                                        \
         break;
-            EMU_FUSED_OPS(EMU_CASE_ADDIU_FUSED)
-#undef EMU_CASE_ADDIU_FUSED
+            EMU_PRE_FUSED_OPS(EMU_CASE_PRE_FUSED)
+#undef EMU_CASE_PRE_FUSED
 #define EMU_CASE_LOAD_NOP(op, T)                                                                   \
     case X##op * 256 + XOP_NOP:                                                                    \
         b[i].xop = X##op##_NOP;                                                                    \
@@ -1022,7 +1030,7 @@ void run_blocks(Emu& e, Pipeline& s) {
 #define EMU_LABEL_LOAD(op, T) &&H##op, &&H##op##_DROP, &&H##op##_LAST,
 #define EMU_LABEL_FUSED(cmp, br) &&HF_##cmp##_##br,
 #define EMU_LABEL_PAIRED(a, b) &&HP_##a##_##b,
-#define EMU_LABEL_ADDIU_FUSED(cmp, br) &&HA_##cmp##_##br,
+#define EMU_LABEL_PRE_FUSED(pre, cmp, br) &&HA_##pre##_##cmp##_##br,
 #define EMU_LABEL_NOP2(op, ...) &&H##op##_NOP,
 #define EMU_LABEL_JUMP_SLOT(j, op) &&HJ_##j##_##op,
     static const void* const handlers[] = {
@@ -1030,7 +1038,7 @@ void run_blocks(Emu& e, Pipeline& s) {
         EMU_ALU_OPS(EMU_LABEL_PAIR) EMU_TRAP_OPS(EMU_LABEL_PAIR) EMU_STORE_OPS(EMU_LABEL_PAIR2)
             EMU_COND_OPS(EMU_LABEL_COND) EMU_JUMP_OPS(EMU_LABEL_ONE) EMU_LOAD_OPS(EMU_LABEL_LOAD)
                 EMU_FUSED_OPS(EMU_LABEL_FUSED) EMU_PAIR_OPS(EMU_LABEL_PAIRED)
-                    EMU_MEM_PAIR_OPS(EMU_LABEL_PAIRED) EMU_FUSED_OPS(EMU_LABEL_ADDIU_FUSED)
+                    EMU_MEM_PAIR_OPS(EMU_LABEL_PAIRED) EMU_PRE_FUSED_OPS(EMU_LABEL_PRE_FUSED)
                         EMU_LOAD_OPS(EMU_LABEL_NOP2) EMU_JUMP_OPS(EMU_LABEL_NOP2)
                             EMU_JUMP_SLOT_OPS(EMU_LABEL_JUMP_SLOT)};
     static_assert(sizeof handlers / sizeof handlers[0] == XOP_COUNT);
@@ -1041,7 +1049,7 @@ void run_blocks(Emu& e, Pipeline& s) {
 #undef EMU_LABEL_LOAD
 #undef EMU_LABEL_FUSED
 #undef EMU_LABEL_PAIRED
-#undef EMU_LABEL_ADDIU_FUSED
+#undef EMU_LABEL_PRE_FUSED
 #undef EMU_LABEL_NOP2
 #undef EMU_LABEL_JUMP_SLOT
 
@@ -1215,12 +1223,15 @@ h_nop_last:
         if (br == OP_BNE ? v : !v) EMU_TAKEN_EXIT                                                  \
         EMU_NEXT;                                                                                  \
     }
-#define EMU_FUSED_H(cmp, br)                                                                       \
-    HF_##cmp##_##br : EMU_FUSED_BODY(cmp, br) HA_##cmp##_##br : alu<OP_ADDIU>(*d, r, c);           \
-    ++d;                                                                                           \
-    EMU_FUSED_BODY(cmp, br)
+#define EMU_FUSED_H(cmp, br) HF_##cmp##_##br : EMU_FUSED_BODY(cmp, br)
     EMU_FUSED_OPS(EMU_FUSED_H)
 #undef EMU_FUSED_H
+#define EMU_PRE_FUSED_H(pre, cmp, br)                                                              \
+    HA_##pre##_##cmp##_##br : alu<pre>(*d, r, c);                                                  \
+    ++d;                                                                                           \
+    EMU_FUSED_BODY(cmp, br)
+    EMU_PRE_FUSED_OPS(EMU_PRE_FUSED_H)
+#undef EMU_PRE_FUSED_H
 #undef EMU_FUSED_BODY
 #define EMU_PAIRED_H(a, b)                                                                         \
     HP_##a##_##b : alu<a>(*d, r, c);                                                               \
