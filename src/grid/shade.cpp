@@ -319,13 +319,13 @@ inline __m128 select4(__m128 mask, __m128 a, __m128 b) {
 }
 
 // unit() lane by lane: the unit vector in `out` and the mask of the lanes
-// where unit() succeeds (the length's square root in double, its reciprocal
-// in float, finite and not zero)
+// where unit() succeeds (the length's reciprocal finite and not zero). The
+// length is the float square root: the float of the double root Norm takes
+// is the rounded root itself (a double has more than twice a float's bits,
+// so the second rounding cannot move it; checked for every float)
 inline __m128 unit4(const Vertex4& v, Vertex4* out) {
     const __m128 sum = Vertex4_dot(v, v);
-    const __m128 len =
-        _mm_movelh_ps(_mm_cvtpd_ps(_mm_sqrt_pd(_mm_cvtps_pd(sum))),
-                      _mm_cvtpd_ps(_mm_sqrt_pd(_mm_cvtps_pd(_mm_movehl_ps(sum, sum)))));
+    const __m128 len = _mm_sqrt_ps(sum);
     const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), len);
     const __m128i exponent = _mm_and_si128(_mm_castps_si128(inv), _mm_set1_epi32(0x7f800000));
     const __m128 finite =

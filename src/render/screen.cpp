@@ -53,7 +53,6 @@ uint32_t project4(const RenderContext* ctx, const Matrix* Mc, const Point* world
     const __m128 yscale = _mm_set1_ps(ctx->yscale);
     const __m128d width = _mm_set1_pd(static_cast<double>(ctx->image->width));
     const __m128d height = _mm_set1_pd(static_cast<double>(ctx->image->height));
-    const __m128d one = _mm_set1_pd(1.0);
     const Matrix4 M = Matrix4_of(Mc);
     uint32_t c = 0;
     for (; c + 4 <= nu; c += 4) {
@@ -65,10 +64,10 @@ uint32_t project4(const RenderContext* ctx, const Matrix* Mc, const Point* world
             _mm_andnot_si128(_mm_cmpgt_epi32(magnitude, _mm_set1_epi32(0x7f800000)),
                              _mm_cmpgt_epi32(magnitude, _mm_set1_epi32(0x7e967699)));
         const __m128 front = _mm_cmpgt_ps(cam.z, _mm_setzero_ps());
-        // r = float(1 / double(z))
-        const __m128 r = _mm_movelh_ps(
-            _mm_cvtpd_ps(_mm_div_pd(one, _mm_cvtps_pd(cam.z))),
-            _mm_cvtpd_ps(_mm_div_pd(one, _mm_cvtps_pd(_mm_movehl_ps(cam.z, cam.z)))));
+        // r = float(1 / double(z)), which is the float quotient 1 / z: a
+        // double has more than twice a float's bits, so rounding the double
+        // quotient again gives the rounded quotient (checked for every float)
+        const __m128 r = _mm_div_ps(_mm_set1_ps(1.0f), cam.z);
         const __m128 fx = _mm_mul_ps(_mm_mul_ps(xscale, cam.x), r);
         const __m128 fy = _mm_mul_ps(_mm_mul_ps(yscale, cam.y), r);
         __m128i px_lo, px_hi, py_lo, py_hi;
