@@ -324,6 +324,43 @@ inline void draw_edge(const EdgeTarget& t, uint32_t word, const CornerPixel& a,
     Render_draw_line_word(t.image, word, p0, p1);
 }
 
+// The common case at fine shading rates: all four corners drawable and on
+// the image (W, H > 1) and no two more than a pixel apart each way, so every
+// edge is either zero (nothing drawn) or one step (its end point, as
+// draw_edge draws it). Then, unless all four corners are one pixel, every
+// corner's pixel is written: a run of equal corners round the cycle follows a
+// different one, whose edge into the run writes the run's pixel. The order
+// of the writes within a micropolygon does not matter, as they write one
+// word. False, with nothing written, for any other micropolygon.
+inline bool draw_small_quad(const EdgeTarget& t, uint32_t word, const CornerPixel* const* corner) {
+    // the corners in locals: the picture's stores could otherwise change them
+    int32_t x[4];
+    int32_t y[4];
+    bool drawable = true;
+    for (int j = 0; j < 4; ++j) {
+        x[j] = corner[j]->x;
+        y[j] = corner[j]->y;
+        // drawable corners lie within the depth range too
+        drawable = drawable & (corner[j]->drawable != 0);
+    }
+    const auto lo = [](int32_t a, int32_t b) { return a < b ? a : b; };
+    const auto hi = [](int32_t a, int32_t b) { return a < b ? b : a; };
+    const int32_t x_lo = lo(lo(x[0], x[1]), lo(x[2], x[3]));
+    const int32_t x_hi = hi(hi(x[0], x[1]), hi(x[2], x[3]));
+    const int32_t y_lo = lo(lo(y[0], y[1]), lo(y[2], y[3]));
+    const int32_t y_hi = hi(hi(y[0], y[1]), hi(y[2], y[3]));
+    if (!(drawable & (x_lo >= 0) & (y_lo >= 0) & (int64_t{x_hi} < t.W) & (int64_t{y_hi} < t.H) &
+          (int64_t{x_hi} - x_lo <= 1) & (int64_t{y_hi} - y_lo <= 1) & (t.W > 1) & (t.H > 1))) {
+        return false;
+    }
+    if (x_lo != x_hi || y_lo != y_hi) {
+        for (int j = 0; j < 4; ++j) {
+            t.store[static_cast<uint32_t>(y[j]) * t.W + static_cast<uint32_t>(x[j])] = word;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void RenderGridPatches(const RenderContext* ctx, Object* obj) {
@@ -360,14 +397,18 @@ void RenderGridPatches(const RenderContext* ctx, Object* obj) {
     Point last_colour = {0.0f, 0.0f, 0.0f};
     uint32_t word = 0;
     bool have_word = false;
+    // in locals: the stores into the picture could otherwise change them for
+    // the compiler
+    const GridFace* const faces = grid->faces;
+    const uint32_t nv = grid->nv;
     // micropolygons start at every vertex but those of the last row and column
-    for (uint32_t r = 0; P != nullptr && Ci != nullptr && r + 1 < grid->nv; ++r) {
+    for (uint32_t r = 0; P != nullptr && Ci != nullptr && r + 1 < nv; ++r) {
         const CornerPixel* top = rows + (r % 2) * nu;
         CornerPixel* bottom = rows + ((r + 1) % 2) * nu;
         Render_project_row(ctx, P + (r + 1) * nu, nu, bottom, nullptr);
         for (uint32_t c = 0; c + 1 < nu; ++c) {
             const uint32_t k = r * nu + c;
-            if (!grid->faces[k].is_quad || !grid->faces[k].visible) {
+            if (!faces[k].is_quad || !faces[k].visible) {
                 continue;
             }
             if (!have_word || std::memcmp(&Ci[k], &last_colour, sizeof(Point)) != 0) {
@@ -388,6 +429,11 @@ void RenderGridPatches(const RenderContext* ctx, Object* obj) {
             // neighbours are joined; without the first corner there is no start
             if (corner[0]->beyond) {
                 continue;
+            }
+            if constexpr (!kSoftFloat) {
+                if (draw_small_quad(target, word, corner)) {
+                    continue;
+                }
             }
             // an edge with a corner that cannot be projected is left out; a
             // line between two equal points has no pixel
