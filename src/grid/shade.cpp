@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -136,6 +137,17 @@ inline bool unmoved4(const Point* p, const float* u) {
         keeps_any_zero_sum4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 8))));
     return _mm_movemask_epi8(_mm_and_si128(finite, keeps)) == 0xffff;
 }
+
+// The lanes of faces f[0..3] that are visible, as a mask: the four faces'
+// eight bytes widened to a word each, its low byte (the host is
+// little-endian) the visible flag.
+inline __m128 visible4(const GridFace* f) {
+    static_assert(sizeof(GridFace) == 2 && offsetof(GridFace, visible) == 0);
+    const __m128i words = _mm_unpacklo_epi16(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(f)), _mm_setzero_si128());
+    return _mm_castsi128_ps(
+        _mm_cmpgt_epi32(_mm_and_si128(words, _mm_set1_epi32(0xff)), _mm_setzero_si128()));
+}
 #endif
 
 } // namespace
@@ -225,10 +237,7 @@ void Grid_shadeConstant(Grid* grid) {
 #if defined(MICROREYES_VERTEX4)
     const Vertex4 c4 = {Vertex4_splat(colour.x), Vertex4_splat(colour.y), Vertex4_splat(colour.z)};
     for (; i + 4 <= grid->nverts; i += 4) {
-        const GridFace* f = &grid->faces[i];
-        const __m128 visible = _mm_castsi128_ps(_mm_cmpgt_epi32(
-            _mm_setr_epi32(f[0].visible, f[1].visible, f[2].visible, f[3].visible),
-            _mm_setzero_si128()));
+        const __m128 visible = visible4(&grid->faces[i]);
         Vertex4_store({_mm_and_ps(visible, c4.x), _mm_and_ps(visible, c4.y),
                        _mm_and_ps(visible, c4.z)},
                       &Ci[i]);
@@ -391,9 +400,7 @@ uint32_t shade4(const Grid* grid, const Light* lights, uint32_t nlights, const P
             Vertex4_store({zero, zero, zero}, &Ci[i]);
             continue;
         }
-        const __m128 visible = _mm_castsi128_ps(_mm_cmpgt_epi32(
-            _mm_setr_epi32(f[0].visible, f[1].visible, f[2].visible, f[3].visible),
-            _mm_setzero_si128()));
+        const __m128 visible = visible4(f);
         Vertex4 Nn;
         const __m128 ok_n = unit4(Vertex4_load(&N[i]), &Nn);
         Vertex4 In;

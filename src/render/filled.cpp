@@ -76,6 +76,9 @@ void build_edge(const ProjectedCorner& a, const ProjectedCorner& b, Edge* e) {
     e->z0 = a.z;
 }
 
+// The general scan conversion of Render_fill_quad.
+void fill_by_edges(const RenderContext* ctx, const ProjectedCorner* corners, SpanColour* colour);
+
 float edge_step(const Edge* e, int64_t y) {
     return static_cast<float>(y - e->y0) * e->slope;
 }
@@ -123,6 +126,75 @@ void edge_sort(Edge* edges, Edge** order, uint32_t n) {
     }
 }
 
+namespace {
+
+// What fill_by_edges does for four corners on two neighbouring rows y0 and
+// y0 + 1 (both used), all on the image; false, with nothing drawn, for other
+// corners. Every edge is then horizontal or crosses from one row to the other
+// (a slope of +-dx), and on the image the x of a crossing edge on either row
+// is the x of its corner on that row. The sort by ymin keeps the edges on y0
+// (the crossing ones and those along y0) in their order, the ones along
+// y0 + 1 after them: the active edges are the first two crossing ones, the
+// edges along y0 before the second are drawn as they are met, the last row
+// is y0 + 1 unless no edge lies along it and edge 3 lies along y0.
+bool fill_two_rows(const RenderContext* ctx, const ProjectedCorner* corners, SpanColour* colour) {
+    const int64_t W = ctx->image->width;
+    const int64_t H = ctx->image->height;
+    int32_t y0 = corners[0].y;
+    for (int i = 1; i < 4; ++i) {
+        y0 = corners[i].y < y0 ? corners[i].y : y0;
+    }
+    for (int i = 0; i < 4; ++i) {
+        const ProjectedCorner& c = corners[i];
+        if (c.x < 0 || c.x >= W || c.y < 0 || c.y >= H || c.y - int64_t{y0} > 1) {
+            return false;
+        }
+    }
+    bool along[4];
+    int first = -1;
+    int second = -1;
+    bool along_y1 = false;
+    for (int i = 0; i < 4; ++i) {
+        const ProjectedCorner& a = corners[i];
+        along[i] = a.y == corners[(i + 1) % 4].y;
+        along_y1 = along_y1 || (along[i] && a.y != y0);
+        if (!along[i] && first < 0) {
+            first = i;
+        } else if (!along[i] && second < 0) {
+            second = i;
+        }
+    }
+    // the corners lie on both rows: the cycle crosses between them at least
+    // twice
+    int64_t ystart = y0;
+    int64_t yend = along_y1 || !along[3] ? int64_t{y0} + 1 : y0;
+    for (int i = 0; i < second; ++i) {
+        if (along[i] && corners[i].y == y0) {
+            const int32_t xa = corners[i].x;
+            const int32_t xb = corners[(i + 1) % 4].x;
+            write_span(ctx, y0, xa < xb ? xa : xb, xa < xb ? xb : xa, colour, corners[i].z);
+            if (y0 == ystart) {
+                ++ystart;
+            }
+            if (y0 == yend) {
+                --yend;
+            }
+        }
+    }
+    const ProjectedCorner& a1 = corners[first];
+    const ProjectedCorner& b1 = corners[(first + 1) % 4];
+    const ProjectedCorner& a2 = corners[second];
+    const ProjectedCorner& b2 = corners[(second + 1) % 4];
+    for (int64_t y = ystart; y <= yend; ++y) {
+        const int32_t xa = a1.y == y ? a1.x : b1.x;
+        const int32_t xb = a2.y == y ? a2.x : b2.x;
+        write_span(ctx, y, xa < xb ? xa : xb, xa < xb ? xb : xa, colour, a1.z);
+    }
+    return true;
+}
+
+} // namespace
+
 void Render_fill_quad(const RenderContext* ctx, const ProjectedCorner* corners,
                       const double* rgb) {
     SpanColour span_colour = {rgb, 0u, false};
@@ -140,6 +212,22 @@ void Render_fill_quad(const RenderContext* ctx, const ProjectedCorner* corners,
         }
         return;
     }
+    // on two rows (the other common case), without building the edges
+    if (fill_two_rows(ctx, corners, colour)) {
+        return;
+    }
+    fill_by_edges(ctx, corners, colour);
+}
+
+void Render_fill_quad_by_edges(const RenderContext* ctx, const ProjectedCorner* corners,
+                               const double* rgb) {
+    SpanColour span_colour = {rgb, 0u, false};
+    fill_by_edges(ctx, corners, &span_colour);
+}
+
+namespace {
+
+void fill_by_edges(const RenderContext* ctx, const ProjectedCorner* corners, SpanColour* colour) {
     Edge edges[4];
     for (int i = 0; i < 4; ++i) {
         build_edge(corners[i], corners[(i + 1) % 4], &edges[i]);
@@ -230,6 +318,8 @@ void Render_fill_quad(const RenderContext* ctx, const ProjectedCorner* corners,
         y = next;
     }
 }
+
+} // namespace
 
 namespace {
 

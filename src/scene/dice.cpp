@@ -35,6 +35,11 @@ void window_uv(const Object* obj, Grid* grid) {
     }
     const float su = u1 - u0;
     const float sv = v1 - v0;
+    // a window of the whole (a single part) keeps Grid_InitUV's values, all
+    // +0 or positive: 0 + x * 1 is x itself
+    if (u0 == 0.0f && v0 == 0.0f && su == 1.0f && sv == 1.0f) {
+        return;
+    }
     const char* names[4] = {"u", "v", "du", "dv"};
     const float starts[4] = {u0, v0, 0.0f, 0.0f};
     const float spans[4] = {su, sv, su, sv};
