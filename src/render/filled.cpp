@@ -212,9 +212,13 @@ void Render_fill_quad(const RenderContext* ctx, const ProjectedCorner* corners,
         }
         return;
     }
-    // on two rows (the other common case), without building the edges
-    if (fill_two_rows(ctx, corners, colour)) {
-        return;
+    // on two rows (the other common case at fine rates), without building
+    // the edges; the board's coarse demo grids have too few such
+    // micropolygons for the test to pay
+    if constexpr (!kSoftFloat) {
+        if (fill_two_rows(ctx, corners, colour)) {
+            return;
+        }
     }
     fill_by_edges(ctx, corners, colour);
 }
