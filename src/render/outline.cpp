@@ -361,6 +361,53 @@ inline bool draw_small_quad(const EdgeTarget& t, uint32_t word, const CornerPixe
     return true;
 }
 
+// A micropolygon by its four edges in turn; its corners beyond the depth
+// range are reported, and drop out of the outline.
+inline void draw_quad(const EdgeTarget& t, uint32_t word, const CornerPixel* const* corner) {
+    for (int j = 0; j < 4; ++j) {
+        if (corner[j]->beyond) {
+            Error_report(ERROR_RANGE, ERROR_WARNING, "z\n");
+        }
+    }
+    // a corner beyond the depth range drops out of the outline and its
+    // neighbours are joined; without the first corner there is no start
+    if (corner[0]->beyond) {
+        return;
+    }
+    // an edge with a corner that cannot be projected is left out; a
+    // line between two equal points has no pixel
+    if (!corner[1]->beyond && !corner[2]->beyond && !corner[3]->beyond) {
+        // the usual case: the four edges in turn
+        draw_edge(t, word, *corner[0], *corner[1]);
+        draw_edge(t, word, *corner[1], *corner[2]);
+        draw_edge(t, word, *corner[2], *corner[3]);
+        draw_edge(t, word, *corner[3], *corner[0]);
+        return;
+    }
+    int from = 0;
+    for (int j = 1; j <= 4; ++j) {
+        const int to = j % 4;
+        const CornerPixel* a = corner[from];
+        const CornerPixel* b = corner[to];
+        if (b->beyond) {
+            continue;
+        }
+        if (a->drawable && b->drawable && (a->x != b->x || a->y != b->y)) {
+            const int32_t p0[2] = {a->x, a->y};
+            const int32_t p1[2] = {b->x, b->y};
+            Render_draw_line_word(t.image, word, p0, p1);
+        }
+        from = to;
+    }
+}
+
+// Out of line where the shortcut takes most micropolygons: the loop over
+// them keeps its registers for that.
+[[gnu::noinline]] void draw_quad_out_of_line(const EdgeTarget& t, uint32_t word,
+                                             const CornerPixel* const* corner) {
+    draw_quad(t, word, corner);
+}
+
 } // namespace
 
 void RenderGridPatches(const RenderContext* ctx, Object* obj) {
@@ -420,45 +467,16 @@ void RenderGridPatches(const RenderContext* ctx, Object* obj) {
                 have_word = true;
             }
             const CornerPixel* corner[4] = {&top[c], &top[c + 1], &bottom[c + 1], &bottom[c]};
-            for (const CornerPixel* p : corner) {
-                if (p->beyond) {
-                    Error_report(ERROR_RANGE, ERROR_WARNING, "z\n");
-                }
-            }
-            // a corner beyond the depth range drops out of the outline and its
-            // neighbours are joined; without the first corner there is no start
-            if (corner[0]->beyond) {
-                continue;
-            }
+            // (drawable corners lie within the depth range: none to report)
             if constexpr (!kSoftFloat) {
                 if (draw_small_quad(target, word, corner)) {
                     continue;
                 }
             }
-            // an edge with a corner that cannot be projected is left out; a
-            // line between two equal points has no pixel
-            if (!corner[1]->beyond && !corner[2]->beyond && !corner[3]->beyond) {
-                // the usual case: the four edges in turn
-                draw_edge(target, word, *corner[0], *corner[1]);
-                draw_edge(target, word, *corner[1], *corner[2]);
-                draw_edge(target, word, *corner[2], *corner[3]);
-                draw_edge(target, word, *corner[3], *corner[0]);
-                continue;
-            }
-            int from = 0;
-            for (int j = 1; j <= 4; ++j) {
-                const int to = j % 4;
-                const CornerPixel* a = corner[from];
-                const CornerPixel* b = corner[to];
-                if (b->beyond) {
-                    continue;
-                }
-                if (a->drawable && b->drawable && (a->x != b->x || a->y != b->y)) {
-                    const int32_t p0[2] = {a->x, a->y};
-                    const int32_t p1[2] = {b->x, b->y};
-                    Render_draw_line_word(image, word, p0, p1);
-                }
-                from = to;
+            if constexpr (!kSoftFloat) {
+                draw_quad_out_of_line(target, word, corner);
+            } else {
+                draw_quad(target, word, corner);
             }
         }
     }
