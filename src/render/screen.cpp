@@ -35,13 +35,24 @@ bool in_front_pixel(const RenderContext* ctx, const Point* camera, int32_t* px, 
 }
 
 #if defined(MICROREYES_VERTEX4)
-// Render_pixel of size * (f + 0.5) for two lanes of f in double: the pixels
-// and a mask of the lanes whose position fits.
-inline __m128d screen_pixels2(__m128d size, __m128d f, __m128i* pixels) {
+// size * (f + 0.5) for two lanes of f in double: the positions, and their
+// pixels truncated in the low two lanes of `pixels`.
+inline __m128d screen_positions2(__m128d size, __m128d f, __m128i* pixels) {
     const __m128d s = _mm_mul_pd(size, _mm_add_pd(f, _mm_set1_pd(0.5)));
     *pixels = _mm_cvttpd_epi32(s);
+    return s;
+}
+
+// Render_pixel's test for two lanes of positions: the mask of those that fit.
+inline __m128d fits2(__m128d s) {
     return _mm_and_pd(_mm_cmpgt_pd(s, _mm_set1_pd(-2147483649.0)),
                       _mm_cmplt_pd(s, _mm_set1_pd(2147483648.0)));
+}
+
+// The lanes of two pairs of positions that fit, as four 32-bit masks.
+inline __m128i fits4(__m128d lo, __m128d hi) {
+    return _mm_castps_si128(_mm_shuffle_ps(_mm_castpd_ps(fits2(lo)), _mm_castpd_ps(fits2(hi)),
+                                           _MM_SHUFFLE(2, 0, 2, 0)));
 }
 
 // The projection of Render_project_row four vertices at a time, by the float
@@ -71,20 +82,33 @@ uint32_t project4(const RenderContext* ctx, const Matrix* Mc, const Point* world
         const __m128 fx = _mm_mul_ps(_mm_mul_ps(xscale, cam.x), r);
         const __m128 fy = _mm_mul_ps(_mm_mul_ps(yscale, cam.y), r);
         __m128i px_lo, px_hi, py_lo, py_hi;
-        const __m128d okx_lo = screen_pixels2(width, _mm_cvtps_pd(fx), &px_lo);
-        const __m128d okx_hi = screen_pixels2(width, _mm_cvtps_pd(_mm_movehl_ps(fx, fx)), &px_hi);
-        const __m128d oky_lo = screen_pixels2(height, _mm_cvtps_pd(fy), &py_lo);
-        const __m128d oky_hi = screen_pixels2(height, _mm_cvtps_pd(_mm_movehl_ps(fy, fy)), &py_hi);
+        const __m128d sx_lo = screen_positions2(width, _mm_cvtps_pd(fx), &px_lo);
+        const __m128d sx_hi =
+            screen_positions2(width, _mm_cvtps_pd(_mm_movehl_ps(fx, fx)), &px_hi);
+        const __m128d sy_lo = screen_positions2(height, _mm_cvtps_pd(fy), &py_lo);
+        const __m128d sy_hi =
+            screen_positions2(height, _mm_cvtps_pd(_mm_movehl_ps(fy, fy)), &py_hi);
+        const __m128i px_all = _mm_unpacklo_epi64(px_lo, px_hi);
+        const __m128i py_all = _mm_unpacklo_epi64(py_lo, py_hi);
+        // the truncation gives INT32_MIN for every position that does not
+        // fit (and a NaN), and for the few that fit and truncate to it: any
+        // other pixel's position fits, and only lanes of INT32_MIN take the
+        // compares
+        const __m128i least = _mm_set1_epi32(INT32_MIN);
+        const __m128i x_least = _mm_cmpeq_epi32(px_all, least);
+        const __m128i y_least = _mm_cmpeq_epi32(py_all, least);
+        __m128i okx = _mm_xor_si128(x_least, _mm_set1_epi32(-1));
+        __m128i oky = _mm_xor_si128(y_least, _mm_set1_epi32(-1));
+        if (_mm_movemask_epi8(_mm_or_si128(x_least, y_least)) != 0) {
+            okx = fits4(sx_lo, sx_hi);
+            oky = fits4(sy_lo, sy_hi);
+        }
         // the lanes' masks: x is set once the vertex is in front and its x
         // fits, y once both fit, as in_front_pixel sets them
-        const __m128i okx = _mm_castps_si128(_mm_shuffle_ps(
-            _mm_castpd_ps(okx_lo), _mm_castpd_ps(okx_hi), _MM_SHUFFLE(2, 0, 2, 0)));
-        const __m128i oky = _mm_castps_si128(_mm_shuffle_ps(
-            _mm_castpd_ps(oky_lo), _mm_castpd_ps(oky_hi), _MM_SHUFFLE(2, 0, 2, 0)));
         const __m128i x_on = _mm_andnot_si128(beyond, _mm_and_si128(_mm_castps_si128(front), okx));
         const __m128i y_on = _mm_and_si128(x_on, oky);
-        const __m128i px = _mm_and_si128(x_on, _mm_unpacklo_epi64(px_lo, px_hi));
-        const __m128i py = _mm_and_si128(y_on, _mm_unpacklo_epi64(py_lo, py_hi));
+        const __m128i px = _mm_and_si128(x_on, px_all);
+        const __m128i py = _mm_and_si128(y_on, py_all);
         // drawable in the flags word's first byte, beyond in its second
         const __m128i flags = _mm_or_si128(_mm_and_si128(y_on, _mm_set1_epi32(1)),
                                            _mm_and_si128(beyond, _mm_set1_epi32(0x100)));
