@@ -236,8 +236,18 @@ void Grid_shadeConstant(Grid* grid) {
     uint32_t i = 0;
 #if defined(MICROREYES_VERTEX4)
     const Vertex4 c4 = {Vertex4_splat(colour.x), Vertex4_splat(colour.y), Vertex4_splat(colour.z)};
+    // four visible vertices (the common case) take the colour's floats as
+    // they lie, four hidden ones zeros
+    __m128 colour_floats[3];
+    Vertex4_point_floats(colour, colour_floats);
+    const __m128 zeros[3] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
     for (; i + 4 <= grid->nverts; i += 4) {
         const __m128 visible = visible4(&grid->faces[i]);
+        const int lanes = _mm_movemask_ps(visible);
+        if (lanes == 0xf || lanes == 0) {
+            Vertex4_store_floats(lanes != 0 ? colour_floats : zeros, &Ci[i]);
+            continue;
+        }
         Vertex4_store({_mm_and_ps(visible, c4.x), _mm_and_ps(visible, c4.y),
                        _mm_and_ps(visible, c4.z)},
                       &Ci[i]);

@@ -173,21 +173,30 @@ void Render_grid_to_world(const RenderContext* ctx, Object* obj, Point* world_po
         const __m128 sign = _mm_set1_ps(-0.0f);
         const Matrix4 Mo4 = Matrix4_of(Mo);
         const Matrix4 C4 = Matrix4_of(&cofactor);
+        // the eye's coordinates as they lie against four points' floats
+        __m128 eye_floats[3];
+        Vertex4_point_floats(eye, eye_floats);
         for (; Ng != nullptr && i + 4 <= n; i += 4) {
             const Vertex4 p = Vertex4_affine(Mo4, Vertex4_load(&P[i]));
-            Vertex4_store(p, &P[i]);
+            __m128 pf[3];
+            Vertex4_floats(p, pf);
+            Vertex4_store_floats(pf, &P[i]);
             if (world_positions != nullptr) {
-                Vertex4_store(p, &world_positions[i]);
+                Vertex4_store_floats(pf, &world_positions[i]);
             }
-            const Vertex4 inc = {_mm_sub_ps(p.x, eye4.x), _mm_sub_ps(p.y, eye4.y),
-                                 _mm_sub_ps(p.z, eye4.z)};
-            Vertex4_store(inc, &I[i]);
+            // "I" coordinate by coordinate on the floats as they lie
+            const __m128 incf[3] = {_mm_sub_ps(pf[0], eye_floats[0]),
+                                    _mm_sub_ps(pf[1], eye_floats[1]),
+                                    _mm_sub_ps(pf[2], eye_floats[2])};
+            Vertex4_store_floats(incf, &I[i]);
             Vertex4 nrm = Vertex4_cofactor(C4, Vertex4_load(&Ng[i]));
             if (reversed) {
                 nrm = {_mm_xor_ps(nrm.x, sign), _mm_xor_ps(nrm.y, sign), _mm_xor_ps(nrm.z, sign)};
             }
             Vertex4_store(nrm, &Ng[i]);
             if (one_sided) {
+                const Vertex4 inc = {_mm_sub_ps(p.x, eye4.x), _mm_sub_ps(p.y, eye4.y),
+                                     _mm_sub_ps(p.z, eye4.z)};
                 const int away =
                     _mm_movemask_ps(_mm_cmpgt_ps(Vertex4_dot(inc, nrm), _mm_setzero_ps()));
                 for (uint32_t k = 0; away != 0 && k < 4; ++k) {
