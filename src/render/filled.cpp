@@ -76,9 +76,6 @@ void build_edge(const ProjectedCorner& a, const ProjectedCorner& b, Edge* e) {
     e->z0 = a.z;
 }
 
-// The general scan conversion of Render_fill_quad.
-void fill_by_edges(const RenderContext* ctx, const ProjectedCorner* corners, SpanColour* colour);
-
 float edge_step(const Edge* e, int64_t y) {
     return static_cast<float>(y - e->y0) * e->slope;
 }
@@ -193,16 +190,16 @@ bool fill_two_rows(const RenderContext* ctx, const ProjectedCorner* corners, Spa
     return true;
 }
 
-} // namespace
-
-void Render_fill_quad(const RenderContext* ctx, const ProjectedCorner* corners,
-                      const double* rgb) {
+// Render_fill_quad, with the shortcuts for micropolygons on one or two rows
+// or (for the test that holds them to it) by the edges alone.
+template <bool Shortcuts>
+void fill_quad(const RenderContext* ctx, const ProjectedCorner* corners, const double* rgb) {
     SpanColour span_colour = {rgb, 0u, false};
     SpanColour* colour = &span_colour;
     // four corners on one row (common at fine shading rates): every edge is
     // horizontal, and the edges, in their order, write their spans with their
     // start corners' depths; nothing else is drawn
-    if (corners[0].y == corners[1].y && corners[0].y == corners[2].y &&
+    if (Shortcuts && corners[0].y == corners[1].y && corners[0].y == corners[2].y &&
         corners[0].y == corners[3].y) {
         for (int i = 0; i < 4; ++i) {
             const int32_t xa = corners[i].x;
@@ -215,23 +212,11 @@ void Render_fill_quad(const RenderContext* ctx, const ProjectedCorner* corners,
     // on two rows (the other common case at fine rates), without building
     // the edges; the board's coarse demo grids have too few such
     // micropolygons for the test to pay
-    if constexpr (!kSoftFloat) {
+    if constexpr (Shortcuts && !kSoftFloat) {
         if (fill_two_rows(ctx, corners, colour)) {
             return;
         }
     }
-    fill_by_edges(ctx, corners, colour);
-}
-
-void Render_fill_quad_by_edges(const RenderContext* ctx, const ProjectedCorner* corners,
-                               const double* rgb) {
-    SpanColour span_colour = {rgb, 0u, false};
-    fill_by_edges(ctx, corners, &span_colour);
-}
-
-namespace {
-
-void fill_by_edges(const RenderContext* ctx, const ProjectedCorner* corners, SpanColour* colour) {
     Edge edges[4];
     for (int i = 0; i < 4; ++i) {
         build_edge(corners[i], corners[(i + 1) % 4], &edges[i]);
@@ -324,6 +309,16 @@ void fill_by_edges(const RenderContext* ctx, const ProjectedCorner* corners, Spa
 }
 
 } // namespace
+
+void Render_fill_quad(const RenderContext* ctx, const ProjectedCorner* corners,
+                      const double* rgb) {
+    fill_quad<true>(ctx, corners, rgb);
+}
+
+void Render_fill_quad_by_edges(const RenderContext* ctx, const ProjectedCorner* corners,
+                               const double* rgb) {
+    fill_quad<false>(ctx, corners, rgb);
+}
 
 namespace {
 
