@@ -522,13 +522,14 @@ void RenderGridPatchesFilled(const RenderContext* ctx, Object* obj) {
     const Point* Ci = nullptr;
     world_and_shade(ctx, obj, &timer, &P, &Ci);
     if (P != nullptr && Ci != nullptr && grid->nv > 0) {
-        Render_project_row(ctx, P, nu, rows, depths);
+        Render_project_grid_row(ctx, P, nu, grid->faces, 0, grid->nv, rows, depths);
     }
     // micropolygons start at every vertex but those of the last row and column
     for (uint32_t r = 0; P != nullptr && Ci != nullptr && r + 1 < grid->nv; ++r) {
         const size_t top = (r % 2) * size_t{nu};
         const size_t bottom = ((r + 1) % 2) * size_t{nu};
-        Render_project_row(ctx, P + (r + 1) * nu, nu, rows + bottom, depths + bottom);
+        Render_project_grid_row(ctx, P + (r + 1) * nu, nu, grid->faces, r + 1, grid->nv,
+                                rows + bottom, depths + bottom);
         for (uint32_t c = 0; c + 1 < nu; ++c) {
             const uint32_t k = r * nu + c;
             if (!grid->faces[k].is_quad || !grid->faces[k].visible) {

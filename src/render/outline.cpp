@@ -446,7 +446,7 @@ void RenderGridPatches(const RenderContext* ctx, Object* obj) {
     const Point* P = static_cast<const Point*>(VarGetByName(&grid->vars, "P"));
     const Point* Ci = static_cast<const Point*>(VarGetByName(&grid->vars, "Ci"));
     if (P != nullptr && Ci != nullptr && grid->nv > 0) {
-        Render_project_row(ctx, P, nu, rows, nullptr);
+        Render_project_grid_row(ctx, P, nu, grid->faces, 0, grid->nv, rows, nullptr);
     }
     const EdgeTarget target = {image, image->pPixelBuf, image->width, image->height};
     // the pixel word of the last colour seen: a grid is mostly one colour
@@ -461,7 +461,7 @@ void RenderGridPatches(const RenderContext* ctx, Object* obj) {
     for (uint32_t r = 0; P != nullptr && Ci != nullptr && r + 1 < nv; ++r) {
         const CornerPixel* top = rows + (r % 2) * nu;
         CornerPixel* bottom = rows + ((r + 1) % 2) * nu;
-        Render_project_row(ctx, P + (r + 1) * nu, nu, bottom, nullptr);
+        Render_project_grid_row(ctx, P + (r + 1) * nu, nu, faces, r + 1, nv, bottom, nullptr);
         for (uint32_t c = 0; c + 1 < nu; ++c) {
             const uint32_t k = r * nu + c;
             if (!faces[k].is_quad || !faces[k].visible) {

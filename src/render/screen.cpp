@@ -34,7 +34,34 @@ bool in_front_pixel(const RenderContext* ctx, const Point* camera, int32_t* px, 
            Render_screen_pixel(ctx->image->height, ctx->yscale * camera->y * r, py);
 }
 
+// Whether face k of a row of faces (null: none) is a drawn micropolygon.
+inline bool face_drawn(const GridFace* row, uint32_t k) {
+    return row != nullptr && (row[k].is_quad & row[k].visible) != 0;
+}
+
+// Whether vertex c of a grid row is a corner of a drawn micropolygon, of the
+// faces row above it or below it.
+inline bool vertex_drawn(const GridFace* above, const GridFace* below, uint32_t c) {
+    return (c > 0 && (face_drawn(above, c - 1) || face_drawn(below, c - 1))) ||
+           face_drawn(above, c) || face_drawn(below, c);
+}
+
 #if defined(MICROREYES_VERTEX4)
+// Whether one of the faces c - 1 to c + 3 of a row (null: none; c + 4 at
+// most the row's length) is drawn: four faces' eight bytes at once, each
+// face's flags a 16-bit word on this little-endian host, visible in its low
+// byte and is_quad in its high one.
+inline bool block_drawn(const GridFace* row, uint32_t c) {
+    if (row == nullptr) {
+        return false;
+    }
+    static_assert(sizeof(GridFace) == 2 && offsetof(GridFace, visible) == 0);
+    const GridFace* first = c > 0 ? row + c - 1 : row;
+    uint64_t w;
+    __builtin_memcpy(&w, first, sizeof w);
+    return (w & (w >> 8) & 0x0001000100010001u) != 0 || (c > 0 && face_drawn(row, c + 3));
+}
+
 // size * (f + 0.5) for two lanes of f in double: the positions, and their
 // pixels truncated in the low two lanes of `pixels`.
 inline __m128d screen_positions2(__m128d size, __m128d f, __m128i* pixels) {
@@ -59,7 +86,8 @@ inline __m128i fits4(__m128d lo, __m128d hi) {
 // and double operations of Render_vertex_pixel lane by lane; returns how many
 // vertices it did.
 uint32_t project4(const RenderContext* ctx, const Matrix* Mc, const Point* world_row, uint32_t nu,
-                  CornerPixel* out, float* z) {
+                  CornerPixel* out, float* z, const GridFace* above = nullptr,
+                  const GridFace* below = nullptr, bool only_drawn = false) {
     const __m128 xscale = _mm_set1_ps(ctx->xscale);
     const __m128 yscale = _mm_set1_ps(ctx->yscale);
     const __m128d width = _mm_set1_pd(static_cast<double>(ctx->image->width));
@@ -67,6 +95,9 @@ uint32_t project4(const RenderContext* ctx, const Matrix* Mc, const Point* world
     const Matrix4 M = Matrix4_of(Mc);
     uint32_t c = 0;
     for (; c + 4 <= nu; c += 4) {
+        if (only_drawn && !block_drawn(above, c) && !block_drawn(below, c)) {
+            continue;
+        }
         const Vertex4 cam = Vertex4_affine(M, Vertex4_load(&world_row[c]));
         // beyond +-1e38 by the bits of the magnitude, as Render_depth_in_range
         const __m128i magnitude =
@@ -144,6 +175,32 @@ void Render_project_row(const RenderContext* ctx, const Point* world_row, uint32
     }
 #endif
     for (; c < nu; ++c) {
+        Point camera;
+        MultiplyMatrixVector2Shaped(Mc, shape, &world_row[c], &camera);
+        Render_vertex_pixel(ctx, &camera, &out[c]);
+        if (z != nullptr) {
+            z[c] = camera.z;
+        }
+    }
+}
+
+void Render_project_grid_row(const RenderContext* ctx, const Point* world_row, uint32_t nu,
+                             const GridFace* faces, uint32_t v, uint32_t nv, CornerPixel* out,
+                             float* z) {
+    const GridFace* above = v > 0 && v - 1 < nv ? faces + size_t{v - 1} * nu : nullptr;
+    const GridFace* below = v < nv ? faces + size_t{v} * nu : nullptr;
+    const Matrix* Mc = Render_camera(ctx);
+    const MatrixShape shape = MatrixShapeOf(Mc);
+    uint32_t c = 0;
+#if defined(MICROREYES_VERTEX4)
+    if constexpr (!kSoftFloat) {
+        c = project4(ctx, Mc, world_row, nu, out, z, above, below, true);
+    }
+#endif
+    for (; c < nu; ++c) {
+        if (!vertex_drawn(above, below, c)) {
+            continue;
+        }
         Point camera;
         MultiplyMatrixVector2Shaped(Mc, shape, &world_row[c], &camera);
         Render_vertex_pixel(ctx, &camera, &out[c]);
