@@ -127,9 +127,10 @@ void Render_project_row(const RenderContext* ctx, const Point* world_row, uint32
                         CornerPixel* out, float* z);
 
 // Render_project_row for row v of a grid of nv rows whose faces are `faces`,
-// leaving out the vertices that are no corner of a drawn micropolygon (a quad
-// that is visible): their entries of out and z are not written. Vertex c is
-// a corner of the micropolygons at columns c - 1 and c of rows v - 1 and v.
+// where it may leave out the vertices that are no corner of a drawn
+// micropolygon (a quad that is visible): their entries of out and z are then
+// not written. Vertex c is a corner of the micropolygons at columns c - 1 and
+// c of rows v - 1 and v.
 void Render_project_grid_row(const RenderContext* ctx, const Point* world_row, uint32_t nu,
                              const GridFace* faces, uint32_t v, uint32_t nv, CornerPixel* out,
                              float* z);
