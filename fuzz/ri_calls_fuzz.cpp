@@ -1155,9 +1155,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     args[n] = nullptr;
     *argc = n;
     *argv = args;
-    // grids of at most 16 x 16: the clamp and every stage after it are the
+    // grids of at most 8 x 8: the clamp and every stage after it are the
     // same code at any size, and small grids keep the inputs fast
-    Render_set_max_dice(16);
+    Render_set_max_dice(8);
     // the names each input declares are released after it
     Engine_note_names(true);
     // and a screen of the pictures' size, whose frames are cheap to take
