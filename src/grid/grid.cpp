@@ -68,11 +68,20 @@ bool Grid_create(Grid* grid, uint32_t nu, uint32_t nv) {
         grid->nu = grid->nv = grid->nverts = 0;
         return false;
     }
-    for (uint32_t r = 0; r < grid->nv; ++r) {
-        for (uint32_t c = 0; c < grid->nu; ++c) {
-            GridFace& f = grid->faces[r * grid->nu + c];
-            f.visible = 1;
-            f.is_quad = (c < grid->nu - 1 && r < grid->nv - 1) ? 1 : 0;
+    // every row but the last starts a micropolygon at each vertex but its
+    // last: the first row is made and copied to the others
+    GridFace* faces = grid->faces;
+    const uint32_t n = grid->nu;
+    const uint32_t last = grid->nv - 1;
+    for (uint32_t c = 0; c < n; ++c) {
+        faces[c] = {1, static_cast<uint8_t>(c + 1 < n && last > 0 ? 1 : 0)};
+    }
+    for (uint32_t r = 1; r < last; ++r) {
+        std::memcpy(faces + size_t{r} * n, faces, sizeof(GridFace) * n);
+    }
+    if (last > 0) {
+        for (uint32_t c = 0; c < n; ++c) {
+            faces[size_t{last} * n + c] = {1, 0};
         }
     }
     return true;

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -136,6 +137,17 @@ inline bool unmoved4(const Point* p, const float* u) {
         keeps_any_zero_sum4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 8))));
     return _mm_movemask_epi8(_mm_and_si128(finite, keeps)) == 0xffff;
 }
+
+// The lanes of faces f[0..3] that are visible, as a mask: the four faces'
+// eight bytes widened to a word each, its low byte (the host is
+// little-endian) the visible flag.
+inline __m128 visible4(const GridFace* f) {
+    static_assert(sizeof(GridFace) == 2 && offsetof(GridFace, visible) == 0);
+    const __m128i words = _mm_unpacklo_epi16(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(f)), _mm_setzero_si128());
+    return _mm_castsi128_ps(
+        _mm_cmpgt_epi32(_mm_and_si128(words, _mm_set1_epi32(0xff)), _mm_setzero_si128()));
+}
 #endif
 
 } // namespace
@@ -224,11 +236,18 @@ void Grid_shadeConstant(Grid* grid) {
     uint32_t i = 0;
 #if defined(MICROREYES_VERTEX4)
     const Vertex4 c4 = {Vertex4_splat(colour.x), Vertex4_splat(colour.y), Vertex4_splat(colour.z)};
+    // four visible vertices (the common case) take the colour's floats as
+    // they lie, four hidden ones zeros
+    __m128 colour_floats[3];
+    Vertex4_point_floats(colour, colour_floats);
+    const __m128 zeros[3] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
     for (; i + 4 <= grid->nverts; i += 4) {
-        const GridFace* f = &grid->faces[i];
-        const __m128 visible = _mm_castsi128_ps(_mm_cmpgt_epi32(
-            _mm_setr_epi32(f[0].visible, f[1].visible, f[2].visible, f[3].visible),
-            _mm_setzero_si128()));
+        const __m128 visible = visible4(&grid->faces[i]);
+        const int lanes = _mm_movemask_ps(visible);
+        if (lanes == 0xf || lanes == 0) {
+            Vertex4_store_floats(lanes != 0 ? colour_floats : zeros, &Ci[i]);
+            continue;
+        }
         Vertex4_store({_mm_and_ps(visible, c4.x), _mm_and_ps(visible, c4.y),
                        _mm_and_ps(visible, c4.z)},
                       &Ci[i]);
@@ -319,13 +338,13 @@ inline __m128 select4(__m128 mask, __m128 a, __m128 b) {
 }
 
 // unit() lane by lane: the unit vector in `out` and the mask of the lanes
-// where unit() succeeds (the length's square root in double, its reciprocal
-// in float, finite and not zero)
+// where unit() succeeds (the length's reciprocal finite and not zero). The
+// length is the float square root: the float of the double root Norm takes
+// is the rounded root itself (a double has more than twice a float's bits,
+// so the second rounding cannot move it; checked for every float)
 inline __m128 unit4(const Vertex4& v, Vertex4* out) {
     const __m128 sum = Vertex4_dot(v, v);
-    const __m128 len =
-        _mm_movelh_ps(_mm_cvtpd_ps(_mm_sqrt_pd(_mm_cvtps_pd(sum))),
-                      _mm_cvtpd_ps(_mm_sqrt_pd(_mm_cvtps_pd(_mm_movehl_ps(sum, sum)))));
+    const __m128 len = _mm_sqrt_ps(sum);
     const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), len);
     const __m128i exponent = _mm_and_si128(_mm_castps_si128(inv), _mm_set1_epi32(0x7f800000));
     const __m128 finite =
@@ -391,9 +410,7 @@ uint32_t shade4(const Grid* grid, const Light* lights, uint32_t nlights, const P
             Vertex4_store({zero, zero, zero}, &Ci[i]);
             continue;
         }
-        const __m128 visible = _mm_castsi128_ps(_mm_cmpgt_epi32(
-            _mm_setr_epi32(f[0].visible, f[1].visible, f[2].visible, f[3].visible),
-            _mm_setzero_si128()));
+        const __m128 visible = visible4(f);
         Vertex4 Nn;
         const __m128 ok_n = unit4(Vertex4_load(&N[i]), &Nn);
         Vertex4 In;

@@ -33,9 +33,9 @@ inline Vertex4 Vertex4_load(const Point* p) {
     return {x, y, z};
 }
 
-// Stores the four points into p[0..3].
-inline void Vertex4_store(const Vertex4& v, Point* p) {
-    float* f = &p->x;
+// The twelve floats of the four points in memory order (the inverse of
+// Vertex4_of_floats), three registers in `out`.
+inline void Vertex4_floats(const Vertex4& v, __m128* out) {
     const __m128 a = _mm_shuffle_ps(_mm_unpacklo_ps(v.x, v.y),
                                     _mm_shuffle_ps(v.z, v.x, _MM_SHUFFLE(1, 1, 0, 0)),
                                     _MM_SHUFFLE(2, 0, 1, 0));
@@ -45,9 +45,31 @@ inline void Vertex4_store(const Vertex4& v, Point* p) {
     const __m128 c = _mm_shuffle_ps(_mm_shuffle_ps(v.z, v.x, _MM_SHUFFLE(3, 3, 2, 2)),
                                     _mm_shuffle_ps(v.y, v.z, _MM_SHUFFLE(3, 3, 3, 3)),
                                     _MM_SHUFFLE(2, 0, 2, 0));
-    _mm_storeu_ps(f, a);
-    _mm_storeu_ps(f + 4, b);
-    _mm_storeu_ps(f + 8, c);
+    out[0] = a;
+    out[1] = b;
+    out[2] = c;
+}
+
+// Twelve floats in memory order into p[0..3].
+inline void Vertex4_store_floats(const __m128* f, Point* p) {
+    float* out = &p->x;
+    _mm_storeu_ps(out, f[0]);
+    _mm_storeu_ps(out + 4, f[1]);
+    _mm_storeu_ps(out + 8, f[2]);
+}
+
+// Stores the four points into p[0..3].
+inline void Vertex4_store(const Vertex4& v, Point* p) {
+    __m128 f[3];
+    Vertex4_floats(v, f);
+    Vertex4_store_floats(f, p);
+}
+
+// A point repeated four times as twelve floats in memory order.
+inline void Vertex4_point_floats(const Point& p, __m128* out) {
+    out[0] = _mm_setr_ps(p.x, p.y, p.z, p.x);
+    out[1] = _mm_setr_ps(p.y, p.z, p.x, p.y);
+    out[2] = _mm_setr_ps(p.z, p.x, p.y, p.z);
 }
 
 inline __m128 Vertex4_splat(float f) {

@@ -123,14 +123,83 @@ void edge_sort(Edge* edges, Edge** order, uint32_t n) {
     }
 }
 
-void Render_fill_quad(const RenderContext* ctx, const ProjectedCorner* corners,
-                      const double* rgb) {
+namespace {
+
+// What fill_by_edges does for four corners on two neighbouring rows y0 and
+// y0 + 1 (both used), all on the image; false, with nothing drawn, for other
+// corners. Every edge is then horizontal or crosses from one row to the other
+// (a slope of +-dx), and on the image the x of a crossing edge on either row
+// is the x of its corner on that row. The sort by ymin keeps the edges on y0
+// (the crossing ones and those along y0) in their order, the ones along
+// y0 + 1 after them: the active edges are the first two crossing ones, the
+// edges along y0 before the second are drawn as they are met, the last row
+// is y0 + 1 unless no edge lies along it and edge 3 lies along y0.
+bool fill_two_rows(const RenderContext* ctx, const ProjectedCorner* corners, SpanColour* colour) {
+    const int64_t W = ctx->image->width;
+    const int64_t H = ctx->image->height;
+    int32_t y0 = corners[0].y;
+    for (int i = 1; i < 4; ++i) {
+        y0 = corners[i].y < y0 ? corners[i].y : y0;
+    }
+    for (int i = 0; i < 4; ++i) {
+        const ProjectedCorner& c = corners[i];
+        if (c.x < 0 || c.x >= W || c.y < 0 || c.y >= H || c.y - int64_t{y0} > 1) {
+            return false;
+        }
+    }
+    bool along[4];
+    int first = -1;
+    int second = -1;
+    bool along_y1 = false;
+    for (int i = 0; i < 4; ++i) {
+        const ProjectedCorner& a = corners[i];
+        along[i] = a.y == corners[(i + 1) % 4].y;
+        along_y1 = along_y1 || (along[i] && a.y != y0);
+        if (!along[i] && first < 0) {
+            first = i;
+        } else if (!along[i] && second < 0) {
+            second = i;
+        }
+    }
+    // the corners lie on both rows: the cycle crosses between them at least
+    // twice
+    int64_t ystart = y0;
+    int64_t yend = along_y1 || !along[3] ? int64_t{y0} + 1 : y0;
+    for (int i = 0; i < second; ++i) {
+        if (along[i] && corners[i].y == y0) {
+            const int32_t xa = corners[i].x;
+            const int32_t xb = corners[(i + 1) % 4].x;
+            write_span(ctx, y0, xa < xb ? xa : xb, xa < xb ? xb : xa, colour, corners[i].z);
+            if (y0 == ystart) {
+                ++ystart;
+            }
+            if (y0 == yend) {
+                --yend;
+            }
+        }
+    }
+    const ProjectedCorner& a1 = corners[first];
+    const ProjectedCorner& b1 = corners[(first + 1) % 4];
+    const ProjectedCorner& a2 = corners[second];
+    const ProjectedCorner& b2 = corners[(second + 1) % 4];
+    for (int64_t y = ystart; y <= yend; ++y) {
+        const int32_t xa = a1.y == y ? a1.x : b1.x;
+        const int32_t xb = a2.y == y ? a2.x : b2.x;
+        write_span(ctx, y, xa < xb ? xa : xb, xa < xb ? xb : xa, colour, a1.z);
+    }
+    return true;
+}
+
+// Render_fill_quad, with the shortcuts for micropolygons on one or two rows
+// or (for the test that holds them to it) by the edges alone.
+template <bool Shortcuts>
+void fill_quad(const RenderContext* ctx, const ProjectedCorner* corners, const double* rgb) {
     SpanColour span_colour = {rgb, 0u, false};
     SpanColour* colour = &span_colour;
     // four corners on one row (common at fine shading rates): every edge is
     // horizontal, and the edges, in their order, write their spans with their
     // start corners' depths; nothing else is drawn
-    if (corners[0].y == corners[1].y && corners[0].y == corners[2].y &&
+    if (Shortcuts && corners[0].y == corners[1].y && corners[0].y == corners[2].y &&
         corners[0].y == corners[3].y) {
         for (int i = 0; i < 4; ++i) {
             const int32_t xa = corners[i].x;
@@ -139,6 +208,14 @@ void Render_fill_quad(const RenderContext* ctx, const ProjectedCorner* corners,
                        corners[i].z);
         }
         return;
+    }
+    // on two rows (the other common case at fine rates), without building
+    // the edges; the board's coarse demo grids have too few such
+    // micropolygons for the test to pay
+    if constexpr (Shortcuts && !kSoftFloat) {
+        if (fill_two_rows(ctx, corners, colour)) {
+            return;
+        }
     }
     Edge edges[4];
     for (int i = 0; i < 4; ++i) {
@@ -229,6 +306,18 @@ void Render_fill_quad(const RenderContext* ctx, const ProjectedCorner* corners,
         }
         y = next;
     }
+}
+
+} // namespace
+
+void Render_fill_quad(const RenderContext* ctx, const ProjectedCorner* corners,
+                      const double* rgb) {
+    fill_quad<true>(ctx, corners, rgb);
+}
+
+void Render_fill_quad_by_edges(const RenderContext* ctx, const ProjectedCorner* corners,
+                               const double* rgb) {
+    fill_quad<false>(ctx, corners, rgb);
 }
 
 namespace {
@@ -433,13 +522,14 @@ void RenderGridPatchesFilled(const RenderContext* ctx, Object* obj) {
     const Point* Ci = nullptr;
     world_and_shade(ctx, obj, &timer, &P, &Ci);
     if (P != nullptr && Ci != nullptr && grid->nv > 0) {
-        Render_project_row(ctx, P, nu, rows, depths);
+        Render_project_grid_row(ctx, P, nu, grid->faces, 0, grid->nv, rows, depths);
     }
     // micropolygons start at every vertex but those of the last row and column
     for (uint32_t r = 0; P != nullptr && Ci != nullptr && r + 1 < grid->nv; ++r) {
         const size_t top = (r % 2) * size_t{nu};
         const size_t bottom = ((r + 1) % 2) * size_t{nu};
-        Render_project_row(ctx, P + (r + 1) * nu, nu, rows + bottom, depths + bottom);
+        Render_project_grid_row(ctx, P + (r + 1) * nu, nu, grid->faces, r + 1, grid->nv,
+                                rows + bottom, depths + bottom);
         for (uint32_t c = 0; c + 1 < nu; ++c) {
             const uint32_t k = r * nu + c;
             if (!grid->faces[k].is_quad || !grid->faces[k].visible) {

@@ -35,6 +35,10 @@ struct ProjectedCorner {
 // order) into the sample buffer with the colour, keeping the nearer depth.
 void Render_fill_quad(const RenderContext* ctx, const ProjectedCorner* corners,
                       const double* colour);
+// The same by the scan conversion of the edges alone, without the shortcuts
+// for micropolygons on one or two rows (which give the same samples).
+void Render_fill_quad_by_edges(const RenderContext* ctx, const ProjectedCorner* corners,
+                               const double* colour);
 
 // Samples one micropolygon, its four corners at screen positions, into the
 // context's sub-sample buffer: a sample inside either triangle (0, 1, 2) or

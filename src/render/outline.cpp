@@ -173,21 +173,30 @@ void Render_grid_to_world(const RenderContext* ctx, Object* obj, Point* world_po
         const __m128 sign = _mm_set1_ps(-0.0f);
         const Matrix4 Mo4 = Matrix4_of(Mo);
         const Matrix4 C4 = Matrix4_of(&cofactor);
+        // the eye's coordinates as they lie against four points' floats
+        __m128 eye_floats[3];
+        Vertex4_point_floats(eye, eye_floats);
         for (; Ng != nullptr && i + 4 <= n; i += 4) {
             const Vertex4 p = Vertex4_affine(Mo4, Vertex4_load(&P[i]));
-            Vertex4_store(p, &P[i]);
+            __m128 pf[3];
+            Vertex4_floats(p, pf);
+            Vertex4_store_floats(pf, &P[i]);
             if (world_positions != nullptr) {
-                Vertex4_store(p, &world_positions[i]);
+                Vertex4_store_floats(pf, &world_positions[i]);
             }
-            const Vertex4 inc = {_mm_sub_ps(p.x, eye4.x), _mm_sub_ps(p.y, eye4.y),
-                                 _mm_sub_ps(p.z, eye4.z)};
-            Vertex4_store(inc, &I[i]);
+            // "I" coordinate by coordinate on the floats as they lie
+            const __m128 incf[3] = {_mm_sub_ps(pf[0], eye_floats[0]),
+                                    _mm_sub_ps(pf[1], eye_floats[1]),
+                                    _mm_sub_ps(pf[2], eye_floats[2])};
+            Vertex4_store_floats(incf, &I[i]);
             Vertex4 nrm = Vertex4_cofactor(C4, Vertex4_load(&Ng[i]));
             if (reversed) {
                 nrm = {_mm_xor_ps(nrm.x, sign), _mm_xor_ps(nrm.y, sign), _mm_xor_ps(nrm.z, sign)};
             }
             Vertex4_store(nrm, &Ng[i]);
             if (one_sided) {
+                const Vertex4 inc = {_mm_sub_ps(p.x, eye4.x), _mm_sub_ps(p.y, eye4.y),
+                                     _mm_sub_ps(p.z, eye4.z)};
                 const int away =
                     _mm_movemask_ps(_mm_cmpgt_ps(Vertex4_dot(inc, nrm), _mm_setzero_ps()));
                 for (uint32_t k = 0; away != 0 && k < 4; ++k) {
@@ -324,6 +333,90 @@ inline void draw_edge(const EdgeTarget& t, uint32_t word, const CornerPixel& a,
     Render_draw_line_word(t.image, word, p0, p1);
 }
 
+// The common case at fine shading rates: all four corners drawable and on
+// the image (W, H > 1) and no two more than a pixel apart each way, so every
+// edge is either zero (nothing drawn) or one step (its end point, as
+// draw_edge draws it). Then, unless all four corners are one pixel, every
+// corner's pixel is written: a run of equal corners round the cycle follows a
+// different one, whose edge into the run writes the run's pixel. The order
+// of the writes within a micropolygon does not matter, as they write one
+// word. False, with nothing written, for any other micropolygon.
+inline bool draw_small_quad(const EdgeTarget& t, uint32_t word, const CornerPixel* const* corner) {
+    // the corners in locals: the picture's stores could otherwise change them
+    int32_t x[4];
+    int32_t y[4];
+    bool drawable = true;
+    for (int j = 0; j < 4; ++j) {
+        x[j] = corner[j]->x;
+        y[j] = corner[j]->y;
+        // drawable corners lie within the depth range too
+        drawable = drawable & (corner[j]->drawable != 0);
+    }
+    const auto lo = [](int32_t a, int32_t b) { return a < b ? a : b; };
+    const auto hi = [](int32_t a, int32_t b) { return a < b ? b : a; };
+    const int32_t x_lo = lo(lo(x[0], x[1]), lo(x[2], x[3]));
+    const int32_t x_hi = hi(hi(x[0], x[1]), hi(x[2], x[3]));
+    const int32_t y_lo = lo(lo(y[0], y[1]), lo(y[2], y[3]));
+    const int32_t y_hi = hi(hi(y[0], y[1]), hi(y[2], y[3]));
+    if (!(drawable & (x_lo >= 0) & (y_lo >= 0) & (int64_t{x_hi} < t.W) & (int64_t{y_hi} < t.H) &
+          (int64_t{x_hi} - x_lo <= 1) & (int64_t{y_hi} - y_lo <= 1) & (t.W > 1) & (t.H > 1))) {
+        return false;
+    }
+    if (x_lo != x_hi || y_lo != y_hi) {
+        for (int j = 0; j < 4; ++j) {
+            t.store[static_cast<uint32_t>(y[j]) * t.W + static_cast<uint32_t>(x[j])] = word;
+        }
+    }
+    return true;
+}
+
+// A micropolygon by its four edges in turn; its corners beyond the depth
+// range are reported, and drop out of the outline.
+inline void draw_quad(const EdgeTarget& t, uint32_t word, const CornerPixel* const* corner) {
+    for (int j = 0; j < 4; ++j) {
+        if (corner[j]->beyond) {
+            Error_report(ERROR_RANGE, ERROR_WARNING, "z\n");
+        }
+    }
+    // a corner beyond the depth range drops out of the outline and its
+    // neighbours are joined; without the first corner there is no start
+    if (corner[0]->beyond) {
+        return;
+    }
+    // an edge with a corner that cannot be projected is left out; a
+    // line between two equal points has no pixel
+    if (!corner[1]->beyond && !corner[2]->beyond && !corner[3]->beyond) {
+        // the usual case: the four edges in turn
+        draw_edge(t, word, *corner[0], *corner[1]);
+        draw_edge(t, word, *corner[1], *corner[2]);
+        draw_edge(t, word, *corner[2], *corner[3]);
+        draw_edge(t, word, *corner[3], *corner[0]);
+        return;
+    }
+    int from = 0;
+    for (int j = 1; j <= 4; ++j) {
+        const int to = j % 4;
+        const CornerPixel* a = corner[from];
+        const CornerPixel* b = corner[to];
+        if (b->beyond) {
+            continue;
+        }
+        if (a->drawable && b->drawable && (a->x != b->x || a->y != b->y)) {
+            const int32_t p0[2] = {a->x, a->y};
+            const int32_t p1[2] = {b->x, b->y};
+            Render_draw_line_word(t.image, word, p0, p1);
+        }
+        from = to;
+    }
+}
+
+// Out of line where the shortcut takes most micropolygons: the loop over
+// them keeps its registers for that.
+[[gnu::noinline]] void draw_quad_out_of_line(const EdgeTarget& t, uint32_t word,
+                                             const CornerPixel* const* corner) {
+    draw_quad(t, word, corner);
+}
+
 } // namespace
 
 void RenderGridPatches(const RenderContext* ctx, Object* obj) {
@@ -353,21 +446,25 @@ void RenderGridPatches(const RenderContext* ctx, Object* obj) {
     const Point* P = static_cast<const Point*>(VarGetByName(&grid->vars, "P"));
     const Point* Ci = static_cast<const Point*>(VarGetByName(&grid->vars, "Ci"));
     if (P != nullptr && Ci != nullptr && grid->nv > 0) {
-        Render_project_row(ctx, P, nu, rows, nullptr);
+        Render_project_grid_row(ctx, P, nu, grid->faces, 0, grid->nv, rows, nullptr);
     }
     const EdgeTarget target = {image, image->pPixelBuf, image->width, image->height};
     // the pixel word of the last colour seen: a grid is mostly one colour
     Point last_colour = {0.0f, 0.0f, 0.0f};
     uint32_t word = 0;
     bool have_word = false;
+    // in locals: the stores into the picture could otherwise change them for
+    // the compiler
+    const GridFace* const faces = grid->faces;
+    const uint32_t nv = grid->nv;
     // micropolygons start at every vertex but those of the last row and column
-    for (uint32_t r = 0; P != nullptr && Ci != nullptr && r + 1 < grid->nv; ++r) {
+    for (uint32_t r = 0; P != nullptr && Ci != nullptr && r + 1 < nv; ++r) {
         const CornerPixel* top = rows + (r % 2) * nu;
         CornerPixel* bottom = rows + ((r + 1) % 2) * nu;
-        Render_project_row(ctx, P + (r + 1) * nu, nu, bottom, nullptr);
+        Render_project_grid_row(ctx, P + (r + 1) * nu, nu, faces, r + 1, nv, bottom, nullptr);
         for (uint32_t c = 0; c + 1 < nu; ++c) {
             const uint32_t k = r * nu + c;
-            if (!grid->faces[k].is_quad || !grid->faces[k].visible) {
+            if (!faces[k].is_quad || !faces[k].visible) {
                 continue;
             }
             if (!have_word || std::memcmp(&Ci[k], &last_colour, sizeof(Point)) != 0) {
@@ -379,40 +476,16 @@ void RenderGridPatches(const RenderContext* ctx, Object* obj) {
                 have_word = true;
             }
             const CornerPixel* corner[4] = {&top[c], &top[c + 1], &bottom[c + 1], &bottom[c]};
-            for (const CornerPixel* p : corner) {
-                if (p->beyond) {
-                    Error_report(ERROR_RANGE, ERROR_WARNING, "z\n");
-                }
-            }
-            // a corner beyond the depth range drops out of the outline and its
-            // neighbours are joined; without the first corner there is no start
-            if (corner[0]->beyond) {
-                continue;
-            }
-            // an edge with a corner that cannot be projected is left out; a
-            // line between two equal points has no pixel
-            if (!corner[1]->beyond && !corner[2]->beyond && !corner[3]->beyond) {
-                // the usual case: the four edges in turn
-                draw_edge(target, word, *corner[0], *corner[1]);
-                draw_edge(target, word, *corner[1], *corner[2]);
-                draw_edge(target, word, *corner[2], *corner[3]);
-                draw_edge(target, word, *corner[3], *corner[0]);
-                continue;
-            }
-            int from = 0;
-            for (int j = 1; j <= 4; ++j) {
-                const int to = j % 4;
-                const CornerPixel* a = corner[from];
-                const CornerPixel* b = corner[to];
-                if (b->beyond) {
+            // (drawable corners lie within the depth range: none to report)
+            if constexpr (!kSoftFloat) {
+                if (draw_small_quad(target, word, corner)) {
                     continue;
                 }
-                if (a->drawable && b->drawable && (a->x != b->x || a->y != b->y)) {
-                    const int32_t p0[2] = {a->x, a->y};
-                    const int32_t p1[2] = {b->x, b->y};
-                    Render_draw_line_word(image, word, p0, p1);
-                }
-                from = to;
+            }
+            if constexpr (!kSoftFloat) {
+                draw_quad_out_of_line(target, word, corner);
+            } else {
+                draw_quad(target, word, corner);
             }
         }
     }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "grid/grid.h"
 #include "image/image.h"
 #include "math/matrix.h"
 #include "render/render.h"
@@ -124,6 +125,15 @@ void Render_vertex_pixel(const RenderContext* ctx, const Point* camera, CornerPi
 // bottom corners, instead of a projected copy of the whole grid.
 void Render_project_row(const RenderContext* ctx, const Point* world_row, uint32_t nu,
                         CornerPixel* out, float* z);
+
+// Render_project_row for row v of a grid of nv rows whose faces are `faces`,
+// where it may leave out the vertices that are no corner of a drawn
+// micropolygon (a quad that is visible): their entries of out and z are then
+// not written. Vertex c is a corner of the micropolygons at columns c - 1 and
+// c of rows v - 1 and v.
+void Render_project_grid_row(const RenderContext* ctx, const Point* world_row, uint32_t nu,
+                             const GridFace* faces, uint32_t v, uint32_t nv, CornerPixel* out,
+                             float* z);
 
 // A grid vertex at its screen position, for the sub-sample rasteriser: not
 // drawable where Render_vertex_pixel's corner is not.

@@ -2,6 +2,7 @@
 // object space, the uniform colour, then derivatives and the geometric normal.
 #include "scene/dice.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +36,13 @@ void window_uv(const Object* obj, Grid* grid) {
     }
     const float su = u1 - u0;
     const float sv = v1 - v0;
+    // a window of the whole (a single part) keeps Grid_InitUV's values, all
+    // +0 or positive: 0 + x * 1 is x itself (compared by the bits, which
+    // costs the board no float routines)
+    if (std::bit_cast<uint32_t>(u0) == 0 && std::bit_cast<uint32_t>(v0) == 0 &&
+        std::bit_cast<uint32_t>(su) == 0x3f800000u && std::bit_cast<uint32_t>(sv) == 0x3f800000u) {
+        return;
+    }
     const char* names[4] = {"u", "v", "du", "dv"};
     const float starts[4] = {u0, v0, 0.0f, 0.0f};
     const float spans[4] = {su, sv, su, sv};

@@ -439,3 +439,33 @@ TEST(MatrixShape, ShapedTransformsGiveThePlainBits) {
 }
 
 } // namespace
+
+// The four-lane passes take the float square root and the float quotient
+// where the scalar code rounds the double ones to float: a double carries
+// more than twice a float's bits, so the second rounding cannot move the
+// result. Every 1021st float and the edge values (run once over all 2^32
+// with a stride of 1: no mismatch).
+TEST(FloatOfDouble, SquareRootAndReciprocalRoundOnce) {
+    const auto same = [](float a, float b) {
+        return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b) || (a != a && b != b);
+    };
+    const uint32_t edges[] = {0u,          0x80000000u, 1u,          0x007fffffu, 0x00800000u,
+                              0x3f800000u, 0x7f7fffffu, 0x7f800000u, 0xff800000u, 0x7fc00000u,
+                              0xbf800000u, 0x80000001u};
+    uint64_t checked = 0;
+    const auto check = [&](uint32_t bits) {
+        const float x = std::bit_cast<float>(bits);
+        ASSERT_TRUE(same(static_cast<float>(std::sqrt(static_cast<double>(x))), std::sqrt(x)))
+            << std::hex << bits;
+        ASSERT_TRUE(same(static_cast<float>(1.0 / static_cast<double>(x)), 1.0f / x))
+            << std::hex << bits;
+        ++checked;
+    };
+    for (uint32_t bits : edges) {
+        check(bits);
+    }
+    for (uint64_t bits = 0; bits <= 0xffffffffu; bits += 1021) {
+        check(static_cast<uint32_t>(bits));
+    }
+    EXPECT_GT(checked, 4000000u);
+}

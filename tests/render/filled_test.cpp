@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -142,6 +143,55 @@ TEST_F(FillTest, TallQuadFromFarAboveTheImage) {
     EXPECT_EQ(written_count(), 11u * 11u);
     EXPECT_TRUE(written(10, 0));
     EXPECT_TRUE(written(20, 10));
+}
+
+// Micropolygons on one, two or three rows near and over the image's edges,
+// three at a time in different colours and with depths that tie: the
+// shortcuts give the samples of the scan conversion by edges.
+TEST_F(FillTest, ShortcutsGiveTheSamplesOfTheEdges) {
+    uint32_t seed = 12345u;
+    const auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int32_t>((seed >> 8) % n);
+    };
+    const float depths[3] = {1.0f, 2.0f, 2.5f};
+    for (int trial = 0; trial < 20000; ++trial) {
+        const int32_t x0 = next(10) - 2;
+        const int32_t y0 = next(8) - 2;
+        const int32_t rows = 1 + next(3);
+        const int32_t width = 1 + next(3);
+        std::vector<ProjectedCorner> quads[3];
+        for (auto& q : quads) {
+            for (int i = 0; i < 4; ++i) {
+                q.push_back({x0 + next(static_cast<uint32_t>(width)),
+                             y0 + next(static_cast<uint32_t>(rows)), depths[next(3)]});
+            }
+        }
+        Sample by_edges[8][6];
+        for (int pass = 0; pass < 2; ++pass) {
+            setup_context(8, 6);
+            for (int k = 0; k < 3; ++k) {
+                const double colour[3] = {0.25 * k, 0.5, 0.0};
+                if (pass == 0) {
+                    Render_fill_quad_by_edges(&ctx, quads[k].data(), colour);
+                } else {
+                    Render_fill_quad(&ctx, quads[k].data(), colour);
+                }
+            }
+            for (uint32_t x = 0; x < 8; ++x) {
+                for (uint32_t y = 0; y < 6; ++y) {
+                    if (pass == 0) {
+                        by_edges[x][y] = at(x, y);
+                        continue;
+                    }
+                    ASSERT_EQ(std::bit_cast<uint32_t>(at(x, y).depth),
+                              std::bit_cast<uint32_t>(by_edges[x][y].depth))
+                        << "trial " << trial << " at " << x << "," << y;
+                    ASSERT_EQ(at(x, y).word, by_edges[x][y].word) << "trial " << trial;
+                }
+            }
+        }
+    }
 }
 
 TEST(EdgeSort, StableByYmin) {

@@ -1,6 +1,8 @@
 // Screen mapping: camera space to screen positions and pixels.
 #include <gtest/gtest.h>
 
+#include "grid/grid.h"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -161,6 +163,66 @@ TEST_F(RenderFixture, ProjectedRowIsEachVertexOnItsOwn) {
             }
         }
     }
+}
+
+// A grid row's projection writes the vertices that are corners of a drawn
+// micropolygon (a visible quad) as Render_project_row does, and leaves most
+// others alone: rows of 13 vertices (four-lane blocks and a rest) between
+// face rows of random visibility, the first and last grid row among them.
+TEST_F(RenderFixture, GridRowProjectsTheCornersOfDrawnMicropolygons) {
+    setup_context(640, 480);
+    const OptionRecord opt = default_options();
+    ASSERT_TRUE(Render_projection(&opt, &ctx));
+    constexpr uint32_t nu = 13;
+    constexpr uint32_t nv = 4;
+    Grid grid;
+    ASSERT_TRUE(Grid_create(&grid, nu - 1, nv - 1));
+    std::vector<Point> P(size_t{nu} * nv);
+    for (uint32_t i = 0; i < P.size(); ++i) {
+        P[i] = {0.01f * static_cast<float>(i % nu) - 0.05f, 0.02f * static_cast<float>(i / nu),
+                1.0f + 0.001f * static_cast<float>(i)};
+    }
+    uint32_t state = 12345u;
+    uint32_t left_out = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        for (uint32_t i = 0; i < grid.nverts; ++i) {
+            state = state * 1664525u + 1013904223u;
+            // mostly hidden, so that whole blocks are left out
+            grid.faces[i].visible = (state >> 24) % 5 == 0 ? 1 : 0;
+        }
+        for (uint32_t v = 0; v < nv; ++v) {
+            const Point* row = P.data() + size_t{v} * nu;
+            std::vector<CornerPixel> want(nu);
+            std::vector<float> want_z(nu);
+            Render_project_row(&ctx, row, nu, want.data(), want_z.data());
+            const CornerPixel unset = {-7, -7, 9, 9};
+            std::vector<CornerPixel> got(nu, unset);
+            std::vector<float> got_z(nu, -7.0f);
+            Render_project_grid_row(&ctx, row, nu, grid.faces, v, nv, got.data(), got_z.data());
+            for (uint32_t c = 0; c < nu; ++c) {
+                bool drawn = false;
+                for (uint32_t r = v > 0 ? v - 1 : 0; r <= v && r + 1 < nv; ++r) {
+                    for (uint32_t k = c > 0 ? c - 1 : 0; k <= c && k + 1 < nu; ++k) {
+                        const GridFace& f = grid.faces[r * nu + k];
+                        drawn = drawn || (f.visible != 0 && f.is_quad != 0);
+                    }
+                }
+                // a vertex of no drawn micropolygon may be projected with its
+                // neighbours
+                const bool written = got[c].x != unset.x || got[c].drawable != unset.drawable;
+                ASSERT_TRUE(written || !drawn) << trial << " " << v << " " << c;
+                const CornerPixel& expect = written ? want[c] : unset;
+                ASSERT_EQ(got[c].x, expect.x) << trial << " " << v << " " << c;
+                ASSERT_EQ(got[c].y, expect.y) << trial << " " << v << " " << c;
+                ASSERT_EQ(got[c].drawable, expect.drawable) << trial << " " << v << " " << c;
+                ASSERT_EQ(got[c].beyond, expect.beyond) << trial << " " << v << " " << c;
+                ASSERT_EQ(got_z[c], written ? want_z[c] : -7.0f) << trial << " " << v << " " << c;
+                left_out += written ? 0 : 1;
+            }
+        }
+    }
+    EXPECT_GT(left_out, 1000u);
+    Grid_free(&grid);
 }
 
 } // namespace
