@@ -347,7 +347,7 @@ void begin(Input& in) {
 }
 
 const RtFilterFunc kFilters[] = {RiBoxFilter,      RiTriangleFilter, RiCatmullRomFilter,
-                                  RiGaussianFilter, RiSincFilter,     nullptr};
+                                 RiGaussianFilter, RiSincFilter,     nullptr};
 
 // The quadrics, in their array or variadic form.
 void quadric(Input& in, Values& v) {
@@ -402,50 +402,27 @@ void quadric(Input& in, Values& v) {
     }
 }
 
-// The calls nothing here implements that take a name and a parameter list.
+// The calls nothing here implements that take a name and a parameter list:
+// those of one signature by table, in the order the input's byte picks them.
+using NamedListCall = RtVoid (*)(RtToken, RtInt, RtToken[], RtPointer[]);
+const NamedListCall kNamedListCalls[] = {RiOptionV,   RiAttributeV,   RiHiderV,
+                                         RiImagerV,   RiAtmosphereV,  RiInteriorV,
+                                         RiExteriorV, RiDeformationV, RiGeometryV};
+constexpr unsigned kNamedListCount = sizeof kNamedListCalls / sizeof kNamedListCalls[0];
+
 void unsupported_list(Input& in, Values& v) {
-    const uint8_t which = in.byte();
+    const unsigned which = in.byte() % (kNamedListCount + 3);
     const RtToken name = in.byte() == 255 ? nullptr : in.pick(kStrings);
     Pairs p = pairs(in, v);
-    switch (which % 12) {
-    case 0:
-        RiOptionV(name, p.n, p.tokens, p.values);
-        break;
-    case 1:
-        RiAttributeV(name, p.n, p.tokens, p.values);
-        break;
-    case 2:
-        RiHiderV(name, p.n, p.tokens, p.values);
-        break;
-    case 3:
-        RiImagerV(name, p.n, p.tokens, p.values);
-        break;
-    case 4:
-        RiAtmosphereV(name, p.n, p.tokens, p.values);
-        break;
-    case 5:
-        RiInteriorV(name, p.n, p.tokens, p.values);
-        break;
-    case 6:
-        RiExteriorV(name, p.n, p.tokens, p.values);
-        break;
-    case 7:
-        RiDeformationV(name, p.n, p.tokens, p.values);
-        break;
-    case 8:
-        RiGeometryV(name, p.n, p.tokens, p.values);
-        break;
-    case 9:
+    if (which < kNamedListCount)
+        kNamedListCalls[which](name, p.n, p.tokens, p.values);
+    else if (which == kNamedListCount)
         RiAreaLightSourceV(name, p.n, p.tokens, p.values);
-        break;
-    case 10:
+    else if (which == kNamedListCount + 1)
         RiReadArchiveV(name, nullptr, p.n, p.tokens, p.values);
-        break;
-    default:
+    else
         RiMakeTextureV(name, in.pick(kStrings), wrap(in), wrap(in), in.pick(kFilters), number(in),
                        number(in), p.n, p.tokens, p.values);
-        break;
-    }
 }
 
 // The calls nothing here implements that take numbers, a token or a small array.
@@ -628,8 +605,7 @@ void more_geometry(Input& in, Values& v) {
                         p.values);
             break;
         case 1:
-            RiMakeLatLongEnvironmentV(px, in.pick(kStrings), filter, a, b, p.n, p.tokens,
-                                      p.values);
+            RiMakeLatLongEnvironmentV(px, in.pick(kStrings), filter, a, b, p.n, p.tokens, p.values);
             break;
         case 2:
             RiMakeCubeFaceEnvironmentV(px, px, in.pick(kStrings), px, px, px, in.pick(kStrings), c,
@@ -1019,8 +995,7 @@ void call(Input& in, Values& v) {
         Pairs p = pairs(in, v);
         RtInt* nverts = arrays % 8 == 0 ? nullptr : v.counts;
         if (arrays % 8 == 1)
-            RiGeneralPolygon(nloops, nverts, p.n > 0 ? p.tokens[0] : RI_NULL, p.values[0],
-                             RI_NULL);
+            RiGeneralPolygon(nloops, nverts, p.n > 0 ? p.tokens[0] : RI_NULL, p.values[0], RI_NULL);
         else
             RiGeneralPolygonV(nloops, nverts, p.n, p.tokens, p.values);
         break;

@@ -478,12 +478,9 @@ void RenderGridPatches(const RenderContext* ctx, Object* obj) {
             const CornerPixel* corner[4] = {&top[c], &top[c + 1], &bottom[c + 1], &bottom[c]};
             // (drawable corners lie within the depth range: none to report)
             if constexpr (!kSoftFloat) {
-                if (draw_small_quad(target, word, corner)) {
-                    continue;
+                if (!draw_small_quad(target, word, corner)) {
+                    draw_quad_out_of_line(target, word, corner);
                 }
-            }
-            if constexpr (!kSoftFloat) {
-                draw_quad_out_of_line(target, word, corner);
             } else {
                 draw_quad(target, word, corner);
             }
