@@ -80,6 +80,12 @@ enum class EmuStop {
     Limit,   // the instruction count reached the limit
     Stopped, // emu_stop from a hook or poll
 };
+// The fast loop's blocks compiled to host code (x86-64 hosts; the default
+// there) or run by the threaded loop (off, and elsewhere). The results are
+// the same either way.
+void emu_compile_blocks(bool on);
+bool emu_compiles_blocks();
+
 // Runs until the program halts, `max_instructions` have been executed in all
 // since emu_reset, or emu_stop. May be called again to go on.
 EmuStop emu_run(uint64_t max_instructions);
