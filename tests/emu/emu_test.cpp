@@ -114,20 +114,32 @@ std::vector<Snapshot> run_in_steps(const char* name, uint64_t step, bool single_
     return out;
 }
 
-// The fast loop's blocks against the single-step loop, stopped at every
-// step-th instruction (within blocks and between them).
+// The fast loop's blocks, compiled to host code and threaded, against the
+// single-step loop, stopped at every step-th instruction (within blocks and
+// between them).
 TEST(EmuBlocks, RunAsTheSingleStepLoopDoes) {
     REQUIRE_PROGRAMS();
-    for (const char* name : {"alu", "mem", "branch", "blocks", "selfmod", "xcpt"}) {
-        for (const uint64_t step : {uint64_t{1}, uint64_t{5}, uint64_t{13}, uint64_t{1000000}}) {
-            const auto want = run_in_steps(name, step, true);
-            const auto got = run_in_steps(name, step, false);
-            ASSERT_EQ(got.size(), want.size()) << name << " in steps of " << step;
-            for (size_t i = 0; i < want.size(); ++i) {
-                ASSERT_TRUE(got[i] == want[i])
-                    << name << " in steps of " << step << ": stop " << i << " at "
-                    << want[i].instructions << " instructions, pc " << std::hex << got[i].pc
-                    << " against " << want[i].pc;
+#if defined(__x86_64__)
+    EXPECT_TRUE(sim::emu_compiles_blocks()); // the default on this host
+#endif
+    struct Restore {
+        ~Restore() { sim::emu_compile_blocks(true); }
+    } restore;
+    for (const bool compiled : {true, false}) {
+        sim::emu_compile_blocks(compiled);
+        const char* const how = compiled ? "compiled" : "threaded";
+        for (const char* name : {"alu", "mem", "branch", "blocks", "selfmod", "xcpt"}) {
+            for (const uint64_t step :
+                 {uint64_t{1}, uint64_t{5}, uint64_t{13}, uint64_t{1000000}}) {
+                const auto want = run_in_steps(name, step, true);
+                const auto got = run_in_steps(name, step, false);
+                ASSERT_EQ(got.size(), want.size()) << how << " " << name << " in steps of " << step;
+                for (size_t i = 0; i < want.size(); ++i) {
+                    ASSERT_TRUE(got[i] == want[i])
+                        << how << " " << name << " in steps of " << step << ": stop " << i
+                        << " at " << want[i].instructions << " instructions, pc " << std::hex
+                        << got[i].pc << " against " << want[i].pc;
+                }
             }
         }
     }
