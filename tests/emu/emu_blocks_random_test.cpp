@@ -6,9 +6,10 @@
 // (the load delay, exceptions anywhere, device accesses, every branch and
 // jump with every kind of delay slot, stores into the code, chunk
 // boundaries). Branches go forward only but for the counted back edges, so
-// every program ends in the halt loop. Both loops run each program stopped
-// every N instructions; the state at every stop, the final memory and what
-// went to the serial port must be the same.
+// every program ends in the halt loop; nothing writes Status, so interrupts
+// stay off. Both loops run each program stopped every N instructions; the
+// state at every stop, the final memory and what went to the serial port
+// must be the same.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -169,7 +170,8 @@ class Generator {
         }
     }
     uint32_t imm16() {
-        static constexpr uint32_t edges[] = {0, 1, 0x7fff, 0x8000, 0xffff, 0xfff0};
+        static constexpr uint32_t edges[] = {0,    1,      0x7f,   0x80,   0xff,  0x7fff,
+                                             0x8000, 0xff7f, 0xff80, 0xfff0, 0xffff};
         return chance(25) ? edges[pick(sizeof edges / sizeof edges[0])] : pick(0x10000);
     }
     // A register to write: mostly a few, so that instructions depend on each
@@ -413,11 +415,13 @@ class Generator {
         emit(itype(ORI, K1, K1, 0), "recovery");
         code()[k1].land = true;
         loop_start_ = SIZE_MAX;
-        if (chance(55)) {
-            emit(itype(ADDIU, 0, COUNTER, 2 + pick(7)), "loop count");
+        const bool loop = chance(55);
+        if (loop) {
+            emit(itype(ADDIU, 0, COUNTER, chance(80) ? 2 + pick(7) : 10 + pick(30)), "loop count");
             loop_start_ = here();
         }
-        const uint32_t items = 4 + pick(12);
+        // sometimes a tight loop, of one block or two
+        const uint32_t items = loop && chance(25) ? 1 + pick(2) : 4 + pick(12);
         for (uint32_t i = 0; i < items; ++i) {
             item();
         }
@@ -442,7 +446,7 @@ class Generator {
             emit(itype(ADDIU, COUNTER, COUNTER, 0xffff), "loop step");
             const size_t b = emit(itype(BGTZ, COUNTER, 0, 0), "loop back");
             code()[b].w |= back(b);
-            delay_slot(COUNTER, false);
+            delay_slot(COUNTER);
             break;
         }
         case 1: {
@@ -470,6 +474,7 @@ class Generator {
     void item() {
         static const Kind kinds[] = {
             {"alu", 14, &Generator::item_alu},
+            {"run", 3, &Generator::item_run},
             {"value", 5, &Generator::item_value},
             {"overflow", 2, &Generator::item_overflow},
             {"load", 12, &Generator::item_load},
@@ -512,6 +517,24 @@ class Generator {
         Word& w = code().back();
         if (w.w >> 26 == 0) {
             w.role = Role::PLAIN; // R-type: its low half is its function
+        }
+    }
+    // A long straight run of arithmetic, loads and stores: long blocks,
+    // across chunks.
+    void item_run() {
+        for (uint32_t n = 8 + pick(40); n > 0; --n) {
+            switch (pick(4)) {
+            case 0:
+                emit(load_word(dst()), "run: load", Role::IMM);
+                break;
+            case 1:
+                emit(store_word(src()), "run: store", Role::PLAIN);
+                break;
+            default:
+                emit(pick(2) != 0 ? alu_r(dst(), src(), src()) : alu_i(dst(), src()), "run: alu");
+                code().back().role = code().back().w >> 26 == 0 ? Role::PLAIN : Role::IMM;
+                break;
+            }
         }
     }
     void item_value() {
@@ -642,20 +665,35 @@ class Generator {
         emit(words[pick(4)], "trap");
     }
 
-    // The delay slot of a branch or jump that reads `reads` (0: none):
-    // nothing, arithmetic (on the branch's own register), a load (of it), a
-    // store, a device access or an instruction that traps; `setup` places
-    // what the slot needs before the branch. Returns the slot's index.
+    // The delay slot of a branch or jump, of each kind by weight; `setup`
+    // places what a slot needs before the branch (a register it uses).
+    enum SlotKind : uint32_t {
+        SLOT_NOP,
+        SLOT_WRITES_OWN, // writes the branch's (or jump's) register
+        SLOT_ALU,
+        SLOT_LOADS_OWN, // a load of the branch's register
+        SLOT_LOAD,
+        SLOT_STORE,
+        SLOT_MISALIGNED,
+        SLOT_TRAP,
+        SLOT_DEVICE,   // setup: the device register's address
+        SLOT_OVERFLOW, // setup: an operand that overflows
+        SLOT_PARTIAL,
+        SLOT_PATCH,     // a store into a later word; setup: its value
+        SLOT_PATCH_IMM, // a store into a later word's immediate
+        SLOT_KINDS
+    };
     struct Slot {
         uint32_t kind;
-        unsigned base = 0;
+        unsigned base = 0; // the register the setup set
     };
-    // The kinds of slot() by weight: nop, writes the branch's register, alu,
-    // loads the branch's register, load, store, misaligned load, trap,
-    // device access, overflow, lwl or swr.
     uint32_t slot_kind() {
-        static constexpr uint32_t weights[] = {3, 3, 3, 3, 3, 2, 1, 1, 2, 1, 2};
-        uint32_t x = pick(24);
+        static constexpr uint32_t weights[SLOT_KINDS] = {3, 3, 3, 3, 3, 2, 1, 1, 2, 1, 2, 2, 1};
+        uint32_t total = 0;
+        for (const uint32_t w : weights) {
+            total += w;
+        }
+        uint32_t x = pick(total);
         uint32_t k = 0;
         while (x >= weights[k]) {
             x -= weights[k++];
@@ -664,53 +702,65 @@ class Generator {
     }
     Slot slot_setup() {
         Slot s{slot_kind()};
-        if (s.kind == 8 || s.kind == 9) { // a device access, a sure overflow
+        if (s.kind == SLOT_DEVICE || s.kind == SLOT_OVERFLOW || s.kind == SLOT_PATCH) {
             s.base = nonzero_dst();
             protect_ |= 1u << s.base;
-            if (s.kind == 8) {
+            if (s.kind == SLOT_DEVICE) {
                 device_setup(s.base);
-            } else {
+            } else if (s.kind == SLOT_OVERFLOW) {
                 li(s.base, 0x7fffffff, "overflow operand");
+            } else {
+                li(s.base, patch_value(), "patch value");
             }
         }
         return s;
     }
+    // The slot of a branch or jump that reads `reads` (0: none).
     size_t slot(const Slot& s, unsigned reads) {
         const unsigned own = reads != 0 && (RESERVED >> reads & 1) == 0 ? reads : dst();
         switch (s.kind) {
-        case 0:
+        case SLOT_NOP:
             return emit(NOP, "slot: nop");
-        case 1:
+        case SLOT_WRITES_OWN:
             return emit(itype(ADDIU, own, own, imm16()), "slot: writes the branch's register",
                         Role::IMM);
-        case 2:
+        case SLOT_ALU:
             return emit(any_alu(dst()), "slot: alu", Role::PLAIN);
-        case 3:
+        case SLOT_LOADS_OWN:
             return emit(load_word(own), "slot: load of the branch's register", Role::IMM);
-        case 4:
+        case SLOT_LOAD:
             return emit(load_word(dst()), "slot: load", Role::IMM);
-        case 5:
+        case SLOT_STORE:
             return emit(store_word(src()), "slot: store", Role::PLAIN);
-        case 6:
+        case SLOT_MISALIGNED:
             return emit(itype(LW, DATA_BASE, dst(), 2), "slot: misaligned load");
-        case 7:
+        case SLOT_TRAP:
             return emit(rtype(pick(2) != 0 ? SYSCALL : BREAK, 0, 0, 0), "slot: trap");
-        case 8:
+        case SLOT_DEVICE:
             return emit(device_access(s.base, dst()), "slot: device access");
-        case 9:
+        case SLOT_OVERFLOW:
             return emit(itype(ADDI, s.base, dst(), 1), "slot: overflow");
-        default:
+        case SLOT_PARTIAL:
             return emit(itype(pick(2) != 0 ? LWL : SWR, DATA_BASE, dst(), pick(64)),
                         "slot: partial");
+        case SLOT_PATCH: {
+            const size_t at = emit(itype(SW, CODE_BASE, s.base, 0), "slot: patch later");
+            fix_later(Fix::PATCH, at, at + 1);
+            return at;
+        }
+        default: {
+            const size_t at = emit(itype(pick(2) != 0 ? SH : SB, CODE_BASE, src(), 0),
+                                   "slot: patch an immediate later");
+            fix_later(Fix::PATCH_IMM, at, at + 1);
+            return at;
+        }
         }
     }
-    size_t delay_slot(unsigned reads, bool with_setup = true) {
+    // A slot without a setup.
+    size_t delay_slot(unsigned reads) {
         Slot s{slot_kind()};
-        if (s.kind == 8 || s.kind == 9) {
-            s.kind = 0; // (needs a setup)
-        }
-        if (with_setup) {
-            s = slot_setup();
+        if (s.kind == SLOT_DEVICE || s.kind == SLOT_OVERFLOW || s.kind == SLOT_PATCH) {
+            s.kind = SLOT_NOP;
         }
         return slot(s, reads);
     }
@@ -752,8 +802,15 @@ class Generator {
         static constexpr uint32_t kinds[] = {BEQ, BNE, BLEZ, BGTZ, 100 + BLTZ, 100 + BGEZ,
                                              100 + BLTZAL, 100 + BGEZAL};
         const uint32_t k = kinds[pick(8)];
-        if ((k == 100 + BLTZAL || k == 100 + BGEZAL) && chance(15)) {
-            a = RA; // the link register as the condition
+        if ((k == 100 + BLTZAL || k == 100 + BGEZAL) && chance(20)) {
+            // the link register as the condition, of either sign
+            a = RA;
+            if (operands != 1 && chance(70)) {
+                li(RA, chance(50) ? 0x80000000u | pick(0x10000) : pick(0x10000), "branch operand");
+            }
+        }
+        if ((k == 100 + BLTZAL || k == 100 + BGEZAL) && operands != 1 && chance(20)) {
+            emit(load_word(RA), "load of the link before branch");
         }
         const uint32_t w = k >= 100 ? itype(1, a, k - 100, 0) : itype(k, a, k <= BNE ? b : 0, 0);
         const size_t at = emit(w, "branch");
@@ -766,7 +823,12 @@ class Generator {
     void item_jump() {
         const Slot s = slot_setup();
         maybe_pad();
-        const size_t at = emit(itype(chance(50) ? J : JAL, 0, 0, 0) & 0xfc000000u, "jump");
+        const bool link = chance(50);
+        if (chance(25)) {
+            // the jump's link (or a register of no concern) loaded just before
+            emit(load_word(link && chance(70) ? RA : dst()), "load before jump");
+        }
+        const size_t at = emit(itype(link ? JAL : J, 0, 0, 0), "jump");
         fix_later(Fix::JUMP, at, at + 2);
         slot(s, 0);
     }
@@ -791,19 +853,28 @@ class Generator {
         }
         maybe_pad();
         uint32_t w;
+        unsigned link = 0;
         switch (pick(4)) {
         case 0:
             w = rtype(JR, r, 0, 0);
             break;
         case 1:
             w = rtype(JALR, r, 0, r); // rd == rs
+            link = r;
             break;
         case 2:
             w = rtype(JALR, r, 0, RA);
+            link = RA;
             break;
         default:
-            w = rtype(JALR, r, 0, dst());
+            link = dst();
+            w = rtype(JALR, r, 0, link);
             break;
+        }
+        if (chance(25)) {
+            // a load of the jump's register (the jump and its slot see the
+            // old value) or of its link (which the link overwrites)
+            emit(load_word(link != 0 && chance(50) ? link : r), "load before jump");
         }
         const size_t at = emit(w, "jump register");
         if (where < 7) {
@@ -1163,7 +1234,8 @@ TEST(EmuBlocksRandom, ProgramsRunAsInTheSingleStepLoop) {
 }
 
 // Known fault: the same programs with jumps whose target's fetch faults
-// differ in some tens of the seeds (see the test below for the reason).
+// (misaligned, or outside memory) differ in about one seed of fifteen; see
+// the test below for the reason.
 TEST(EmuBlocksRandom, DISABLED_ProgramsWithFaultingFetchesRunAsInTheSingleStepLoop) {
     check_seeds(true);
 }
