@@ -2308,6 +2308,11 @@ template <bool Slow> static void run_stretch(Emu& e) {
         const uint32_t off = cur - RAM_BASE;
         const bool in_delay = delay;
         ++n;
+        // the load of the instruction before is due after this one (and
+        // lands first when this one cannot be fetched)
+        due_reg = load_reg;
+        due_value = load_value;
+        load_reg = 0;
         if (off >= RAM_SIZE || (cur & 3) != 0) {
             if ((cur & 3) != 0) {
                 address_error(EXC_ADEL, cur, cur, in_delay);
@@ -2320,9 +2325,6 @@ template <bool Slow> static void run_stretch(Emu& e) {
         if (d->op == OP_UNDECODED) {
             d = decode_at(e, off);
         }
-        due_reg = load_reg;
-        due_value = load_value;
-        load_reg = 0;
         if constexpr (Slow) {
             if (e.trace) {
                 sync(cur);
