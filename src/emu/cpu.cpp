@@ -22,6 +22,14 @@
 #include "emu/x64.h"
 #include "board/sim/sim.h"
 
+// The blocks are compiled to host code on x86-64 hosts (unless built with
+// MICROREYES_EMU_NO_COMPILE); elsewhere the threaded loop runs them.
+#if defined(__x86_64__) && !defined(MICROREYES_EMU_NO_COMPILE)
+#define EMU_COMPILED_BLOCKS 1
+#else
+#define EMU_COMPILED_BLOCKS 0
+#endif
+
 namespace sim {
 namespace {
 
@@ -1459,7 +1467,7 @@ between:
 #pragma GCC diagnostic pop
 #endif
 
-#if defined(__x86_64__)
+#if EMU_COMPILED_BLOCKS
 // ---- the blocks compiled to host code ----
 // On an x86-64 host the blocks are compiled to host code instead of run by
 // the threaded loop above: the same blocks (build_block), the same forms of
@@ -2284,7 +2292,7 @@ template <bool Slow> static void run_stretch(Emu& e) {
         if constexpr (!Slow) {
             if (!delay) {
                 Pipeline s{pc, npc, delay, n, load_reg, load_value};
-#if defined(__x86_64__)
+#if EMU_COMPILED_BLOCKS
                 if (Jit& j = jit(); j.on && j.code != nullptr) {
                     run_compiled(e, s, j);
                 } else {
@@ -2648,7 +2656,7 @@ void emu_reset() {
     e.stored = stored;
     e.code_pages = code_pages;
     e.code_page_list = std::move(code_page_list);
-#if defined(__x86_64__)
+#if EMU_COMPILED_BLOCKS
     jit().free = jit().blocks; // no block is compiled any more
 #endif
     emu_set_pc(RAM_BASE);
@@ -2716,7 +2724,7 @@ EmuStop emu_run(uint64_t max_instructions) {
 }
 
 void emu_compile_blocks(bool on) {
-#if defined(__x86_64__)
+#if EMU_COMPILED_BLOCKS
     Jit& j = jit();
     if (j.on != on) {
         // the blocks' handlers are the threaded loop's or compiled code
@@ -2730,7 +2738,7 @@ void emu_compile_blocks(bool on) {
 }
 
 bool emu_compiles_blocks() {
-#if defined(__x86_64__)
+#if EMU_COMPILED_BLOCKS
     return jit().on && jit().code != nullptr;
 #else
     return false;

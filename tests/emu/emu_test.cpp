@@ -119,7 +119,7 @@ std::vector<Snapshot> run_in_steps(const char* name, uint64_t step, bool single_
 // between them).
 TEST(EmuBlocks, RunAsTheSingleStepLoopDoes) {
     REQUIRE_PROGRAMS();
-#if defined(__x86_64__)
+#if defined(__x86_64__) && !defined(MICROREYES_EMU_NO_COMPILE)
     EXPECT_TRUE(sim::emu_compiles_blocks()); // the default on this host
 #endif
     struct Restore {
