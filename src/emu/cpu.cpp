@@ -1807,11 +1807,11 @@ class BlockCompiler {
     // Register operations (and the multiply and divide unit).
     void alu(const Decoded& d) {
         using namespace x64;
+        if ((OP_REGISTERS.bits[d.op] & (WRITES_RD | WRITES_RT)) != 0 && written_register(d) == 0) {
+            return; // writes r0 only: a nop
+        }
         const uint8_t rd = d.rd, rt = d.rt, rs = d.rs;
         auto shift_imm = [&](Shift s) {
-            if (rd == 0) {
-                return;
-            }
             a_.mov_rm(RAX, R(rt));
             if (d.imm != 0) {
                 a_.shift_ri(s, RAX, static_cast<uint8_t>(d.imm));
@@ -1819,26 +1819,17 @@ class BlockCompiler {
             a_.mov_mr(R(rd), RAX);
         };
         auto shift_var = [&](Shift s) {
-            if (rd == 0) {
-                return;
-            }
             a_.mov_rm(RCX, R(rs));
             a_.mov_rm(RAX, R(rt));
             a_.shift_rcl(s, RAX);
             a_.mov_mr(R(rd), RAX);
         };
         auto three = [&](Alu op) {
-            if (rd == 0) {
-                return;
-            }
             a_.mov_rm(RAX, R(rs));
             a_.alu_rm(op, RAX, R(rt));
             a_.mov_mr(R(rd), RAX);
         };
         auto set_if = [&](Cond cc, uint8_t dest, bool imm) {
-            if (dest == 0) {
-                return;
-            }
             a_.alu_rr(XOR, RCX, RCX);
             if (imm) {
                 a_.alu_mi(CMP, R(rs), d.imm);
@@ -1850,9 +1841,6 @@ class BlockCompiler {
             a_.mov_mr(R(dest), RCX);
         };
         auto with_imm = [&](Alu op) {
-            if (rt == 0) {
-                return;
-            }
             a_.mov_rm(RAX, R(rs));
             a_.alu_ri(op, RAX, d.imm);
             a_.mov_mr(R(rt), RAX);
@@ -1894,9 +1882,9 @@ class BlockCompiler {
         case OP_SRAV:
             return shift_var(SAR);
         case OP_MFHI:
-            return rd == 0 ? void() : move(R(rd), HI());
+            return move(R(rd), HI());
         case OP_MFLO:
-            return rd == 0 ? void() : move(R(rd), LO());
+            return move(R(rd), LO());
         case OP_MTHI:
             return move(HI(), R(rs));
         case OP_MTLO:
@@ -1920,12 +1908,10 @@ class BlockCompiler {
         case OP_XOR:
             return three(XOR);
         case OP_NOR:
-            if (rd != 0) {
-                a_.mov_rm(RAX, R(rs));
-                a_.alu_rm(OR, RAX, R(rt));
-                a_.not_r(RAX);
-                a_.mov_mr(R(rd), RAX);
-            }
+            a_.mov_rm(RAX, R(rs));
+            a_.alu_rm(OR, RAX, R(rt));
+            a_.not_r(RAX);
+            a_.mov_mr(R(rd), RAX);
             return;
         case OP_SLT:
             return set_if(CC_L, rd, false);
@@ -1944,9 +1930,7 @@ class BlockCompiler {
         case OP_XORI:
             return with_imm(XOR);
         default: // OP_LUI
-            if (rt != 0) {
-                a_.mov_mi(R(rt), d.imm);
-            }
+            a_.mov_mi(R(rt), d.imm);
             return;
         }
     }
