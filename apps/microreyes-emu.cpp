@@ -31,6 +31,9 @@ int main(int argc, char** argv) {
     cli.app.add_flag("--window", o.window,
                      "show the board's screen live in a window; its keys are PS/2 port 0's "
                      "keyboard, Ctrl-T the debug key, closing it ends the run (status 130)");
+    cli.app.add_flag("--interpret", o.interpret,
+                     "run the program without compiling its code to host code (the same "
+                     "results and counts, about half the speed)");
     std::string speed = "fast";
     cli.app.add_option("--speed", speed,
                        "real: run at the board's 50 MHz; fast (the default): as fast as possible")

@@ -40,8 +40,11 @@ constexpr uint32_t LOOP[] = {
     0x00000000, //         nop
 };
 
-void BM_EmulatedLoop(benchmark::State& state) {
+// Each emulator benchmark runs with the blocks compiled to host code (the
+// default) and, for comparison, in the threaded loop (`...Threaded`).
+void emulated_loop(benchmark::State& state, bool compiled) {
     const auto per_run = static_cast<uint64_t>(state.range(0));
+    sim::emu_compile_blocks(compiled);
     sim::emu_reset();
     sim::emu_add_image_range(sim::RAM_BASE, sim::RAM_BASE + sizeof LOOP);
     for (uint32_t i = 0; i < sizeof LOOP / 4; ++i) {
@@ -60,10 +63,20 @@ void BM_EmulatedLoop(benchmark::State& state) {
     benchmark::DoNotOptimize(sim::cpu().r[10]);
     state.counters["instructions_per_s"] =
         benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
-    state.SetLabel(goal_rate("instructions_per_s", 1e9));
+    if (compiled) {
+        state.SetLabel(goal_rate("instructions_per_s", 1e9));
+    }
+    sim::emu_compile_blocks(true);
     sim::reset();
 }
+void BM_EmulatedLoop(benchmark::State& state) {
+    emulated_loop(state, true);
+}
+void BM_EmulatedLoopThreaded(benchmark::State& state) {
+    emulated_loop(state, false);
+}
 BENCHMARK(BM_EmulatedLoop)->Arg(10000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmulatedLoopThreaded)->Arg(10000000)->Unit(benchmark::kMillisecond);
 
 // A loop that invalidates the whole instruction cache at every turn (the
 // operation in the branch's delay slot): its cost is that of the pages that
@@ -96,8 +109,8 @@ BENCHMARK(BM_InvalidateAllLoop)->Unit(benchmark::kMillisecond);
 
 // The board image from its start, for a fixed number of instructions each
 // time (100 M: the start-up and about three outline frames). Loading the
-// image is not timed.
-void BM_EmulatedBoardImage(benchmark::State& state) {
+// image is not timed; compiling its blocks is.
+void emulated_board_image(benchmark::State& state, bool compiled) {
     const std::string path = MICROREYES_BOARD_IMAGE;
     std::ifstream file(path, std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file),
@@ -109,6 +122,7 @@ void BM_EmulatedBoardImage(benchmark::State& state) {
         return;
     }
     const auto per_run = static_cast<uint64_t>(state.range(0));
+    sim::emu_compile_blocks(compiled);
     uint64_t done = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -124,10 +138,20 @@ void BM_EmulatedBoardImage(benchmark::State& state) {
     }
     state.counters["instructions_per_s"] =
         benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
-    state.SetLabel(goal_rate("instructions_per_s", 600e6));
+    if (compiled) {
+        state.SetLabel(goal_rate("instructions_per_s", 600e6));
+    }
+    sim::emu_compile_blocks(true);
     sim::reset();
 }
+void BM_EmulatedBoardImage(benchmark::State& state) {
+    emulated_board_image(state, true);
+}
+void BM_EmulatedBoardImageThreaded(benchmark::State& state) {
+    emulated_board_image(state, false);
+}
 BENCHMARK(BM_EmulatedBoardImage)->Arg(100000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmulatedBoardImageThreaded)->Arg(100000000)->Unit(benchmark::kMillisecond);
 
 double thread_seconds() {
     timespec t{};

@@ -7,8 +7,9 @@ key arrives, 0 never; the high four: bytes the serial receiver offers), then
 big-endian words placed from the reset address. emu_image: small ELF
 executables (one loadable segment, a symbol table naming ImageFree). monitor:
 the keys typed on console 0, each run of the program between stops taking one
-byte for its length. Inputs that once showed a fault (invalidate_all_loop) are
-kept beside the seeds, not written here."""
+byte for its length. Inputs that once showed a fault (invalidate_all_loop,
+stale_load_at_fetch_error, fetch_error_after_blocks) are kept beside the seeds,
+not written here."""
 import os
 import struct
 

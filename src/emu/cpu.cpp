@@ -22,6 +22,14 @@
 #include "emu/x64.h"
 #include "board/sim/sim.h"
 
+// The blocks are compiled to host code on x86-64 hosts (unless built with
+// MICROREYES_EMU_NO_COMPILE); elsewhere the threaded loop runs them.
+#if defined(__x86_64__) && !defined(MICROREYES_EMU_NO_COMPILE)
+#define EMU_COMPILED_BLOCKS 1
+#else
+#define EMU_COMPILED_BLOCKS 0
+#endif
+
 namespace sim {
 namespace {
 
@@ -1459,7 +1467,7 @@ between:
 #pragma GCC diagnostic pop
 #endif
 
-#if defined(__x86_64__)
+#if EMU_COMPILED_BLOCKS
 // ---- the blocks compiled to host code ----
 // On an x86-64 host the blocks are compiled to host code instead of run by
 // the threaded loop above: the same blocks (build_block), the same forms of
@@ -1799,11 +1807,11 @@ class BlockCompiler {
     // Register operations (and the multiply and divide unit).
     void alu(const Decoded& d) {
         using namespace x64;
+        if ((OP_REGISTERS.bits[d.op] & (WRITES_RD | WRITES_RT)) != 0 && written_register(d) == 0) {
+            return; // writes r0 only: a nop
+        }
         const uint8_t rd = d.rd, rt = d.rt, rs = d.rs;
         auto shift_imm = [&](Shift s) {
-            if (rd == 0) {
-                return;
-            }
             a_.mov_rm(RAX, R(rt));
             if (d.imm != 0) {
                 a_.shift_ri(s, RAX, static_cast<uint8_t>(d.imm));
@@ -1811,26 +1819,17 @@ class BlockCompiler {
             a_.mov_mr(R(rd), RAX);
         };
         auto shift_var = [&](Shift s) {
-            if (rd == 0) {
-                return;
-            }
             a_.mov_rm(RCX, R(rs));
             a_.mov_rm(RAX, R(rt));
             a_.shift_rcl(s, RAX);
             a_.mov_mr(R(rd), RAX);
         };
         auto three = [&](Alu op) {
-            if (rd == 0) {
-                return;
-            }
             a_.mov_rm(RAX, R(rs));
             a_.alu_rm(op, RAX, R(rt));
             a_.mov_mr(R(rd), RAX);
         };
         auto set_if = [&](Cond cc, uint8_t dest, bool imm) {
-            if (dest == 0) {
-                return;
-            }
             a_.alu_rr(XOR, RCX, RCX);
             if (imm) {
                 a_.alu_mi(CMP, R(rs), d.imm);
@@ -1842,9 +1841,6 @@ class BlockCompiler {
             a_.mov_mr(R(dest), RCX);
         };
         auto with_imm = [&](Alu op) {
-            if (rt == 0) {
-                return;
-            }
             a_.mov_rm(RAX, R(rs));
             a_.alu_ri(op, RAX, d.imm);
             a_.mov_mr(R(rt), RAX);
@@ -1886,9 +1882,9 @@ class BlockCompiler {
         case OP_SRAV:
             return shift_var(SAR);
         case OP_MFHI:
-            return rd == 0 ? void() : move(R(rd), HI());
+            return move(R(rd), HI());
         case OP_MFLO:
-            return rd == 0 ? void() : move(R(rd), LO());
+            return move(R(rd), LO());
         case OP_MTHI:
             return move(HI(), R(rs));
         case OP_MTLO:
@@ -1912,12 +1908,10 @@ class BlockCompiler {
         case OP_XOR:
             return three(XOR);
         case OP_NOR:
-            if (rd != 0) {
-                a_.mov_rm(RAX, R(rs));
-                a_.alu_rm(OR, RAX, R(rt));
-                a_.not_r(RAX);
-                a_.mov_mr(R(rd), RAX);
-            }
+            a_.mov_rm(RAX, R(rs));
+            a_.alu_rm(OR, RAX, R(rt));
+            a_.not_r(RAX);
+            a_.mov_mr(R(rd), RAX);
             return;
         case OP_SLT:
             return set_if(CC_L, rd, false);
@@ -1936,9 +1930,7 @@ class BlockCompiler {
         case OP_XORI:
             return with_imm(XOR);
         default: // OP_LUI
-            if (rt != 0) {
-                a_.mov_mi(R(rt), d.imm);
-            }
+            a_.mov_mi(R(rt), d.imm);
             return;
         }
     }
@@ -2284,7 +2276,7 @@ template <bool Slow> static void run_stretch(Emu& e) {
         if constexpr (!Slow) {
             if (!delay) {
                 Pipeline s{pc, npc, delay, n, load_reg, load_value};
-#if defined(__x86_64__)
+#if EMU_COMPILED_BLOCKS
                 if (Jit& j = jit(); j.on && j.code != nullptr) {
                     run_compiled(e, s, j);
                 } else {
@@ -2308,6 +2300,11 @@ template <bool Slow> static void run_stretch(Emu& e) {
         const uint32_t off = cur - RAM_BASE;
         const bool in_delay = delay;
         ++n;
+        // the load of the instruction before is due after this one (and
+        // lands first when this one cannot be fetched)
+        due_reg = load_reg;
+        due_value = load_value;
+        load_reg = 0;
         if (off >= RAM_SIZE || (cur & 3) != 0) {
             if ((cur & 3) != 0) {
                 address_error(EXC_ADEL, cur, cur, in_delay);
@@ -2320,9 +2317,6 @@ template <bool Slow> static void run_stretch(Emu& e) {
         if (d->op == OP_UNDECODED) {
             d = decode_at(e, off);
         }
-        due_reg = load_reg;
-        due_value = load_value;
-        load_reg = 0;
         if constexpr (Slow) {
             if (e.trace) {
                 sync(cur);
@@ -2646,7 +2640,7 @@ void emu_reset() {
     e.stored = stored;
     e.code_pages = code_pages;
     e.code_page_list = std::move(code_page_list);
-#if defined(__x86_64__)
+#if EMU_COMPILED_BLOCKS
     jit().free = jit().blocks; // no block is compiled any more
 #endif
     emu_set_pc(RAM_BASE);
@@ -2714,7 +2708,7 @@ EmuStop emu_run(uint64_t max_instructions) {
 }
 
 void emu_compile_blocks(bool on) {
-#if defined(__x86_64__)
+#if EMU_COMPILED_BLOCKS
     Jit& j = jit();
     if (j.on != on) {
         // the blocks' handlers are the threaded loop's or compiled code
@@ -2728,7 +2722,7 @@ void emu_compile_blocks(bool on) {
 }
 
 bool emu_compiles_blocks() {
-#if defined(__x86_64__)
+#if EMU_COMPILED_BLOCKS
     return jit().on && jit().code != nullptr;
 #else
     return false;

@@ -422,6 +422,7 @@ int emu_run_image(const EmuRunOptions& o) {
         });
     }
     emu_check_hazards(o.hazards);
+    emu_compile_blocks(!o.interpret);
 
     if (input.terminal && o.input == nullptr) {
         make_terminal_raw();

@@ -32,6 +32,9 @@ struct EmuRunOptions {
     bool hazards = false;    // each load-use site, once, after the run
     bool window = false;     // the screen live in a window (host/window.h)
     bool real_speed = false; // paced to the board's 50 MHz
+    // the blocks run by the threaded loop, not compiled to host code (the
+    // same results, slower)
+    bool interpret = false;
 };
 
 // Runs the image; returns the program's exit status or one of the above.

@@ -127,6 +127,21 @@ TEST_F(EmuApp, FramesAreTakenAtImageFreeAndCountedByStats) {
     EXPECT_EQ(r.err.find("frame 2: "), std::string::npos) << r.err;
 }
 
+// --interpret runs the same program without compiled blocks: the same
+// output, statistics and status.
+TEST_F(EmuApp, InterpretGivesTheSameRunAsCompiledBlocks) {
+    REQUIRE_PROGRAMS();
+    for (const char* name : {"hello", "frames"}) {
+        SCOPED_TRACE(name);
+        const Result compiled = run(shell_quoted(program(name)) + " --stats");
+        const Result interpreted = run(shell_quoted(program(name)) + " --stats --interpret");
+        EXPECT_EQ(interpreted.status, compiled.status);
+        EXPECT_EQ(interpreted.out, compiled.out);
+        EXPECT_EQ(interpreted.err, compiled.err);
+        EXPECT_NE(compiled.err.find(" instructions\n"), std::string::npos) << compiled.err;
+    }
+}
+
 TEST_F(EmuApp, FramesOfAnImageWithoutImageFreeAreTakenWhenTheScreenMoves) {
     REQUIRE_PROGRAMS();
     const fs::path frames = dir / "frames";

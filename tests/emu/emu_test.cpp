@@ -119,7 +119,7 @@ std::vector<Snapshot> run_in_steps(const char* name, uint64_t step, bool single_
 // between them).
 TEST(EmuBlocks, RunAsTheSingleStepLoopDoes) {
     REQUIRE_PROGRAMS();
-#if defined(__x86_64__)
+#if defined(__x86_64__) && !defined(MICROREYES_EMU_NO_COMPILE)
     EXPECT_TRUE(sim::emu_compiles_blocks()); // the default on this host
 #endif
     struct Restore {
@@ -241,6 +241,52 @@ TEST(EmuExceptions, EveryKindIsDeliveredAsTheR3000Does) {
     EXPECT_EQ(p.word("count_line1"), 28u);
     // the branch interrupted before its delay slot is restarted: the slot ran once
     EXPECT_EQ(p.word("result_line3"), 1u);
+}
+
+// An instruction that cannot be fetched: the load before it lands first (the
+// handler's first instruction sees it), and nothing else does, however the
+// instructions before it ran (single steps, threaded or compiled blocks).
+TEST(EmuExceptions, AFetchErrorLandsTheLoadBeforeItAndNoOther) {
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> code;
+        uint32_t handler_first; // the vector's first word: a0 := the register looked at
+        int status;
+    };
+    const Case cases[] = {
+        // mfc0 t0, sr; ori t0, t0, 0x83c (in the mfc0's delay, writing t0
+        // itself: its value stays); three addiu; jr zero; nop
+        {"a load overwritten in its delay slot long before",
+         {0x40086000, 0x3508083c, 0x25290001, 0x25290001, 0x25290001, 0x00000008, 0},
+         0x01002025, 0x83c},
+        // lui t3, 0x4000; jr zero; lw t2, 0x40(t3) (in the jump's delay slot)
+        {"a load in the delay slot of the jump", {0x3c0b4000, 0x00000008, 0x8d6a0040}, 0x01402025,
+         0x12345678},
+    };
+    struct Restore {
+        ~Restore() { sim::emu_compile_blocks(true); }
+    } restore;
+    for (const Case& c : cases) {
+        for (const int how : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(c.what) + (how == 0   ? ", compiled blocks"
+                                                : how == 1 ? ", threaded blocks"
+                                                           : ", single steps"));
+            sim::emu_compile_blocks(how == 0);
+            sim::emu_reset();
+            sim::emu_add_image_range(sim::RAM_BASE, sim::RAM_BASE + 0x100);
+            for (size_t i = 0; i < c.code.size(); ++i) {
+                sim::bus_write32(sim::RAM_BASE + 4 * static_cast<uint32_t>(i), c.code[i]);
+            }
+            sim::bus_write32(sim::RAM_BASE + 0x40, 0x12345678);
+            sim::bus_write32(sim::EMU_VECTOR, c.handler_first);
+            sim::bus_write32(sim::EMU_VECTOR + 4, 0x1000ffff); // b .; nop: halt
+            sim::emu_set_pc(sim::RAM_BASE);
+            sim::emu_check_hazards(how == 2);
+            ASSERT_EQ(sim::emu_run(1000), sim::EmuStop::Halted);
+            EXPECT_EQ(sim::emu_halt_status(), c.status);
+            EXPECT_EQ((sim::cpu().cause >> 2) & 0x1f, sim::EXC_IBE);
+        }
+    }
 }
 
 TEST(EmuExceptions, DebugKeyRaisesLineTwoUntilTaken) {
