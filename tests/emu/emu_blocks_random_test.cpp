@@ -32,17 +32,23 @@ namespace {
 constexpr uint32_t CODE = sim::RAM_BASE + 0x1000;
 constexpr uint32_t DATA = sim::RAM_BASE + 0x8000; // within reach of CODE_BASE + 16 bits
 constexpr uint32_t DATA_SIZE = 0x200;
-constexpr uint32_t LOG = 0x1f0; // from DATA: the last exception's Cause, EPC, BadVAddr
+// From DATA: what the random stores write, below a table of pointers into
+// it, below the handler's record of the last exception (Cause, EPC, BadVAddr).
+constexpr uint32_t STORED_SIZE = 0x1c0;
+constexpr uint32_t POINTERS = 0x1c0, POINTER_COUNT = 8;
+constexpr uint32_t LOG = 0x1f0;
 constexpr uint32_t IMAGE_END = sim::RAM_BASE + 0x10000;
 constexpr uint32_t CHUNK_WORDS = 64; // the blocks' chunks
 
 // Registers the random code never writes: the handler's hash of what it
-// saw, the loop counter, the exception count, the handler's scratch, the
-// recovery address, the data area's base, the code's base.
-constexpr unsigned HASH = 22, COUNTER = 24, EXCEPTIONS = 25, K0 = 26, K1 = 27, DATA_BASE = 28,
-                   CODE_BASE = 30, RA = 31;
-constexpr uint32_t RESERVED = 1u << HASH | 1u << COUNTER | 1u << EXCEPTIONS | 1u << K0 |
-                              1u << K1 | 1u << DATA_BASE | 1u << CODE_BASE;
+// saw, a hash of values the code computed (so that a value that differs
+// shows at every stop after it, not only until it is overwritten), the loop
+// counter, the exception count, the handler's scratch, the recovery address,
+// the data area's base, the code's base.
+constexpr unsigned HASH = 22, SEEN = 23, COUNTER = 24, EXCEPTIONS = 25, K0 = 26, K1 = 27,
+                   DATA_BASE = 28, CODE_BASE = 30, RA = 31;
+constexpr uint32_t RESERVED = 1u << HASH | 1u << SEEN | 1u << COUNTER | 1u << EXCEPTIONS |
+                              1u << K0 | 1u << K1 | 1u << DATA_BASE | 1u << CODE_BASE;
 
 // ---- encoding ----
 
@@ -59,6 +65,7 @@ constexpr uint32_t NOP = 0;
 constexpr uint32_t RFE = 0x42000010;
 constexpr uint32_t HALT = 0x1000ffff; // b . (with a nop after it)
 
+// clang-format off
 enum : uint32_t { // primary opcodes
     J = 2, JAL, BEQ, BNE, BLEZ, BGTZ, ADDI, ADDIU, SLTI, SLTIU, ANDI, ORI, XORI, LUI,
     LB = 32, LH, LWL, LW, LBU, LHU, LWR, SB = 40, SH, SWL, SW, SWR = 46
@@ -68,6 +75,7 @@ enum : uint32_t { // special functions
     MFLO, MTLO, MULT = 24, MULTU, DIV, DIVU, ADD = 32, ADDU, SUB, SUBU, AND, OR, XOR, NOR,
     SLT = 42, SLTU
 };
+// clang-format on
 enum : uint32_t { BLTZ = 0, BGEZ = 1, BLTZAL = 16, BGEZAL = 17 }; // regimm rt codes
 
 // The exception handler at the vector: counts the exception, hashes
@@ -119,6 +127,7 @@ struct Word {
     const char* note;
     Role role = Role::FIXED;
     bool land = false;   // a branch or jump may go here
+    bool slot = false;   // a delay slot
     uint8_t patched = 0; // a store of the program rewrites it: 1 the whole word, 2 its immediate
 };
 
@@ -130,11 +139,7 @@ struct Program {
 
 class Generator {
   public:
-    // fetch_faults: jr and jalr go to misaligned addresses and ones outside
-    // memory too (the faulting fetches).
-    Generator(uint32_t seed, bool fetch_faults) : rng_(seed), fetch_faults_(fetch_faults) {
-        p_.seed = seed;
-    }
+    explicit Generator(uint32_t seed) : rng_(seed) { p_.seed = seed; }
 
     Program make() {
         prologue();
@@ -147,6 +152,9 @@ class Generator {
         code()[code().size() - 2].land = true;
         for (uint32_t i = 0; i < DATA_SIZE / 4; ++i) {
             p_.data.push_back(operand());
+        }
+        for (uint32_t i = 0; i < POINTER_COUNT; ++i) {
+            p_.data[POINTERS / 4 + i] = DATA + 4 * pick((STORED_SIZE - 0x10) / 4);
         }
         return std::move(p_);
     }
@@ -170,7 +178,7 @@ class Generator {
         }
     }
     uint32_t imm16() {
-        static constexpr uint32_t edges[] = {0,    1,      0x7f,   0x80,   0xff,  0x7fff,
+        static constexpr uint32_t edges[] = {0,      1,      0x7f,   0x80,   0xff,  0x7fff,
                                              0x8000, 0xff7f, 0xff80, 0xfff0, 0xffff};
         return chance(25) ? edges[pick(sizeof edges / sizeof edges[0])] : pick(0x10000);
     }
@@ -186,6 +194,7 @@ class Generator {
         for (;;) {
             const unsigned r = pick(4) != 0 ? 1 + pick(11) : 1 + pick(31);
             if (((RESERVED | protect_) >> r & 1) == 0) {
+                written_.push_back(r);
                 return r;
             }
         }
@@ -212,12 +221,13 @@ class Generator {
     }
     // Fillers (arithmetic that cannot trap, writing no protected register)
     // until the next word is `from_end` words before its chunk's end, when
-    // that is near: puts a branch or a load at a chunk's last word.
-    void pad_to_chunk_end(uint32_t from_end) {
+    // that is at most `most` words on: puts a branch or a load at a chunk's
+    // last word.
+    void pad_to_chunk_end(uint32_t from_end, uint32_t most = 24) {
         const uint32_t want = CHUNK_WORDS - 1 - from_end;
         const uint32_t at = static_cast<uint32_t>(here() + (CODE >> 2)) % CHUNK_WORDS;
         const uint32_t n = (want + CHUNK_WORDS - at) % CHUNK_WORDS;
-        if (n > 24) {
+        if (n > most) {
             return;
         }
         for (uint32_t i = 0; i < n; ++i) {
@@ -225,7 +235,7 @@ class Generator {
         }
     }
     void maybe_pad(uint32_t from_end = 0) {
-        if (chance(12)) {
+        if (chance(loop_start_ != SIZE_MAX ? 25 : 12)) {
             pad_to_chunk_end(from_end);
         }
     }
@@ -233,9 +243,9 @@ class Generator {
     // ---- instructions ----
     // R-type arithmetic of every kind (add and sub may trap).
     uint32_t alu_r(unsigned rd, unsigned rs, unsigned rt) {
-        static constexpr uint32_t ops[] = {SLL,  SRL,  SRA,  SLLV, SRLV, SRAV, MFHI, MTHI,
-                                           MFLO, MTLO, MULT, MULTU, DIV, DIVU, ADD,  ADDU,
-                                           SUB,  SUBU, AND,  OR,   XOR,  NOR,  SLT,  SLTU};
+        static constexpr uint32_t ops[] = {SLL,  SRL,  SRA,  SLLV,  SRLV, SRAV, MFHI, MTHI,
+                                           MFLO, MTLO, MULT, MULTU, DIV,  DIVU, ADD,  ADDU,
+                                           SUB,  SUBU, AND,  OR,    XOR,  NOR,  SLT,  SLTU};
         const uint32_t f = ops[pick(sizeof ops / sizeof ops[0])];
         switch (f) {
         case SLL:
@@ -270,9 +280,7 @@ class Generator {
     uint32_t any_alu(unsigned rd) {
         return chance(50) ? alu_r(rd, src(), src()) : alu_i(rd, src());
     }
-    uint32_t data_offset(uint32_t size) {
-        return pick((DATA_SIZE - 0x20) / size) * size; // below the handler's record
-    }
+    uint32_t data_offset(uint32_t size) { return pick(STORED_SIZE / size) * size; }
     uint32_t load_word(unsigned rt) {
         static constexpr uint32_t ops[] = {LB, LBU, LH, LHU, LW};
         static constexpr uint32_t sizes[] = {1, 1, 2, 2, 4};
@@ -316,7 +324,7 @@ class Generator {
         case 6:
             return rtype(MULT, r, r, 0);
         case 7:
-            return itype(pick(2) != 0 ? LWL : LWR, DATA_BASE, r, pick(DATA_SIZE - 0x20));
+            return itype(pick(2) != 0 ? LWL : LWR, DATA_BASE, r, pick(DATA_SIZE));
         default:
             return any_alu(dst());
         }
@@ -343,9 +351,7 @@ class Generator {
         }
         return c.empty() ? SIZE_MAX : c[pick(static_cast<uint32_t>(c.size()))];
     }
-    static bool whole_patchable(const Word& w) {
-        return w.role != Role::FIXED && w.patched != 2;
-    }
+    static bool whole_patchable(const Word& w) { return w.role != Role::FIXED && w.patched != 2; }
     static bool imm_patchable(const Word& w) { return w.role == Role::IMM && w.patched != 1; }
     // The store at `at` (base CODE_BASE) writes into word t (or, there being
     // none, SIZE_MAX, into the data area).
@@ -479,6 +485,8 @@ class Generator {
             {"overflow", 2, &Generator::item_overflow},
             {"load", 12, &Generator::item_load},
             {"store", 6, &Generator::item_store},
+            {"pointer", 3, &Generator::item_pointer},
+            {"chain after load", 1, &Generator::item_chain_after_load},
             {"partial", 4, &Generator::item_partial},
             {"bad access", 2, &Generator::item_bad_access},
             {"device", 3, &Generator::item_device},
@@ -490,6 +498,7 @@ class Generator {
             {"patch later", 4, &Generator::item_patch_later},
             {"patch slot", 3, &Generator::item_patch_slot},
             {"patch loop", 3, &Generator::item_patch_loop},
+            {"patch loop slot", 2, &Generator::item_patch_loop_slot},
         };
         uint32_t total = 0;
         for (const Kind& k : kinds) {
@@ -503,22 +512,29 @@ class Generator {
         }
         const size_t start = here();
         protect_ = 0;
+        written_.clear();
         (this->*k->fn)();
         protect_ = 0;
         if (here() > start) {
             code()[start].land = true;
         }
-    }
-
-    void item_alu() {
-        const unsigned rd = dst();
-        emit(chance(50) ? alu_r(rd, src(), src()) : alu_i(rd, src()), "alu",
-             chance(50) ? Role::PLAIN : Role::IMM);
-        Word& w = code().back();
-        if (w.w >> 26 == 0) {
-            w.role = Role::PLAIN; // R-type: its low half is its function
+        if (chance(50)) {
+            // a register the item wrote into SEEN (SEEN := 2 SEEN ^ r)
+            const unsigned r =
+                written_.empty() ? src() : written_[pick(static_cast<uint32_t>(written_.size()))];
+            code()[emit(rtype(ADDU, SEEN, SEEN, SEEN), "seen")].land = true;
+            emit(rtype(XOR, SEEN, r, SEEN), "seen");
         }
     }
+
+    // Arithmetic of any kind (an R-type word's low half is its function: no
+    // immediate to rewrite).
+    void emit_alu(const char* note) {
+        const unsigned rd = dst();
+        const uint32_t w = chance(50) ? alu_r(rd, src(), src()) : alu_i(rd, src());
+        emit(w, note, w >> 26 == 0 ? Role::PLAIN : Role::IMM);
+    }
+    void item_alu() { emit_alu("alu"); }
     // A long straight run of arithmetic, loads and stores: long blocks,
     // across chunks.
     void item_run() {
@@ -531,8 +547,7 @@ class Generator {
                 emit(store_word(src()), "run: store", Role::PLAIN);
                 break;
             default:
-                emit(pick(2) != 0 ? alu_r(dst(), src(), src()) : alu_i(dst(), src()), "run: alu");
-                code().back().role = code().back().w >> 26 == 0 ? Role::PLAIN : Role::IMM;
+                emit_alu("run: alu");
                 break;
             }
         }
@@ -558,8 +573,8 @@ class Generator {
             emit(itype(ADDI, a, d, high ? 1 : 0xffff), "overflow addi");
             break;
         case 2:
-            emit(high ? rtype(SUB, a, 0, d) : rtype(SUB, 0, a, d), high ? "sub, no overflow"
-                                                                         : "overflow sub");
+            emit(high ? rtype(SUB, a, 0, d) : rtype(SUB, 0, a, d),
+                 high ? "sub, no overflow" : "overflow sub");
             break;
         default:
             emit(itype(ADDI, a, d, high ? 0xffff : 1), "addi, no overflow");
@@ -576,11 +591,42 @@ class Generator {
             emit(follower(r), "load follower", Role::PLAIN);
         }
     }
+    // A load at a chunk's end, so on its way into the next block, which
+    // writes its register (dropping it) and jumps to a block whose first
+    // instruction overflows with that register: the fast loop leaves it to
+    // the single-step loop, which must find the register as written.
+    void item_chain_after_load() {
+        const unsigned r = nonzero_dst();
+        protect_ = 1u << r;
+        pad_to_chunk_end(0, CHUNK_WORDS);
+        emit(load_word(r), "load at a chunk's end");
+        emit(itype(LUI, 0, r, 0x7fff), "writes the loaded register");
+        const size_t at = emit(itype(J, 0, 0, 0), "jump");
+        code()[at].w |= (addr(at + 2) >> 2) & 0x03ffffff;
+        emit(NOP, "slot: nop");
+        emit(rtype(ADD, r, r, dst()), "overflow");
+    }
     void item_store() { emit(store_word(src()), "store", Role::PLAIN); }
+    // A pointer from the table, and a load through it in the load's delay
+    // slot (the old base: mostly a fault) or after it; a store only after
+    // it (the old base might be anything).
+    void item_pointer() {
+        const unsigned b = nonzero_dst();
+        protect_ = 1u << b;
+        emit(itype(LW, DATA_BASE, b, POINTERS + 4 * pick(POINTER_COUNT)), "pointer");
+        const bool gap = chance(60);
+        if (gap) {
+            emit(chance(50) ? NOP : safe_alu(), "after pointer");
+        }
+        static constexpr uint32_t ops[] = {LB, LBU, LH, LHU, LW, SB, SH, SW};
+        const uint32_t op = ops[pick(gap ? 8 : 5)];
+        const uint32_t size = op == LW || op == SW ? 4 : op == LH || op == LHU || op == SH ? 2 : 1;
+        emit(itype(op, b, op >= SB ? src() : dst(), size * pick(16 / size)), "through pointer");
+    }
     // lwl/lwr/swl/swr: pairs, single ones, and after a load of their register.
     void item_partial() {
         const unsigned r = dst();
-        const uint32_t o = pick(DATA_SIZE - 0x24);
+        const uint32_t o = pick(STORED_SIZE - 3);
         switch (pick(5)) {
         case 0:
             emit(itype(LWL, DATA_BASE, r, o), "lwl", Role::IMM);
@@ -605,8 +651,8 @@ class Generator {
     }
     // Address errors (misaligned) and bus errors (outside memory and devices).
     void item_bad_access() {
-        static constexpr uint32_t outside[] = {0x20000000, 0x90000000, 0x00000100, 0xa0014000,
-                                               0xfffffff0, 0x3ffffffc};
+        static constexpr uint32_t outside[] = {0x20000000, 0x90000000, 0x00000100,
+                                               0xa0014000, 0xfffffff0, 0x3ffffffc};
         const unsigned r = dst();
         switch (pick(3)) {
         case 0: {
@@ -630,10 +676,9 @@ class Generator {
     }
     // Serial port, LED port and timer registers through every access size.
     void device_setup(unsigned b) {
-        static constexpr uint32_t regs[] = {board::UART0_BASE + board::UART_DATA,
-                                            board::UART0_BASE + board::UART_STAT,
-                                            board::UART1_BASE + board::UART_STAT,
-                                            board::LED_PORT, board::TIMER_USEC};
+        static constexpr uint32_t regs[] = {
+            board::UART0_BASE + board::UART_DATA, board::UART0_BASE + board::UART_STAT,
+            board::UART1_BASE + board::UART_STAT, board::LED_PORT, board::TIMER_USEC};
         li(b, regs[pick(sizeof regs / sizeof regs[0])], "device");
     }
     uint32_t device_access(unsigned b, unsigned r) {
@@ -717,6 +762,11 @@ class Generator {
     }
     // The slot of a branch or jump that reads `reads` (0: none).
     size_t slot(const Slot& s, unsigned reads) {
+        const size_t at = slot_word(s, reads);
+        code()[at].slot = true;
+        return at;
+    }
+    size_t slot_word(const Slot& s, unsigned reads) {
         const unsigned own = reads != 0 && (RESERVED >> reads & 1) == 0 ? reads : dst();
         switch (s.kind) {
         case SLOT_NOP:
@@ -799,8 +849,8 @@ class Generator {
         if (operands != 1) {
             maybe_pad();
         }
-        static constexpr uint32_t kinds[] = {BEQ, BNE, BLEZ, BGTZ, 100 + BLTZ, 100 + BGEZ,
-                                             100 + BLTZAL, 100 + BGEZAL};
+        static constexpr uint32_t kinds[] = {BEQ,        BNE,        BLEZ,         BGTZ,
+                                             100 + BLTZ, 100 + BGEZ, 100 + BLTZAL, 100 + BGEZAL};
         const uint32_t k = kinds[pick(8)];
         if ((k == 100 + BLTZAL || k == 100 + BGEZAL) && chance(20)) {
             // the link register as the condition, of either sign
@@ -840,7 +890,7 @@ class Generator {
         protect_ |= 1u << r;
         const size_t lui = here();
         // 0 to 4 a word, 5 and 6 misaligned, 7 outside
-        const uint32_t where = pick(fetch_faults_ ? 8 : 5);
+        const uint32_t where = pick(8);
         static constexpr uint32_t outside[] = {0x20000000, 0xbfc00000, 0x00000000, 0x80000000};
         if (where < 7) {
             emit(itype(LUI, 0, r, 0), "jump target");
@@ -924,7 +974,9 @@ class Generator {
             at = emit(itype(J, 0, 0, 0), "jump");
             fix_later(Fix::JUMP, at, at + 2);
         }
-        aim_store(st, emit(any_alu(dst()), "slot: patched", Role::PLAIN), 0, 1);
+        const size_t t = emit(any_alu(dst()), "slot: patched", Role::PLAIN);
+        code()[t].slot = true;
+        aim_store(st, t, 0, 1);
     }
     // In a loop: a store into the loop's body before it, with a word that
     // changes with the counter, so that each turn runs other code.
@@ -944,16 +996,52 @@ class Generator {
             li(r, value, "patch value");
             emit(rtype(ADDU, r, COUNTER, r), "patch value plus the count");
             const size_t st = emit(itype(SW, CODE_BASE, r, 0), "patch the loop");
-            aim_store(st, choose(loop_start_, st, whole_patchable), 0, 1);
+            // often a delay slot or a chunk's first word, whose change the
+            // blocks before must see
+            size_t t = SIZE_MAX;
+            if (chance(60)) {
+                t = choose(loop_start_, st, [this](const Word& w) {
+                    const auto i = static_cast<size_t>(&w - code().data());
+                    return whole_patchable(w) && w.slot && (addr(i) / 4) % CHUNK_WORDS == 0;
+                });
+            }
+            if (t == SIZE_MAX && chance(50)) {
+                t = choose(loop_start_, st,
+                           [](const Word& w) { return whole_patchable(w) && w.slot; });
+            }
+            if (t == SIZE_MAX) {
+                t = choose(loop_start_, st, whole_patchable);
+            }
+            aim_store(st, t, 0, 1);
         } else {
             const size_t st = emit(itype(SH, CODE_BASE, COUNTER, 0), "patch the loop's immediate");
             aim_store(st, choose(loop_start_, st, imm_patchable), 2, 2);
         }
     }
 
+    // In a loop: a branch at a chunk's last word, and a store into its delay
+    // slot, the next chunk's first word, after it: the next turn must run
+    // the slot as written.
+    void item_patch_loop_slot() {
+        if (loop_start_ == SIZE_MAX) {
+            item_alu();
+            return;
+        }
+        pad_to_chunk_end(0, CHUNK_WORDS);
+        // taken to the word after the slot, or not taken
+        const unsigned a = src();
+        emit(itype(chance(50) ? BNE : BEQ, a, a, 1), "branch");
+        const size_t t = emit(any_alu(dst()), "slot: patched", Role::PLAIN);
+        code()[t].slot = true;
+        const unsigned r = nonzero_dst();
+        li(r, itype(ADDIU, src(), nonzero_dst(), pick(0x1000)), "patch value");
+        emit(rtype(ADDU, r, COUNTER, r), "patch value plus the count");
+        aim_store(emit(itype(SW, CODE_BASE, r, 0), "patch the slot before"), t, 0, 1);
+    }
+
     std::mt19937 rng_;
-    bool fetch_faults_;
     Program p_;
+    std::vector<unsigned> written_; // the registers the item at hand writes
     std::vector<Fixup> fixups_;
     uint32_t protect_ = 0;
     size_t loop_start_ = SIZE_MAX;
@@ -1036,12 +1124,15 @@ const char* loop_name(Loop l) {
            : l == Loop::COMPILED  ? "the compiled blocks"
                                   : "the threaded blocks";
 }
-// The fast loop's ways, each to be held to the single-step loop.
+// The fast loop's ways, each to be held to the single-step loop (the
+// compiled blocks where the host has them).
 std::vector<Loop> fast_loops() {
-    std::vector<Loop> v{Loop::THREADED};
-#if defined(__x86_64__)
-    v.insert(v.begin(), Loop::COMPILED);
-#endif
+    sim::emu_compile_blocks(true);
+    std::vector<Loop> v;
+    if (sim::emu_compiles_blocks()) {
+        v.push_back(Loop::COMPILED);
+    }
+    v.push_back(Loop::THREADED);
     return v;
 }
 // Leaves the emulator compiling blocks, its default, at the end of a test.
@@ -1113,8 +1204,8 @@ std::string compare(const std::vector<uint32_t>& code, const std::vector<uint32_
         if (got.memory[i] != want.memory[i]) {
             const uint32_t a = i < code.size() ? CODE + 4 * static_cast<uint32_t>(i)
                                                : DATA + 4 * static_cast<uint32_t>(i - code.size());
-            std::snprintf(b, sizeof b, "memory at 0x%08x: 0x%08x, the single-step loop 0x%08x",
-                          a, got.memory[i], want.memory[i]);
+            std::snprintf(b, sizeof b, "memory at 0x%08x: 0x%08x, the single-step loop 0x%08x", a,
+                          got.memory[i], want.memory[i]);
             return b;
         }
     }
@@ -1174,8 +1265,8 @@ constexpr uint64_t STEPS[] = {1, 3, 7, 50, MAX_INSTRUCTIONS};
 // The program of one seed at every step size: "" when the loops agree,
 // else the step, the first difference and (when `report`) the listing and a
 // shrunk one.
-std::string check_seed(uint32_t seed, bool fetch_faults, bool report) {
-    const Program p = Generator(seed, fetch_faults).make();
+std::string check_seed(uint32_t seed, bool report) {
+    const Program p = Generator(seed).make();
     std::vector<uint32_t> code;
     std::vector<const char*> notes;
     for (const Word& w : p.code) {
@@ -1191,9 +1282,10 @@ std::string check_seed(uint32_t seed, bool fetch_faults, bool report) {
             std::string out = "seed " + std::to_string(seed) + ", " + loop_name(loop) +
                               " in steps of " + std::to_string(step) + ": " + d + "\n";
             if (report) {
-                const uint64_t max =
-                    2 * run(code, p.data, MAX_INSTRUCTIONS, Loop::SINGLE_STEP).stops.back().instructions +
-                    100;
+                const uint64_t max = 2 * run(code, p.data, MAX_INSTRUCTIONS, Loop::SINGLE_STEP)
+                                             .stops.back()
+                                             .instructions +
+                                     100;
                 const std::vector<uint32_t> small = shrink(code, p.data, step, loop, max);
                 out += "the program:\n" + listing(code, notes, false) + "shrunk to (" +
                        compare(small, p.data, step, loop, max) + "):\n" +
@@ -1206,21 +1298,26 @@ std::string check_seed(uint32_t seed, bool fetch_faults, bool report) {
 }
 
 // How many seeds: MICROREYES_EMU_RANDOM_PROGRAMS in the environment, for
-// longer runs by hand.
+// longer runs by hand; fewer in the sanitizers' build, some ten times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr uint32_t PROGRAMS = 100;
+#else
+constexpr uint32_t PROGRAMS = 300;
+#endif
 uint32_t program_count(uint32_t standard) {
     const char* v = std::getenv("MICROREYES_EMU_RANDOM_PROGRAMS");
     return v != nullptr ? static_cast<uint32_t>(std::strtoul(v, nullptr, 10)) : standard;
 }
 
-// The seeds from 1 on, each program at every step size in both ways of the
+// The seeds from 1 on, each program at every step size in each way of the
 // fast loop; the first that differs is reported in full.
-void check_seeds(bool fetch_faults) {
+TEST(EmuBlocksRandom, ProgramsRunAsInTheSingleStepLoop) {
     RestoreCompiling restore;
-    const uint32_t n = program_count(300);
+    const uint32_t n = program_count(PROGRAMS);
     std::string failures;
     uint32_t failed = 0;
     for (uint32_t seed = 1; seed <= n; ++seed) {
-        const std::string d = check_seed(seed, fetch_faults, failed == 0);
+        const std::string d = check_seed(seed, failed == 0);
         if (!d.empty()) {
             failures += d;
             ++failed;
@@ -1229,23 +1326,12 @@ void check_seeds(bool fetch_faults) {
     EXPECT_EQ(failed, 0u) << failures;
 }
 
-TEST(EmuBlocksRandom, ProgramsRunAsInTheSingleStepLoop) {
-    check_seeds(false);
-}
-
-// Known fault: the same programs with jumps whose target's fetch faults
-// (misaligned, or outside memory) differ in about one seed of fifteen; see
-// the test below for the reason.
-TEST(EmuBlocksRandom, DISABLED_ProgramsWithFaultingFetchesRunAsInTheSingleStepLoop) {
-    check_seeds(true);
-}
-
 // The generator's programs do what they are there for: they end in the
 // halt loop, take exceptions, loop, and rewrite their code.
 TEST(EmuBlocksRandom, ProgramsHaltAndReachWhatTheyStress) {
     uint64_t exceptions = 0, instructions = 0, patched = 0;
     for (uint32_t seed = 1; seed <= 50; ++seed) {
-        const Program p = Generator(seed, true).make();
+        const Program p = Generator(seed).make();
         std::vector<uint32_t> code;
         for (const Word& w : p.code) {
             code.push_back(w.w);
@@ -1264,42 +1350,6 @@ TEST(EmuBlocksRandom, ProgramsHaltAndReachWhatTheyStress) {
     EXPECT_GT(exceptions, 50u * 4);
     EXPECT_GT(patched, 50u * 2);
     EXPECT_GT(instructions, 50u * 400);
-}
-
-} // namespace
-
-namespace {
-
-// Known fault: a fetch that faults (a jump to a misaligned address or one
-// outside memory) after the fast loop ran lands the load of the last
-// instruction the single-step loop ran, long done, over its register again.
-// The single-step loop's exception entry for a fetch uses the load it had
-// due before its previous instruction; in the single-step loop alone that
-// one has landed with the same value, after blocks it is stale.
-TEST(EmuBlocksRandom, DISABLED_AFaultingFetchAfterBlocksLandsNoStaleLoad) {
-    const std::vector<uint32_t> code = {
-        mfc0(5, 15),                 // a1 := PRId (0x230), on its way
-        rtype(ADDU, 5, 0, 6),        // reads a1 in the delay: single-stepped
-        itype(ADDIU, 0, 5, 5),       // a1 := 5, in a block
-        rtype(JR, 0, 0, 0),          // to 0: a bus error on the fetch
-        NOP,
-    };
-    RestoreCompiling restore;
-    for (const Loop loop : {Loop::SINGLE_STEP, Loop::COMPILED, Loop::THREADED}) {
-        SCOPED_TRACE(loop_name(loop));
-        sim::emu_compile_blocks(loop != Loop::THREADED);
-        sim::emu_reset();
-        sim::emu_add_image_range(sim::RAM_BASE, IMAGE_END);
-        for (size_t i = 0; i < code.size(); ++i) {
-            sim::bus_write32(CODE + 4 * static_cast<uint32_t>(i), code[i]);
-        }
-        sim::bus_write32(sim::EMU_VECTOR, HALT);
-        sim::emu_set_pc(CODE);
-        sim::emu_check_hazards(loop == Loop::SINGLE_STEP);
-        ASSERT_EQ(sim::emu_run(100), sim::EmuStop::Halted);
-        EXPECT_EQ(sim::cpu().r[6], 0u);
-        EXPECT_EQ(sim::cpu().r[5], 5u);
-    }
 }
 
 } // namespace
