@@ -2,7 +2,9 @@
 // decoded once into a compact form kept beside board memory (one entry per
 // word, committed lazily) and executed from there; a store into a word that
 // has a decoded form drops it, so code that is patched or generated while the
-// program runs is always seen as it is now.
+// program runs is always seen as it is now. Straight-line runs of decoded
+// words run as blocks: compiled to host code on x86-64 hosts, in a threaded
+// loop of handlers elsewhere; a single-step loop takes the rest.
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -2163,10 +2165,9 @@ void run_compiled(Emu& e, Pipeline& s, Jit& j) {
                 const Decoded& before = b[done - 1];
                 load_reg = block_load(before);
                 if (load_reg != 0) {
-                    load_value = r[load_reg];
-                    if (!(load_reg != 0 && written_register(b[done]) != load_reg)) {
-                        load_value = st.loaded;
-                    }
+                    // in its register, or kept aside when the word after it
+                    // writes the register (the form land() gave it)
+                    load_value = written_register(b[done]) == load_reg ? st.loaded : r[load_reg];
                 }
             }
             pc = RAM_BASE + 4 * static_cast<uint32_t>(b + done - dcache);
