@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
                      "keyboard, Ctrl-T the debug key, closing it ends the run (status 130)");
     cli.app.add_flag("--interpret", o.interpret,
                      "run the program without compiling its code to host code (the same "
-                     "results and counts, about half the speed)");
+                     "results and counts, two to four times slower)");
     std::string speed = "fast";
     cli.app.add_option("--speed", speed,
                        "real: run at the board's 50 MHz; fast (the default): as fast as possible")

@@ -11,7 +11,8 @@ set(MICROREYES_FUZZ_RUNS_ri_calls 2000)
 # The RIB fuzz target reads each input a second time through the Ri calls,
 # which render at every world end.
 set(MICROREYES_FUZZ_RUNS_rib 2000)
-# The emulator's targets run up to 20,000 instructions an input, the monitor's
+# The emulator's targets run up to 20,000 instructions an input (the program
+# target twice: in the fast loop and in the single-step loop), the monitor's
 # prints the whole register display at every stop: a few hundred inputs a
 # second each.
 set(MICROREYES_FUZZ_RUNS_emu_image 4000)
