@@ -119,6 +119,7 @@ set(MICROREYES_BOARD_HOST_SOURCES
 
 # the board emulator (host only)
 set(MICROREYES_EMU_SOURCES
+    ${MICROREYES_ROOT}/src/emu/compile_x64.cpp
     ${MICROREYES_ROOT}/src/emu/cp0.cpp
     ${MICROREYES_ROOT}/src/emu/cpu.cpp
     ${MICROREYES_ROOT}/src/emu/elf.cpp
