@@ -24,6 +24,7 @@
 #include "board/regs.h"
 #include "emu/emu.h"
 #include "board/sim/sim.h"
+#include "emu_snapshot.h"
 
 namespace {
 
@@ -1049,12 +1050,7 @@ class Generator {
 
 // ---- running ----
 
-struct Snapshot {
-    uint32_t r[32];
-    uint32_t hi, lo, pc, sr, cause, epc, badvaddr;
-    uint64_t instructions;
-    sim::EmuStop stop;
-};
+using Snapshot = EmuSnapshot;
 
 // The first field in which two snapshots differ ("" when none).
 std::string first_difference(const Snapshot& got, const Snapshot& want) {
@@ -1150,19 +1146,7 @@ Outcome run(const std::vector<uint32_t>& code, const std::vector<uint32_t>& data
     Outcome out;
     for (uint64_t limit = step;; limit += step) {
         const sim::EmuStop stop = sim::emu_run(limit);
-        const sim::Cpu& c = sim::cpu();
-        Snapshot s{};
-        std::memcpy(s.r, c.r, sizeof s.r);
-        s.hi = c.hi;
-        s.lo = c.lo;
-        s.pc = c.pc;
-        s.sr = c.sr;
-        s.cause = c.cause;
-        s.epc = c.epc;
-        s.badvaddr = c.badvaddr;
-        s.instructions = sim::emu_instructions();
-        s.stop = stop;
-        out.stops.push_back(s);
+        out.stops.push_back(emu_snapshot(stop));
         if (stop != sim::EmuStop::Limit || limit >= max) {
             break;
         }

@@ -17,6 +17,7 @@
 #include "emu/elf.h"
 #include "emu/emu.h"
 #include "board/sim/sim.h"
+#include "emu_snapshot.h"
 
 namespace {
 
@@ -77,14 +78,7 @@ TEST_P(EmuPrograms, RecordedResultsAreTheR3000s) {
 
 INSTANTIATE_TEST_SUITE_P(Classes, EmuPrograms, ::testing::Values("alu", "mem", "branch", "blocks"));
 
-// The processor's state where a run stops.
-struct Snapshot {
-    uint32_t r[32];
-    uint32_t hi, lo, pc, sr, cause, epc, badvaddr;
-    uint64_t instructions;
-    sim::EmuStop stop;
-    bool operator==(const Snapshot&) const = default;
-};
+using Snapshot = EmuSnapshot;
 
 // Runs a program in stretches of `step` instructions, the state at each stop.
 std::vector<Snapshot> run_in_steps(const char* name, uint64_t step, bool single_step) {
@@ -94,19 +88,7 @@ std::vector<Snapshot> run_in_steps(const char* name, uint64_t step, bool single_
     std::vector<Snapshot> out;
     for (uint64_t limit = step;; limit += step) {
         const sim::EmuStop stop = sim::emu_run(limit);
-        const sim::Cpu& c = sim::cpu();
-        Snapshot s{};
-        std::memcpy(s.r, c.r, sizeof s.r);
-        s.hi = c.hi;
-        s.lo = c.lo;
-        s.pc = c.pc;
-        s.sr = c.sr;
-        s.cause = c.cause;
-        s.epc = c.epc;
-        s.badvaddr = c.badvaddr;
-        s.instructions = sim::emu_instructions();
-        s.stop = stop;
-        out.push_back(s);
+        out.push_back(emu_snapshot(stop));
         if (stop != sim::EmuStop::Limit || limit > 1000000) {
             break;
         }
