@@ -902,6 +902,52 @@ struct Pipeline {
     uint32_t load_value;
 };
 
+// A load on its way into the block at `first` lands after the block's first
+// instruction, which must not read its register (false: the block is left
+// to the single-step loop); unless that instruction writes the register, it
+// lands now. pending: the register landed (0: none), saved: its value
+// before, for a block left before its first instruction to put back.
+[[gnu::always_inline]] inline bool land_at_entry(const Decoded& first, uint32_t* r,
+                                                 uint32_t& load_reg, uint32_t load_value,
+                                                 uint32_t& pending, uint32_t& saved) {
+    pending = load_reg;
+    if (pending == 0) {
+        return true;
+    }
+    if (reads_register(first, pending)) {
+        return false;
+    }
+    saved = r[pending];
+    if (written_register(first) != pending) {
+        r[pending] = load_value;
+    }
+    load_reg = 0;
+    return true;
+}
+
+// The load state where a block is left before its word `done`, for the
+// single-step loop: before the first word, the load landed at the entry is
+// put back on its way (pending, its register's value before in saved);
+// after it, the load of the word before, if any, is on its way. The word at
+// `done` neither reads nor writes that register in the plain form, so the
+// value is there already; when it writes the register, the form dropped the
+// value, which is in `loaded`.
+inline void leave_block(const Decoded* first, uint32_t done, uint32_t* r, uint32_t pending,
+                        uint32_t saved, uint32_t loaded, uint32_t& load_reg,
+                        uint32_t& load_value) {
+    if (done == 0) {
+        if (pending != 0) {
+            r[pending] = saved;
+            load_reg = pending;
+        }
+        return;
+    }
+    load_reg = block_load(first[done - 1]);
+    if (load_reg != 0) {
+        load_value = written_register(first[done]) == load_reg ? loaded : r[load_reg];
+    }
+}
+
 // The fast loop: runs blocks one after the other while each fits before
 // e.limit. Returns at a word that starts no block, or before an instruction
 // that a block left to the single-step loop (a device access, an exception,
@@ -1048,18 +1094,8 @@ next_block: {
     if (len > budget) {
         goto between;
     }
-    pending = load_reg;
-    if (pending != 0) {
-        // a load on its way lands after the first instruction, which must
-        // not read its register; unless that one writes it, it can land now
-        if (reads_register(*first, pending)) {
-            goto between;
-        }
-        saved = r[pending];
-        if (written_register(*first) != pending) {
-            r[pending] = load_value;
-        }
-        load_reg = 0;
+    if (!land_at_entry(*first, r, load_reg, load_value, pending, saved)) {
+        goto between;
     }
     budget -= len;
     next = first + len;
@@ -1317,57 +1353,22 @@ h_none:
 bail: { // before d, which is not the block's end
     const auto done = static_cast<uint32_t>(d - first);
     budget += len - done;
-    if (done == 0) {
-        if (pending != 0) {
-            r[pending] = saved; // as it was: the single-step loop lands it
-            load_reg = pending;
-        }
-    } else {
-        // the load of the instruction before d, if any, is on its way: the
-        // instruction at d neither reads nor writes its register (or d is
-        // the block's end), so it may be there already (in its register
-        // for a load's plain form, in `loaded` when the form drops it)
-        const Decoded& before = first[done - 1];
-        load_reg = block_load(before);
-        if (load_reg != 0) {
-            load_value = r[load_reg];
-            switch (before.xop) {
-#define EMU_CASE_DROP(op, T)                                                                       \
-    case X##op##_DROP:                                                                             \
-        load_value = loaded;                                                                       \
-        break;
-                EMU_LOAD_OPS(EMU_CASE_DROP)
-#undef EMU_CASE_DROP
-            default:
-                break;
-            }
-        }
-    }
+    leave_block(first, done, r, pending, saved, loaded, load_reg, load_value);
     pc = pc_of(d);
     // in a delay slot: where its branch goes (next, for a branch that ends
     // the block or a taken side exit; a side exit's registers are as the
     // branch saw them)
     const Decoded* const br = done != 0 ? &first[done - 1] : nullptr;
-    s.delay = br != nullptr && is_branch(br->op);
-    if (s.delay && (!is_side_exit(br->op) || side_exit_taken(*br, r))) {
-        s.npc = next == &off_ram ? jump_pc : pc_of(next);
-    } else {
-        s.npc = pc + 4;
-    }
-    s.pc = pc;
-    s.n = limit - budget;
-    s.load_reg = load_reg;
-    s.load_value = load_value;
+    const bool delay = br != nullptr && is_branch(br->op);
+    const uint32_t npc = delay && (!is_side_exit(br->op) || side_exit_taken(*br, r))
+                             ? (next == &off_ram ? jump_pc : pc_of(next))
+                             : pc + 4;
+    s = Pipeline{pc, npc, delay, limit - budget, load_reg, load_value};
     return;
 }
 
 between:
-    s.pc = pc;
-    s.npc = pc + 4;
-    s.delay = false;
-    s.n = limit - budget;
-    s.load_reg = load_reg;
-    s.load_value = load_value;
+    s = Pipeline{pc, pc + 4, false, limit - budget, load_reg, load_value};
 }
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
@@ -1412,17 +1413,9 @@ void run_compiled(Emu& e, Pipeline& s, Jit& j) {
         if (len > budget) {
             break;
         }
-        const uint32_t pending = load_reg;
-        if (pending != 0) {
-            // as in the threaded loop's next_block
-            if (reads_register(*first, pending)) {
-                break;
-            }
-            saved = r[pending];
-            if (written_register(*first) != pending) {
-                r[pending] = load_value;
-            }
-            load_reg = 0;
+        uint32_t pending = 0;
+        if (!land_at_entry(*first, r, load_reg, load_value, pending, saved)) {
+            break;
         }
         st.budget = budget - len;
         st.pending = pending;
@@ -1441,43 +1434,19 @@ void run_compiled(Emu& e, Pipeline& s, Jit& j) {
             // as the threaded loop's bail: before word `done` of the block
             const Decoded* const b = st.first;
             const uint32_t done = st.done;
-            if (done == 0) {
-                if (st.pending != 0) {
-                    r[st.pending] = saved; // as it was: the single-step loop lands it
-                    load_reg = st.pending;
-                }
-            } else {
-                const Decoded& before = b[done - 1];
-                load_reg = block_load(before);
-                if (load_reg != 0) {
-                    // in its register, or kept aside when the word after it
-                    // writes the register (the form land() gave it)
-                    load_value = written_register(b[done]) == load_reg ? st.loaded : r[load_reg];
-                }
-            }
+            leave_block(b, done, r, st.pending, saved, st.loaded, load_reg, load_value);
             pc = RAM_BASE + 4 * static_cast<uint32_t>(b + done - dcache);
             const Decoded* const br = done != 0 ? &b[done - 1] : nullptr;
-            s.delay = br != nullptr && is_branch(br->op);
-            if (s.delay) {
-                s.npc = !is_side_exit(br->op)     ? st.npc
-                        : side_exit_taken(*br, r) ? br->imm
-                                                  : pc + 4;
-            } else {
-                s.npc = pc + 4;
-            }
-            s.pc = pc;
-            s.n = limit - budget;
-            s.load_reg = load_reg;
-            s.load_value = load_value;
+            const bool delay = br != nullptr && is_branch(br->op);
+            const uint32_t npc = !delay                   ? pc + 4
+                                 : !is_side_exit(br->op)  ? st.npc
+                                 : side_exit_taken(*br, r) ? br->imm
+                                                           : pc + 4;
+            s = Pipeline{pc, npc, delay, limit - budget, load_reg, load_value};
             return;
         }
     }
-    s.pc = pc;
-    s.npc = pc + 4;
-    s.delay = false;
-    s.n = limit - budget;
-    s.load_reg = load_reg;
-    s.load_value = load_value;
+    s = Pipeline{pc, pc + 4, false, limit - budget, load_reg, load_value};
 }
 #endif
 

@@ -25,6 +25,7 @@
 #include "emu/emu.h"
 #include "board/sim/sim.h"
 #include "emu_snapshot.h"
+#include "random_operand.h"
 
 namespace {
 
@@ -162,22 +163,9 @@ class Generator {
 
   private:
     // ---- randomness ----
-    // (mt19937's numbers are the same everywhere, unlike the distributions')
-    uint32_t pick(uint32_t n) { return static_cast<uint32_t>(rng_() % n); }
+    uint32_t pick(uint32_t n) { return random_below(rng_, n); }
     bool chance(uint32_t percent) { return pick(100) < percent; }
-    uint32_t operand() {
-        static constexpr uint32_t edges[] = {0,          1,          2,          0xffffffff,
-                                             0x80000000, 0x7fffffff, 0x00008000, 0x0000ffff,
-                                             0xffff8000, 0x00010000, 31,         32};
-        switch (pick(4)) {
-        case 0:
-            return edges[pick(sizeof edges / sizeof edges[0])];
-        case 1:
-            return pick(64) - 32;
-        default:
-            return static_cast<uint32_t>(rng_());
-        }
-    }
+    uint32_t operand() { return random_operand(rng_); }
     uint32_t imm16() {
         static constexpr uint32_t edges[] = {0,      1,      0x7f,   0x80,   0xff,  0x7fff,
                                              0x8000, 0xff7f, 0xff80, 0xfff0, 0xffff};

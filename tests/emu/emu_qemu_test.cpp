@@ -21,6 +21,7 @@
 #include "emu/elf.h"
 #include "emu/emu.h"
 #include "board/sim/sim.h"
+#include "random_operand.h"
 
 namespace {
 
@@ -36,19 +37,7 @@ struct Generator {
     explicit Generator(uint32_t seed) : rng(seed) {}
 
     uint32_t pick(uint32_t n) { return std::uniform_int_distribution<uint32_t>(0, n - 1)(rng); }
-    uint32_t operand() {
-        static constexpr uint32_t edges[] = {0,          1,          2,          0xffffffff,
-                                             0x80000000, 0x7fffffff, 0x00008000, 0x0000ffff,
-                                             0xffff8000, 0x00010000, 31,         32};
-        switch (pick(4)) {
-        case 0:
-            return edges[pick(sizeof edges / sizeof edges[0])];
-        case 1:
-            return pick(64) - 32; // small, either sign
-        default:
-            return static_cast<uint32_t>(rng());
-        }
-    }
+    uint32_t operand() { return random_operand(rng); }
     void line(const std::string& s) { body += "\t" + s + "\n"; }
     void li(const char* reg, uint32_t v) {
         char b[64];

@@ -4,6 +4,7 @@
 // halt convention, the instruction clock and the two memory layouts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -406,6 +407,50 @@ TEST(EmuCode, StoresIntoCodeAndCacheOperationsAreSeen) {
         EXPECT_EQ(ops[i].op, want[i].op);
         EXPECT_EQ(ops[i].addr, want[i].addr);
     }
+}
+
+// A loop that patches its own block at every turn has that block compiled
+// again each time, far more code than the buffer for compiled blocks holds;
+// the subroutine it calls stays compiled until the buffer fills. The blocks
+// dropped then are compiled again as they are reached, and the run is the
+// single-step loop's.
+TEST(EmuCode, CompiledBlocksOutliveAFullCodeBuffer) {
+    constexpr uint32_t TURNS = 20000;
+    std::vector<uint32_t> code(132, 0);
+    const uint32_t start[] = {
+        0x3c084000,          // lui t0, 0x4000
+        0x35080100,          // ori t0, t0, 0x100: the loop
+        0x3c0b4001,          // lui t3, 0x4001: a data area
+        0x340c0000 | TURNS,  // ori t4, zero, TURNS
+        0x08000040,          // j loop
+        0,
+    };
+    std::copy(std::begin(start), std::end(start), code.begin());
+    code[64] = 0xad00009c; // loop: sw zero, 156(t0): the nop at word 103, in this block
+    for (uint32_t i = 0; i < 37; ++i) {
+        code[65 + i] = 0xad6c0000 | (4 * i); // sw t4, 4i(t3)
+    }
+    code[102] = 0x0c000080; // jal sub (its delay slot: the patched nop)
+    code[104] = 0x1580ffd7; // bne t4, zero, loop
+    code[106] = 0x1000ffff; // b .; nop: halt
+    code[128] = 0x258cffff; // sub: addiu t4, t4, -1
+    code[129] = 0x03e00008; //      jr ra
+    code[130] = 0x25ad0007; //      addiu t5, t5, 7
+    std::vector<EmuSnapshot> ends;
+    for (const bool single_step : {false, true}) {
+        sim::emu_reset();
+        sim::emu_add_image_range(sim::RAM_BASE, sim::RAM_BASE + 4 * static_cast<uint32_t>(code.size()));
+        for (size_t i = 0; i < code.size(); ++i) {
+            sim::bus_write32(sim::RAM_BASE + 4 * static_cast<uint32_t>(i), code[i]);
+        }
+        sim::emu_set_pc(sim::RAM_BASE);
+        sim::emu_check_hazards(single_step);
+        ends.push_back(emu_snapshot(sim::emu_run(10000000)));
+    }
+    EXPECT_EQ(ends[0].stop, sim::EmuStop::Halted);
+    EXPECT_EQ(ends[0].r[12], 0u);
+    EXPECT_EQ(ends[0].r[13], 7 * TURNS);
+    EXPECT_TRUE(ends[0] == ends[1]);
 }
 
 TEST(EmuCode, TheCacheOperationLogStaysBounded) {
